@@ -1,0 +1,156 @@
+#include "lookalike.h"
+
+#include <cstring>
+#include <new>
+
+#include "text.h"
+
+int ExtractHost(const char* url, char* host)
+{
+    char urlCopy[kHostBufferSize] = {};
+    std::strncpy(urlCopy, url, kHostBufferSize - 1);
+    const char* start = std::strstr(urlCopy, "//");
+    if (start == nullptr) {
+        return kNoHost;
+    }
+    start += 2;
+    // A backslash ends the host only when no "/" follows at all.
+    const char* end = std::strchr(start, '/');
+    if (end == nullptr) {
+        end = std::strchr(start, '\\');
+    }
+    if (end == nullptr) {
+        end = start + std::strlen(start);
+    }
+    const std::size_t length = static_cast<std::size_t>(end - start);
+    std::memset(host, 0, kHostBufferSize);
+    std::memcpy(host, start, length);
+    return static_cast<int>(length);
+}
+
+int EditDistance(const char* a, const char* b)
+{
+    const std::size_t m = std::strlen(a);
+    const std::size_t n = std::strlen(b);
+    if (m == 0) {
+        return static_cast<int>(n);
+    }
+    if (n == 0) {
+        return static_cast<int>(m);
+    }
+    const std::size_t columns = n + 1;
+    if (m + 1 > static_cast<std::size_t>(-1) / sizeof(int) / columns) {
+        return -1;
+    }
+    int* table = new (std::nothrow) int[(m + 1) * columns];
+    if (table == nullptr) {
+        return -1;
+    }
+    for (std::size_t i = 0; i <= m; ++i) {
+        table[i * columns] = static_cast<int>(i);
+    }
+    for (std::size_t j = 0; j <= n; ++j) {
+        table[j] = static_cast<int>(j);
+    }
+    for (std::size_t i = 1; i <= m; ++i) {
+        for (std::size_t j = 1; j <= n; ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            int best = table[(i - 1) * columns + j] + 1;
+            const int insert = table[i * columns + j - 1] + 1;
+            const int replace = table[(i - 1) * columns + j - 1] + cost;
+            best = insert < best ? insert : best;
+            best = replace < best ? replace : best;
+            table[i * columns + j] = best;
+        }
+    }
+    const int result = table[m * columns + n];
+    delete[] table;
+    return result;
+}
+
+static int ConfusableClass(char c)
+{
+    switch (c) {
+    case '0':
+    case 'O':
+    case 'o':
+        return 1;
+    case '1':
+    case 'I':
+    case 'L':
+    case 'i':
+    case 'l':
+    case '|':
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+static int Contribution(char x, char y)
+{
+    if (x == y) {
+        return 0;
+    }
+    const int cls = ConfusableClass(x);
+    return cls != 0 && cls == ConfusableClass(y) ? 100 : -50;
+}
+
+int ConfusableScore(const char* a, const char* b)
+{
+    std::size_t lengthA = std::strlen(a);
+    std::size_t lengthB = std::strlen(b);
+    if (lengthA < lengthB) {
+        const char* swapped = a;
+        a = b;
+        b = swapped;
+        const std::size_t swappedLength = lengthA;
+        lengthA = lengthB;
+        lengthB = swappedLength;
+    }
+    int sum = 0;
+    for (std::size_t i = 0; i < lengthA; ++i) {
+        // Past the shorter string's end every position counts as differing.
+        sum += i < lengthB ? Contribution(a[i], b[i]) : -50;
+    }
+    return sum;
+}
+
+int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxDistance,
+                   MatchInfo* info)
+{
+    char host[kHostBufferSize];
+    const int hostLength = ExtractHost(url, host);
+    if (hostLength == kNoHost) {
+        return 0;
+    }
+    UpperAscii(host, static_cast<std::size_t>(hostLength));
+    // An entry of the host's length fits the host's buffer, so no copy of an
+    // entry ever needs the heap.
+    char entryCopy[kHostBufferSize];
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.LengthAt(i);
+        if (length != static_cast<std::size_t>(hostLength)) {
+            continue;
+        }
+        std::memcpy(entryCopy, list.At(i), length + 1);
+        UpperAscii(entryCopy, length);
+        // A distance of 0 is the site itself; -1 (no memory) matches nothing.
+        const int distance = EditDistance(host, entryCopy);
+        if (distance <= 0 || distance > maxDistance) {
+            continue;
+        }
+        const int score = ConfusableScore(host, entryCopy);
+        if (score <= 0) {
+            continue;
+        }
+        CopyMatchedRule(buffer, list.At(i), length);
+        if (info != nullptr) {
+            info->index = i;
+            info->distance = distance;
+            info->score = score;
+        }
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Byte-string helpers shared by the matchers. Letter case folds a to z only,
+// never by locale: bytes from 0x80 up are compared exactly.
+#ifndef PELORIN_TEXT_H
+#define PELORIN_TEXT_H
+
+#include <cstddef>
+
+// Size of the matched-rule buffer, its terminating zero included.
+constexpr std::size_t kMatchedRuleSize = 4096;
+
+inline char FoldAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+inline void UpperAscii(char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        text[i] = FoldAscii(text[i]);
+    }
+}
+
+// Copies text into the matched-rule buffer as strncpy does with a count of
+// kMatchedRuleSize - 1: cut there, zero-padded, the last byte never written.
+void CopyMatchedRule(char* buffer, const char* text, std::size_t length);
+
+#endif // PELORIN_TEXT_H

@@ -1,0 +1,61 @@
+#include "pelorin_impl.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/platform.h"
+#include "rules_path.h"
+
+// Every operation here is a boundary: nothing may be thrown through it.
+
+int PELORIN_METHOD PelorinImpl::Scan(const char* url)
+{
+    std::memset(m_matched, 0, sizeof(m_matched));
+    try {
+        if (!LoadRules()) {
+            return SCAN_NO_RULES;
+        }
+        int verdict = VERDICT_NONE;
+        return m_rules.Classify(url, verdict, m_matched) != 0 ? SCAN_SAFE : SCAN_PHISHING;
+    } catch (...) {
+        std::memset(m_matched, 0, sizeof(m_matched));
+        return SCAN_PHISHING;
+    }
+}
+
+const char* PELORIN_METHOD PelorinImpl::GetMatchedRule()
+{
+    return m_matched;
+}
+
+bool PELORIN_METHOD PelorinImpl::LoadRules()
+{
+    if (m_rules.IsLoaded()) {
+        return true;
+    }
+    try {
+        char path[kPlatformMaxPath] = {};
+        // No usable path: nothing to load, and the next call tries again.
+        if (!BuildRulesPath(path, sizeof(path))) {
+            return true;
+        }
+        return m_rules.Load(path) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+void PELORIN_METHOD PelorinImpl::Release()
+{
+    m_rules.Clear();
+    delete this;
+}
+
+IPelorin* CreatePelorin()
+{
+    try {
+        return new (std::nothrow) PelorinImpl;
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,68 @@
+// POSIX side of the platform layer: dladdr for the module's own file, '/' as
+// the only separator, and a recursive pthread mutex as the lock.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform.h"
+
+static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
+static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
+
+std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
+{
+    Dl_info info{};
+    // Any address inside this module names this module, not the host program.
+    if (dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return 0;
+    }
+    // dli_fname is the name the host passed to dlopen, possibly relative.
+    char* absolute = realpath(info.dli_fname, nullptr);
+    if (absolute == nullptr) {
+        return 0;
+    }
+    const std::size_t length = std::strlen(absolute);
+    std::size_t result = 0;
+    if (length + 1 <= size) {
+        std::memcpy(buffer, absolute, length + 1);
+        result = length;
+    }
+    std::free(absolute); // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
+    return result;
+}
+
+char* PlatformLastSeparator(char* path)
+{
+    return std::strrchr(path, '/');
+}
+
+static pthread_mutex_t* PosixMutex(PlatformLock* lock)
+{
+    return reinterpret_cast<pthread_mutex_t*>(lock->m_storage);
+}
+
+void PlatformLockInit(PlatformLock* lock)
+{
+    // The static initializer cannot fail, unlike pthread_mutex_init.
+    pthread_mutex_t initial = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+    new (lock->m_storage) pthread_mutex_t(initial);
+}
+
+void PlatformLockEnter(PlatformLock* lock)
+{
+    pthread_mutex_lock(PosixMutex(lock));
+}
+
+void PlatformLockLeave(PlatformLock* lock)
+{
+    pthread_mutex_unlock(PosixMutex(lock));
+}
+
+void PlatformLockDelete(PlatformLock* lock)
+{
+    pthread_mutex_destroy(PosixMutex(lock));
+}

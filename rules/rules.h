@@ -1,0 +1,70 @@
+// CRules: the rule store of one scan object. It reads the rules file
+// "PelorinLib.DAT" into three lists and classifies URLs against them, under
+// one lock, in three stages: allow list, block list, sensitive sites.
+#ifndef PELORIN_RULES_H
+#define PELORIN_RULES_H
+
+#include <tinyxml.h>
+
+#include <atomic>
+
+#include "byte_string.h"
+#include "matching/match_info.h"
+#include "platform/platform.h"
+#include "rule_list.h"
+
+enum Verdict {
+    VERDICT_WHITE = 0,     // an allow-list entry matched
+    VERDICT_BLACK = 1,     // a block-list entry matched
+    VERDICT_LOOKALIKE = 2, // the host resembles a sensitive site
+    VERDICT_NONE = 3       // nothing matched, or the URL was null
+};
+
+class CRules {
+  public:
+    CRules();
+    virtual ~CRules();
+    CRules(const CRules&) = delete;
+    CRules& operator=(const CRules&) = delete;
+
+    // Empties the store, then reads the file at path (null: the path last
+    // given) into the three lists. 1 when the file was read and parsed, 0
+    // otherwise, and then every list is empty. m_loaded is set either way.
+    int Load(const char* path);
+
+    // Empties the three lists and the parsed document. Takes no lock: only
+    // for Release and the destructor, which nothing may overlap.
+    void Clear();
+
+    // Fills list from the first child of the document's root whose value is
+    // name. 1 when that node was found, 0 otherwise (list untouched then),
+    // -1 when memory ran out while filling it.
+    static int ReadList(const char* name, RuleList& list, TiXmlDocument* doc);
+
+    // Classifies url (may be null). Sets verdict on every call; on a match
+    // copies the deciding entry into buffer (kMatchedRuleSize bytes) and,
+    // when info is given, where it came from. Returns 1 for an allow-listed
+    // or unmatched URL, 0 for a block-listed one, a lookalike or null.
+    int Classify(const char* url, int& verdict, char* buffer, MatchInfo* info = nullptr);
+
+    bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
+
+    const RuleList& WhiteList() const { return m_whiteList; }
+    const RuleList& BlackList() const { return m_blackList; }
+    const RuleList& SensitivityList() const { return m_sensitivityList; }
+
+  private:
+    int LoadDocument();
+
+    RuleList m_whiteList;
+    RuleList m_blackList;
+    RuleList m_sensitivityList;
+    // Only goes from 0 to 1, after Load has released the lock.
+    std::atomic<int> m_loaded{0};
+    PlatformLock m_lock{};
+    ByteString m_rulesPath;
+    TiXmlDocument m_doc;
+    const int m_maxDistance = 3;
+};
+
+#endif // PELORIN_RULES_H
