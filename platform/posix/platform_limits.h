@@ -8,6 +8,9 @@
 // The path buffer is the system's own limit, its terminating NUL included.
 constexpr std::size_t kPlatformMaxPath = PATH_MAX;
 
+// The directory separator that PlatformLastSeparator finds.
+constexpr char kPlatformSeparator = '/';
+
 // Room for a pthread_mutex_t; the implementation checks that it fits.
 constexpr std::size_t kPlatformLockSize = 64;
 constexpr std::size_t kPlatformLockAlign = 8;

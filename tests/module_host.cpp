@@ -1,0 +1,55 @@
+#include "module_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "module_loader.h"
+
+namespace pelorin_test {
+
+const char* BuiltModulePath()
+{
+    return PELORIN_MODULE_FILE;
+}
+
+ModuleHost::ModuleHost(const std::string& directory)
+    : m_directory(directory.empty() ? m_temp.Path().string() : directory)
+{
+    const std::filesystem::path copy =
+        std::filesystem::path(m_directory) / std::filesystem::path(BuiltModulePath()).filename();
+    std::filesystem::copy_file(BuiltModulePath(), copy);
+    m_module = PlatformLoadModule(copy.string().c_str());
+    EXPECT_NE(m_module, nullptr) << PlatformLoaderError();
+    if (m_module != nullptr) {
+        m_factory = reinterpret_cast<PelorinFactoryFn>(
+            PlatformFindExport(m_module, PELORIN_FACTORY_NAME));
+        EXPECT_NE(m_factory, nullptr) << PlatformLoaderError();
+    }
+}
+
+ModuleHost::~ModuleHost()
+{
+    if (m_module != nullptr) {
+        PlatformUnloadModule(m_module);
+    }
+}
+
+IPelorin* ModuleHost::Create()
+{
+    IPelorin* scanner = m_factory != nullptr ? m_factory() : nullptr;
+    EXPECT_NE(scanner, nullptr);
+    return scanner;
+}
+
+std::string ModuleHost::RulesPath() const
+{
+    return (std::filesystem::path(m_directory) / "PelorinLib.DAT").string();
+}
+
+void ModuleHost::WriteRules(const std::string& content)
+{
+    WriteFile(RulesPath(), content);
+}
+
+}  // namespace pelorin_test

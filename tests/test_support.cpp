@@ -1,0 +1,96 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace pelorin_test {
+
+TempDir::TempDir()
+{
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate =
+            base / ("pelorin-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            m_path = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary directory");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code error;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(m_path, error);
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string XmlEscape(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+static void AppendList(std::string& xml, const char* name, const std::vector<std::string>& entries)
+{
+    xml += "  <";
+    xml += name;
+    xml += ">\n";
+    for (const std::string& entry : entries) {
+        xml += "    <Item Key=\"" + XmlEscape(entry) + "\"/>\n";
+    }
+    xml += "  </";
+    xml += name;
+    xml += ">\n";
+}
+
+std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
+                     const std::vector<std::string>& sensitive)
+{
+    std::string xml = "<?xml version=\"1.0\"?>\n<Rules>\n";
+    AppendList(xml, "WriteList", allow);
+    AppendList(xml, "BlackList", block);
+    AppendList(xml, "SensitivityList", sensitive);
+    xml += "</Rules>\n";
+    return xml;
+}
+
+}  // namespace pelorin_test

@@ -1,0 +1,38 @@
+// Fixtures shared by the tests: temporary directories and rules files.
+#ifndef PELORIN_TEST_SUPPORT_H
+#define PELORIN_TEST_SUPPORT_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pelorin_test {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+
+// Escapes text for use inside a double-quoted XML attribute value.
+std::string XmlEscape(const std::string& text);
+
+// A rules file with the three lists, each entry an element carrying "Key".
+std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
+                     const std::vector<std::string>& sensitive);
+
+}  // namespace pelorin_test
+
+#endif  // PELORIN_TEST_SUPPORT_H
