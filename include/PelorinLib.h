@@ -67,6 +67,8 @@ enum PelorinScanResult {
 
 #ifdef __cplusplus
 
+/* An interface: copying and moving are the implementation's affair. */
+/* NOLINTNEXTLINE(cppcoreguidelines-special-member-functions) */
 class IPelorin {
   public:
     virtual int PELORIN_METHOD Scan(const char* url) = 0;
@@ -76,7 +78,7 @@ class IPelorin {
 
   protected:
     /* Objects are destroyed through Release only, on the module's own heap. */
-    virtual PELORIN_METHOD ~IPelorin() {}
+    virtual PELORIN_METHOD ~IPelorin() {} /* NOLINT(modernize-use-equals-default): C++98 hosts */
 };
 
 extern "C" {

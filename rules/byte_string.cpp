@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// NOLINTBEGIN(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
 // malloc and realloc report failure by value, which the module boundary needs.
 
 ByteString::~ByteString()
@@ -75,5 +74,3 @@ void ByteString::Clear()
     m_length = 0;
     m_capacity = 0;
 }
-
-// NOLINTEND(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)

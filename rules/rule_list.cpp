@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// NOLINTBEGIN(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
 // realloc reports failure by value, which the module boundary needs.
 
 RuleList::~RuleList()
@@ -71,5 +70,3 @@ void RuleList::Clear()
     m_offsets = nullptr;
     m_textUsed = m_textCapacity = m_count = m_offsetCapacity = 0;
 }
-
-// NOLINTEND(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)

@@ -11,3 +11,6 @@ echo "== native build and tests"
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+
+echo "== format and static analysis"
+scripts/lint.sh

@@ -12,7 +12,7 @@
 namespace pelorin_test {
 
 class ModuleHost {
-public:
+  public:
     // Copies the module into directory (a fresh TempDir of its own when
     // empty) and loads it; gtest assertions fail when that does not work.
     explicit ModuleHost(const std::string& directory = "");
@@ -26,7 +26,7 @@ public:
     std::string RulesPath() const;
     const std::string& Directory() const { return m_directory; }
 
-private:
+  private:
     TempDir m_temp;
     std::string m_directory;
     void* m_module = nullptr;
@@ -36,6 +36,6 @@ private:
 // The path of the module as built, from the build system.
 const char* BuiltModulePath();
 
-}  // namespace pelorin_test
+} // namespace pelorin_test
 
-#endif  // PELORIN_MODULE_HOST_H
+#endif // PELORIN_MODULE_HOST_H

@@ -15,8 +15,8 @@ namespace {
 using pelorin_test::ModuleHost;
 using pelorin_test::RulesXml;
 
-const std::string kRules = RulesXml({"*.bank.test/*", "both.test"}, {"phish.test", "both.test"},
-                                    {"global.example"});
+const std::string kRules =
+    RulesXml({"*.bank.test/*", "both.test"}, {"phish.test", "both.test"}, {"global.example"});
 
 // Runs a scan and returns the matched rule, with the result in *code.
 std::string ScanRule(IPelorin* scanner, const char* url, int* code)
@@ -47,8 +47,8 @@ TEST(Module, ScansThroughEveryOutcome)
     };
     for (const auto& c : cases) {
         int code = -1;
-        EXPECT_EQ(ScanRule(scanner, c.url, &code), c.rule) << (c.url ? c.url : "(null)");
-        EXPECT_EQ(code, c.code) << (c.url ? c.url : "(null)");
+        EXPECT_EQ(ScanRule(scanner, c.url, &code), c.rule) << (c.url != nullptr ? c.url : "(null)");
+        EXPECT_EQ(code, c.code) << (c.url != nullptr ? c.url : "(null)");
     }
     scanner->Release();
 }
@@ -61,7 +61,8 @@ TEST(Module, BufferIsOneZeroedAddressForTheObjectsLife)
     ASSERT_NE(scanner, nullptr);
     const char* before = scanner->GetMatchedRule();
     // Zeroed when the object is made, before any scan.
-    EXPECT_EQ(std::string(before, PELORIN_MATCHED_RULE_SIZE), std::string(PELORIN_MATCHED_RULE_SIZE, '\0'));
+    EXPECT_EQ(std::string(before, PELORIN_MATCHED_RULE_SIZE),
+              std::string(PELORIN_MATCHED_RULE_SIZE, '\0'));
     for (const char* url : {"http://phish.test", "x", "http://www.bank.test/a"}) {
         scanner->Scan(url);
         EXPECT_EQ(scanner->GetMatchedRule(), before);
@@ -157,9 +158,9 @@ TEST(Module, HostileUrlsGetPlainAnswers)
     for (int b = 1; b <= 0xFF; ++b) {
         everyByte += static_cast<char>(b);
     }
-    const std::string huge(100 * 1024, '*');
-    const std::string hugeSlashes = "http://" + std::string(100 * 1024, '/');
-    const std::string hugePhish = "http://phish.test" + std::string(100 * 1024, '/');
+    const std::string huge(std::size_t{100} * 1024, '*');
+    const std::string hugeSlashes = "http://" + std::string(std::size_t{100} * 1024, '/');
+    const std::string hugePhish = "http://phish.test" + std::string(std::size_t{100} * 1024, '/');
     EXPECT_EQ(scanner->Scan(everyByte.c_str()), SCAN_SAFE);
     EXPECT_EQ(scanner->Scan(huge.c_str()), SCAN_SAFE);
     EXPECT_EQ(scanner->Scan(hugeSlashes.c_str()), SCAN_SAFE);
@@ -176,7 +177,8 @@ TEST(Module, HostileRulesFilesNeverBreakTheHost)
         manyEntries += "<E Key=\"site" + std::to_string(i) + ".test\"/>";
     }
     manyEntries += "</BlackList></R>";
-    const std::string longKey = "<R><BlackList><E Key=\"" + std::string(100000, 'k') + "\"/></BlackList></R>";
+    const std::string longKey =
+        "<R><BlackList><E Key=\"" + std::string(100000, 'k') + "\"/></BlackList></R>";
 
     struct Case {
         std::string content;
@@ -209,4 +211,4 @@ TEST(Module, HostileRulesFilesNeverBreakTheHost)
     scanner->Release();
 }
 
-}  // namespace
+} // namespace

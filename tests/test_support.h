@@ -11,7 +11,7 @@ namespace pelorin_test {
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -33,6 +33,6 @@ std::string XmlEscape(const std::string& text);
 std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
                      const std::vector<std::string>& sensitive);
 
-}  // namespace pelorin_test
+} // namespace pelorin_test
 
-#endif  // PELORIN_TEST_SUPPORT_H
+#endif // PELORIN_TEST_SUPPORT_H

@@ -68,7 +68,7 @@ struct MatchListCase {
     std::vector<std::string> entries;
     const char* url;
     bool expected;
-    const char* buffer;  // what lands in the matched-rule buffer
+    const char* buffer; // what lands in the matched-rule buffer
 };
 
 TEST(MatchList, FollowsTheWorkedExamples)
@@ -159,4 +159,4 @@ TEST(MatchList, DecidesOnTheWholeOfAVeryLongUrl)
     EXPECT_STREQ(buffer, "http://site.test/*x/");
 }
 
-}  // namespace
+} // namespace

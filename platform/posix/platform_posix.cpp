@@ -31,7 +31,7 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
         std::memcpy(buffer, absolute, length + 1);
         result = length;
     }
-    std::free(absolute); // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
+    std::free(absolute);
     return result;
 }
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Checks that the sources follow .clang-format and pass .clang-tidy, against
+# the compile commands of the native build (build/native).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(repo_root)
+cd "$root"
+
+scripts/setup.sh clang-format clang-tidy
+
+mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
+clang-format --dry-run --Werror "${sources[@]}"
+
+# Only translation units of this build: the Windows-only and fuzzing sources
+# are checked by their own builds' compilers.
+run-clang-tidy -p build/native -quiet -j "$(nproc)" "^$root/(matching|module|platform|rules|tests|tools)/" \
+    >build/native/clang-tidy.log 2>&1 || {
+    grep -E "(warning|error):" build/native/clang-tidy.log | sort -u
+    exit 1
+}
+echo "lint: clean"

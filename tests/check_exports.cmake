@@ -1,0 +1,11 @@
+# The native module exports the factory and nothing else.
+# Variables: NM, MODULE.
+execute_process(COMMAND "${NM}" -D --defined-only "${MODULE}"
+    OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+if(NOT lines MATCHES "^[0-9a-f]+ T GetPelorinScanInterface$")
+    message(FATAL_ERROR "expected exactly one export, GetPelorinScanInterface; got:\n${symbols}")
+endif()
