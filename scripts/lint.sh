@@ -6,10 +6,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
 cd "$root"
 
-scripts/setup.sh clang-format clang-tidy
+scripts/setup.sh clang clang-format clang-tidy
 
 mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
+
+# The public header must also compile for hosts built with Microsoft's ABI.
+clang++ -std=c++17 -target i686-pc-windows-msvc -fsyntax-only -Wall -Werror -x c++ include/PelorinLib.h
+clang -target i686-pc-windows-msvc -fsyntax-only -Wall -Werror -x c include/PelorinLib.h
 
 # Only translation units of this build: the Windows-only and fuzzing sources
 # are checked by their own builds' compilers.
