@@ -8,6 +8,7 @@
 
 #include "PelorinLib.h"
 #include "module_loader.h"
+#include "pelorin_version.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
             PrintUsage(stdout);
             return 0;
         } else if (std::strcmp(arg, "--version") == 0) {
-            std::printf("pelorin-scan %s\n", PELORIN_VERSION_TEXT);
+            std::printf("pelorin-scan %s\n", PELORIN_VERSION);
             return 0;
         } else {
             std::fprintf(stderr, "pelorin-scan: unknown option or missing value: %s\n", arg);
