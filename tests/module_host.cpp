@@ -13,17 +13,18 @@ const char* BuiltModulePath()
     return PELORIN_MODULE_FILE;
 }
 
-ModuleHost::ModuleHost(const std::string& directory)
+ModuleHost::ModuleHost(const std::string& directory, const std::string& fileName)
     : m_directory(directory.empty() ? m_temp.Path().string() : directory)
 {
     const std::filesystem::path copy =
-        std::filesystem::path(m_directory) / std::filesystem::path(BuiltModulePath()).filename();
+        std::filesystem::path(m_directory) /
+        (fileName.empty() ? std::filesystem::path(BuiltModulePath()).filename() : fileName);
     std::filesystem::copy_file(BuiltModulePath(), copy);
     m_module = PlatformLoadModule(copy.string().c_str());
     EXPECT_NE(m_module, nullptr) << PlatformLoaderError();
     if (m_module != nullptr) {
-        m_factory = reinterpret_cast<PelorinFactoryFn>(
-            PlatformFindExport(m_module, PELORIN_FACTORY_NAME));
+        m_factory =
+            reinterpret_cast<PelorinFactoryFn>(PlatformFindExport(m_module, PELORIN_FACTORY_NAME));
         EXPECT_NE(m_factory, nullptr) << PlatformLoaderError();
     }
 }
@@ -52,4 +53,4 @@ void ModuleHost::WriteRules(const std::string& content)
     WriteFile(RulesPath(), content);
 }
 
-}  // namespace pelorin_test
+} // namespace pelorin_test

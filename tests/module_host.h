@@ -12,10 +12,11 @@
 namespace pelorin_test {
 
 class ModuleHost {
-public:
+  public:
     // Copies the module into directory (a fresh TempDir of its own when
-    // empty) and loads it; gtest assertions fail when that does not work.
-    explicit ModuleHost(const std::string& directory = "");
+    // empty) under fileName (the built module's own name when empty) and
+    // loads it; gtest assertions fail when that does not work.
+    explicit ModuleHost(const std::string& directory = "", const std::string& fileName = "");
     ~ModuleHost();
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
@@ -26,7 +27,7 @@ public:
     std::string RulesPath() const;
     const std::string& Directory() const { return m_directory; }
 
-private:
+  private:
     TempDir m_temp;
     std::string m_directory;
     void* m_module = nullptr;
@@ -36,6 +37,6 @@ private:
 // The path of the module as built, from the build system.
 const char* BuiltModulePath();
 
-}  // namespace pelorin_test
+} // namespace pelorin_test
 
-#endif  // PELORIN_MODULE_HOST_H
+#endif // PELORIN_MODULE_HOST_H
