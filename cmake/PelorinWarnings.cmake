@@ -4,8 +4,8 @@ function(pelorin_warnings target)
         target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${PELORIN_WERROR}>:/WX>)
     else()
         target_compile_options(${target} PRIVATE
-            -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-            -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+            -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wcast-align
+            $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>
             $<$<BOOL:${PELORIN_WERROR}>:-Werror>)
     endif()
 endfunction()
