@@ -11,3 +11,6 @@ echo "== native build and tests"
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+
+# -- Windows: PelorinLib.dll cross-built with mingw-w64, tested under Wine.
+scripts/test-windows.sh

@@ -18,7 +18,8 @@ ModuleHost::ModuleHost(const std::string& directory, const std::string& fileName
 {
     const std::filesystem::path copy =
         std::filesystem::path(m_directory) /
-        (fileName.empty() ? std::filesystem::path(BuiltModulePath()).filename() : fileName);
+        (fileName.empty() ? std::filesystem::path(BuiltModulePath()).filename()
+                          : std::filesystem::path(fileName));
     std::filesystem::copy_file(BuiltModulePath(), copy);
     m_module = PlatformLoadModule(copy.string().c_str());
     EXPECT_NE(m_module, nullptr) << PlatformLoaderError();
