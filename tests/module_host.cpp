@@ -54,4 +54,16 @@ void ModuleHost::WriteRules(const std::string& content)
     WriteFile(RulesPath(), content);
 }
 
+void ExpectNoRulesRead(const std::string& directory, const std::string& fileName)
+{
+    ModuleHost host(directory, fileName);
+    IPelorin* scanner = host.Create();
+    ASSERT_NE(scanner, nullptr);
+    EXPECT_TRUE(scanner->LoadRules());
+    EXPECT_TRUE(scanner->LoadRules());
+    EXPECT_EQ(scanner->Scan("http://anything.test/"), SCAN_SAFE);
+    EXPECT_STREQ(scanner->GetMatchedRule(), "");
+    scanner->Release();
+}
+
 } // namespace pelorin_test

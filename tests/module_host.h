@@ -37,6 +37,11 @@ class ModuleHost {
 // The path of the module as built, from the build system.
 const char* BuiltModulePath();
 
+// Loads the module from directory (as fileName) and expects it to read no
+// rules file, as when its rules file's path cannot be built: LoadRules answers
+// true every time, and a URL is safe with an empty buffer.
+void ExpectNoRulesRead(const std::string& directory, const std::string& fileName = "");
+
 } // namespace pelorin_test
 
 #endif // PELORIN_MODULE_HOST_H

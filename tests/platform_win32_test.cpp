@@ -136,24 +136,12 @@ TEST(Win32Platform, ARulesPathPastTheLimitLoadsNothing)
     TempDir root;
     WriteFile(root.File("PelorinLib.DAT"), kBlockEverything);
     const std::size_t directoryLength = kPlatformMaxPath - std::strlen("\\PelorinLib.DAT");
-    std::filesystem::path deep = root.Path();
-    while (deep.string().size() < directoryLength) {
-        const std::size_t room = directoryLength - deep.string().size() - 1;
-        deep /= std::string(room < 100 ? room : 100, 'd');
-    }
-    ASSERT_EQ(deep.string().size(), directoryLength);
-    std::filesystem::create_directories(deep);
+    const std::filesystem::path deep =
+        pelorin_test::MakeDeepDirectory(root.Path(), directoryLength);
     // Beside the module too, named the way that lifts the path limit.
     WriteFile("\\\\?\\" + (deep / "PelorinLib.DAT").string(), kBlockEverything);
 
-    ModuleHost host(deep.string(), "P.dll");
-    IPelorin* scanner = host.Create();
-    ASSERT_NE(scanner, nullptr);
-    EXPECT_TRUE(scanner->LoadRules());
-    EXPECT_TRUE(scanner->LoadRules());
-    EXPECT_EQ(scanner->Scan("http://anything.test/"), SCAN_SAFE);
-    EXPECT_STREQ(scanner->GetMatchedRule(), "");
-    scanner->Release();
+    pelorin_test::ExpectNoRulesRead(deep.string(), "P.dll");
 }
 
 struct Race {
