@@ -9,6 +9,8 @@
  *   new    Release, then a fresh object from the factory -> "new"
  *   acp    the ANSI code page     -> "acp" and its number
  *   null   Scan of a null URL     -> the code and the matched rule
+ *   hostile Scans of URLs too odd or long for a command line
+ *                                 -> "hostile" and the four codes
  *   URL    Scan of URL            -> the code and the matched rule
  * --preload loads DLL before the module (the mingw runtime's
  * libgcc_s_dw2-1.dll, say). Exits with 0, or 1 when the module cannot be
@@ -53,6 +55,29 @@ static void Release(struct IPelorin* object)
     ((ReleaseSlot)SlotOf(object, SLOT_RELEASE))(object);
 }
 
+/* Every byte but NUL; 100 KiB of '*'; "http://" and 100 KiB of '/'; the
+ * same after a host. */
+static void PrintHostileScans(struct IPelorin* object)
+{
+    enum { kLength = 100 * 1024 };
+    static char url[kLength + 32];
+    const ScanSlot scan = (ScanSlot)SlotOf(object, SLOT_SCAN);
+    int i;
+    for (i = 1; i <= 0xFF; ++i) {
+        url[i - 1] = (char)i;
+    }
+    url[0xFF] = '\0';
+    printf("hostile\t%d", scan(object, url));
+    memset(url, '*', kLength);
+    url[kLength] = '\0';
+    printf(" %d", scan(object, url));
+    memset(url, '/', kLength);
+    memcpy(url, "http://", 7);
+    printf(" %d", scan(object, url));
+    memcpy(url, "http://phish.test", 17);
+    printf(" %d\n", scan(object, url));
+}
+
 static int RunSteps(PelorinFactoryFn factory, char** steps, int count)
 {
     struct IPelorin* object = factory();
@@ -65,6 +90,8 @@ static int RunSteps(PelorinFactoryFn factory, char** steps, int count)
             Release(object);
             object = factory();
             printf("new\n");
+        } else if (strcmp(step, "hostile") == 0) {
+            PrintHostileScans(object);
         } else if (strcmp(step, "acp") == 0) {
             printf("acp\t%u\n", GetACP());
         } else {

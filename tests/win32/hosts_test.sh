@@ -95,11 +95,12 @@ case_libgcc_loaded_first() {
     preload=$(windows_path "$work/host/$(basename "$PELORIN_LIBGCC")")
     place_module "$work/good" PelorinLib.dll
     expect_c_host "$work/host" --preload "$preload" "$(windows_path "$work/good/PelorinLib.dll")" \
-        load http://phish.test/login http://fine.test/ null new http://g1obal.example/ <<'OUT'
+        load http://phish.test/login http://fine.test/ null hostile new http://g1obal.example/ <<'OUT'
 load	1
 1	http://phish.test/*/
 0	
 1	
+hostile	0 0 0 1
 new
 1	global.example
 OUT
