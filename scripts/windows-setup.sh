@@ -34,8 +34,11 @@ if [ ! -f "$tinyxml/source/tinyxml.h" ]; then
     fi
     rm -rf "$tinyxml"
     mkdir -p "$tinyxml"
-    # As root apt warns that it downloads unsandboxed; that is expected here.
-    (cd "$tinyxml" && apt-get source -qq tinyxml 2>&1 >/dev/null | grep -v 'unsandboxed' >&2 || true)
+    # Quiet unless it fails (as root, apt also warns that it downloads unsandboxed).
+    if ! (cd "$tinyxml" && apt-get source -qq tinyxml) >"$tinyxml/apt-get.log" 2>&1; then
+        cat "$tinyxml/apt-get.log" >&2
+        exit 1
+    fi
     mv "$tinyxml"/tinyxml-*/ "$tinyxml/source"
     test -f "$tinyxml/source/tinyxml.h"
 fi

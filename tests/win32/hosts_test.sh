@@ -7,7 +7,7 @@
 set -euo pipefail
 export WINEDEBUG=-all
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelorin-hosts.XXXXXX")
+work=$(mktemp -d -t pelorin-hosts.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # A rules file: its block list, then its sensitive sites, each a
@@ -104,9 +104,10 @@ hostile	0 0 0 1
 new
 1	global.example
 OUT
-    # Each rules file as a printf format, with the code of the first scan:
-    # 3 when it cannot be read or parsed. The last two are the inputs of the
-    # two security fixes in Debian's TinyXML (a hang, an assertion).
+    # Each rules file (with backslash escapes, as printf %b reads them) after
+    # the code of the first scan: 3 when it cannot be read or parsed. The last
+    # two are the inputs of the two security fixes in Debian's TinyXML (a
+    # hang, an assertion).
     local broken=(
         '3 missing'
         '3 empty'
@@ -127,7 +128,7 @@ OUT
         missing) ;;
         empty) : >"$directory/PelorinLib.DAT" ;;
         directory) mkdir "$directory/PelorinLib.DAT" ;;
-        *) printf "$content" >"$directory/PelorinLib.DAT" ;;
+        *) printf '%b' "$content" >"$directory/PelorinLib.DAT" ;;
         esac
         # A fresh object's own LoadRules answers false where a scan gives 3.
         expect_c_host "$work/host" --preload "$preload" "$(windows_path "$directory/PelorinLib.dll")" \
