@@ -7,7 +7,6 @@ root=$(repo_root)
 cd "$root"
 
 scripts/windows-setup.sh
-export WINEDEBUG=-all
 
 echo "== windows build and tests (under Wine)"
 cmake --preset windows
