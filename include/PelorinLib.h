@@ -11,7 +11,9 @@
  *      2 LoadRules()       -> bool (one byte), false only when this call tried
  *                             to read the rules file and failed
  *      3 Release()         -> destroys the object; nothing may follow
- *      4 the destructor    -> reserved; never called by a host
+ *      4 the destructor    -> reserved; never called by a host (one slot
+ *                             under Microsoft's compiler, two under GCC's
+ *                             ABI; being last, it moves no other slot)
  *    On 32-bit Windows every slot uses __thiscall (the object in ECX, the
  *    callee pops its arguments), as Microsoft's compiler does for members.
  *  - Results of Scan: SCAN_SAFE 0, SCAN_PHISHING 1, SCAN_NO_RULES 3; never 2.

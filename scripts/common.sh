@@ -5,3 +5,8 @@ NATIVE_PACKAGES=(cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev)
 repo_root() {
     cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
 }
+
+# The Windows build: the cross toolchain, Wine to run its programs, the
+# Microsoft-ABI host's tools, the code page 932 locale and apt-get source.
+WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 wine wine32 clang lld llvm locales dpkg-dev
+    googletest)

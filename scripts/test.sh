@@ -12,5 +12,8 @@ cmake --preset native
 cmake --build --preset native
 ctest --preset native
 
+# -- Windows: PelorinLib.dll cross-built with mingw-w64, tested under Wine.
+scripts/test-windows.sh
+
 echo "== format and static analysis"
 scripts/lint.sh

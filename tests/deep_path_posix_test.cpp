@@ -15,7 +15,6 @@
 
 namespace {
 
-using pelorin_test::ModuleHost;
 using pelorin_test::RulesXml;
 using pelorin_test::TempDir;
 
@@ -27,13 +26,8 @@ TEST(DeepPath, ARulesPathPastTheLimitLoadsNothing)
     const std::string moduleName =
         std::filesystem::path(pelorin_test::BuiltModulePath()).filename();
     const std::size_t directoryLength = PATH_MAX - 2 - moduleName.size();
-    std::filesystem::path deep = root.Path();
-    while (deep.string().size() < directoryLength) {
-        const std::size_t room = directoryLength - deep.string().size() - 1;
-        deep /= std::string(room < 200 ? room : 200, 'd');
-    }
-    ASSERT_EQ(deep.string().size(), directoryLength);
-    std::filesystem::create_directories(deep);
+    const std::filesystem::path deep =
+        pelorin_test::MakeDeepDirectory(root.Path(), directoryLength);
 
     // The rules file is there all the same, made through a directory handle
     // since its full path is too long to name.
@@ -46,14 +40,7 @@ TEST(DeepPath, ARulesPathPastTheLimitLoadsNothing)
     close(file);
     close(directory);
 
-    ModuleHost host(deep.string());
-    IPelorin* scanner = host.Create();
-    ASSERT_NE(scanner, nullptr);
-    EXPECT_TRUE(scanner->LoadRules());
-    EXPECT_TRUE(scanner->LoadRules());
-    EXPECT_EQ(scanner->Scan("http://anything.test/"), SCAN_SAFE);
-    EXPECT_STREQ(scanner->GetMatchedRule(), "");
-    scanner->Release();
+    pelorin_test::ExpectNoRulesRead(deep.string());
 }
 
 } // namespace

@@ -13,11 +13,13 @@ const char* BuiltModulePath()
     return PELORIN_MODULE_FILE;
 }
 
-ModuleHost::ModuleHost(const std::string& directory)
+ModuleHost::ModuleHost(const std::string& directory, const std::string& fileName)
     : m_directory(directory.empty() ? m_temp.Path().string() : directory)
 {
     const std::filesystem::path copy =
-        std::filesystem::path(m_directory) / std::filesystem::path(BuiltModulePath()).filename();
+        std::filesystem::path(m_directory) /
+        (fileName.empty() ? std::filesystem::path(BuiltModulePath()).filename()
+                          : std::filesystem::path(fileName));
     std::filesystem::copy_file(BuiltModulePath(), copy);
     m_module = PlatformLoadModule(copy.string().c_str());
     EXPECT_NE(m_module, nullptr) << PlatformLoaderError();
@@ -50,6 +52,18 @@ std::string ModuleHost::RulesPath() const
 void ModuleHost::WriteRules(const std::string& content)
 {
     WriteFile(RulesPath(), content);
+}
+
+void ExpectNoRulesRead(const std::string& directory, const std::string& fileName)
+{
+    ModuleHost host(directory, fileName);
+    IPelorin* scanner = host.Create();
+    ASSERT_NE(scanner, nullptr);
+    EXPECT_TRUE(scanner->LoadRules());
+    EXPECT_TRUE(scanner->LoadRules());
+    EXPECT_EQ(scanner->Scan("http://anything.test/"), SCAN_SAFE);
+    EXPECT_STREQ(scanner->GetMatchedRule(), "");
+    scanner->Release();
 }
 
 } // namespace pelorin_test

@@ -14,8 +14,9 @@ namespace pelorin_test {
 class ModuleHost {
   public:
     // Copies the module into directory (a fresh TempDir of its own when
-    // empty) and loads it; gtest assertions fail when that does not work.
-    explicit ModuleHost(const std::string& directory = "");
+    // empty) under fileName (the built module's own name when empty) and
+    // loads it; gtest assertions fail when that does not work.
+    explicit ModuleHost(const std::string& directory = "", const std::string& fileName = "");
     ~ModuleHost();
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
@@ -35,6 +36,11 @@ class ModuleHost {
 
 // The path of the module as built, from the build system.
 const char* BuiltModulePath();
+
+// Loads the module from directory (as fileName) and expects it to read no
+// rules file, as when its rules file's path cannot be built: LoadRules answers
+// true every time, and a URL is safe with an empty buffer.
+void ExpectNoRulesRead(const std::string& directory, const std::string& fileName = "");
 
 } // namespace pelorin_test
 

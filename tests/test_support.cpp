@@ -42,6 +42,20 @@ void WriteFile(const std::string& path, const std::string& content)
     }
 }
 
+std::filesystem::path MakeDeepDirectory(const std::filesystem::path& root, std::size_t length)
+{
+    std::filesystem::path deep = root;
+    while (deep.string().size() + 1 < length) {
+        const std::size_t room = length - deep.string().size() - 1;
+        deep /= std::string(room < 200 ? room : 200, 'd');
+    }
+    if (deep.string().size() != length) {
+        throw std::runtime_error("cannot make a path of that length under " + root.string());
+    }
+    std::filesystem::create_directories(deep);
+    return deep;
+}
+
 std::string XmlEscape(const std::string& text)
 {
     std::string escaped;

@@ -26,6 +26,10 @@ class TempDir {
 
 void WriteFile(const std::string& path, const std::string& content);
 
+// Creates under root a chain of directories whose path is exactly length
+// characters long (more than root's, plus one), and returns that path.
+std::filesystem::path MakeDeepDirectory(const std::filesystem::path& root, std::size_t length);
+
 // Escapes text for use inside a double-quoted XML attribute value.
 std::string XmlEscape(const std::string& text);
 

@@ -1,0 +1,47 @@
+// Win32 side of the module loader: LoadLibraryA and GetProcAddress.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "module_loader.h"
+
+const char* const kPlatformModuleFileName = "PelorinLib.dll";
+
+static char g_loaderError[256] = "";
+
+static void RecordLoaderError()
+{
+    const DWORD code = GetLastError();
+    const int written = std::snprintf(g_loaderError, sizeof(g_loaderError), "error %lu: ", code);
+    const DWORD used = written > 0 ? static_cast<DWORD>(written) : 0;
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                   g_loaderError + used, static_cast<DWORD>(sizeof(g_loaderError)) - used, nullptr);
+}
+
+void* PlatformLoadModule(const char* path)
+{
+    HMODULE module = LoadLibraryA(path);
+    if (module == nullptr) {
+        RecordLoaderError();
+    }
+    return module;
+}
+
+void* PlatformFindExport(void* module, const char* name)
+{
+    FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
+    if (address == nullptr) {
+        RecordLoaderError();
+    }
+    return reinterpret_cast<void*>(address);
+}
+
+void PlatformUnloadModule(void* module)
+{
+    FreeLibrary(static_cast<HMODULE>(module));
+}
+
+const char* PlatformLoaderError()
+{
+    return g_loaderError;
+}

@@ -1,0 +1,18 @@
+// Sizes the core needs at compile time, for Windows.
+#ifndef PELORIN_PLATFORM_LIMITS_H
+#define PELORIN_PLATFORM_LIMITS_H
+
+#include <cstddef>
+
+// MAX_PATH: the buffer GetModuleFileNameA fills, its terminating NUL included.
+constexpr std::size_t kPlatformMaxPath = 260;
+
+// The directory separator that PlatformLastSeparator finds.
+constexpr char kPlatformSeparator = '\\';
+
+// Room for a CRITICAL_SECTION (24 bytes on 32-bit Windows, 40 on 64-bit);
+// the implementation checks that it fits.
+constexpr std::size_t kPlatformLockSize = 40;
+constexpr std::size_t kPlatformLockAlign = 8;
+
+#endif // PELORIN_PLATFORM_LIMITS_H

@@ -1,0 +1,16 @@
+// The system calls of the Win32 platform layer, reached through a table so
+// that a test can put a fault in their place (a cut module name, say).
+#ifndef PELORIN_PLATFORM_WIN32_CALLS_H
+#define PELORIN_PLATFORM_WIN32_CALLS_H
+
+#include <windows.h>
+
+struct Win32Calls {
+    DWORD(WINAPI* getModuleFileNameA)(HMODULE module, LPSTR buffer, DWORD size);
+};
+
+// Holds the system's own functions until a test swaps an entry; tests put
+// the original back before they end.
+extern Win32Calls g_win32Calls;
+
+#endif // PELORIN_PLATFORM_WIN32_CALLS_H

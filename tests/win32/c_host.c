@@ -1,0 +1,141 @@
+/* A host written in C. It knows only the binary contract, so it reaches each
+ * operation through the object's virtual table by position, with __thiscall
+ * function pointers.
+ *
+ *   c_host [--preload DLL] MODULE STEP...
+ *
+ * The steps run in order on one scan object and each prints one line:
+ *   load   LoadRules              -> "load" and the answer, 0 or 1
+ *   new    Release, then a fresh object from the factory -> "new"
+ *   acp    the ANSI code page     -> "acp" and its number
+ *   null   Scan of a null URL     -> the code and the matched rule
+ *   hostile Scans of URLs too odd or long for a command line
+ *                                 -> "hostile" and the four codes
+ *   URL    Scan of URL            -> the code and the matched rule
+ * --preload loads DLL before the module (the mingw runtime's
+ * libgcc_s_dw2-1.dll, say). Exits with 0, or 1 when the module cannot be
+ * used. */
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "PelorinLib.h"
+
+typedef void (*Slot)(void);
+
+/* The slots of the binary contract, by position. */
+enum { SLOT_SCAN, SLOT_MATCHED_RULE, SLOT_LOAD_RULES, SLOT_RELEASE };
+
+/* GCC applies __thiscall to these plain function types too, the object in
+ * ECX; in pedantic mode it only remarks that they are not methods. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+typedef int(__thiscall* ScanSlot)(struct IPelorin* self, const char* url);
+typedef const char*(__thiscall* MatchedRuleSlot)(struct IPelorin* self);
+typedef unsigned char(__thiscall* LoadRulesSlot)(struct IPelorin* self); /* bool: one byte */
+typedef void(__thiscall* ReleaseSlot)(struct IPelorin* self);
+#pragma GCC diagnostic pop
+
+/* The object's first word points at its table of slots. */
+static Slot SlotOf(struct IPelorin* object, int position)
+{
+    const Slot* table = *(const Slot* const*)object;
+    return table[position];
+}
+
+static void PrintScan(struct IPelorin* object, const char* url)
+{
+    const int code = ((ScanSlot)SlotOf(object, SLOT_SCAN))(object, url);
+    printf("%d\t%s\n", code, ((MatchedRuleSlot)SlotOf(object, SLOT_MATCHED_RULE))(object));
+}
+
+static void Release(struct IPelorin* object)
+{
+    ((ReleaseSlot)SlotOf(object, SLOT_RELEASE))(object);
+}
+
+/* Every byte but NUL; 100 KiB of '*'; "http://" and 100 KiB of '/'; the
+ * same after a host. */
+static void PrintHostileScans(struct IPelorin* object)
+{
+    enum { kLength = 100 * 1024 };
+    static char url[kLength + 32];
+    const ScanSlot scan = (ScanSlot)SlotOf(object, SLOT_SCAN);
+    int i;
+    for (i = 1; i <= 0xFF; ++i) {
+        url[i - 1] = (char)i;
+    }
+    url[0xFF] = '\0';
+    printf("hostile\t%d", scan(object, url));
+    memset(url, '*', kLength);
+    url[kLength] = '\0';
+    printf(" %d", scan(object, url));
+    memset(url, '/', kLength);
+    memcpy(url, "http://", 7);
+    printf(" %d", scan(object, url));
+    memcpy(url, "http://phish.test", 17);
+    printf(" %d\n", scan(object, url));
+}
+
+static int RunSteps(PelorinFactoryFn factory, char** steps, int count)
+{
+    struct IPelorin* object = factory();
+    int i;
+    for (i = 0; i < count && object != NULL; ++i) {
+        const char* step = steps[i];
+        if (strcmp(step, "load") == 0) {
+            printf("load\t%d\n", ((LoadRulesSlot)SlotOf(object, SLOT_LOAD_RULES))(object));
+        } else if (strcmp(step, "new") == 0) {
+            Release(object);
+            object = factory();
+            printf("new\n");
+        } else if (strcmp(step, "hostile") == 0) {
+            PrintHostileScans(object);
+        } else if (strcmp(step, "acp") == 0) {
+            printf("acp\t%u\n", GetACP());
+        } else {
+            PrintScan(object, strcmp(step, "null") == 0 ? NULL : step);
+        }
+    }
+    if (object == NULL) {
+        fprintf(stderr, "c_host: the factory returned null\n");
+        return 1;
+    }
+    Release(object);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    HMODULE preloaded = NULL;
+    HMODULE module;
+    PelorinFactoryFn factory;
+    int first = 1;
+    int result;
+    if (argc > 2 && strcmp(argv[1], "--preload") == 0) {
+        preloaded = LoadLibraryA(argv[2]);
+        if (preloaded == NULL) {
+            fprintf(stderr, "c_host: cannot preload %s: %lu\n", argv[2], GetLastError());
+            return 1;
+        }
+        first = 3;
+    }
+    if (first >= argc) {
+        fprintf(stderr, "usage: c_host [--preload DLL] MODULE STEP...\n");
+        return 1;
+    }
+    module = LoadLibraryA(argv[first]);
+    if (module == NULL) {
+        fprintf(stderr, "c_host: cannot load %s: %lu\n", argv[first], GetLastError());
+        return 1;
+    }
+    factory = (PelorinFactoryFn)(Slot)GetProcAddress(module, PELORIN_FACTORY_NAME);
+    result = factory != NULL ? RunSteps(factory, argv + first + 1, argc - first - 1) : 1;
+    fflush(stdout);
+    FreeLibrary(module);
+    if (preloaded != NULL) {
+        FreeLibrary(preloaded);
+    }
+    return result;
+}
