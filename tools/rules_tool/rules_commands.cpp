@@ -363,21 +363,22 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
     for (ListKind kind : kListKinds) {
         const std::string name = ListElementName(kind);
         out << "  " << name << std::string(17 - name.size(), ' ')
-            << StoreList(report.Rules(), kind).Count() << " entries (" << ListRole(kind) << ")\n";
+            << Counted(StoreList(report.Rules(), kind).Count(), "entry", "entries") << " ("
+            << ListRole(kind) << ")\n";
     }
-    std::size_t counts[3] = {};
+    std::size_t counts[SEVERITY_UNREADABLE + 1] = {};
     for (const Finding& finding : report.Findings()) {
         WriteFinding(finding, report.Path(), out);
         ++counts[finding.severity];
     }
+    const std::string warnings = Counted(counts[SEVERITY_WARNING], "warning", "warnings");
     switch (report.ExitStatus()) {
     case kExitOk:
-        out << "the module reads the file as written (" << counts[SEVERITY_WARNING]
-            << " warnings)\n";
+        out << "the module reads the file as written (" << warnings << ")\n";
         break;
     case kExitLost:
-        out << counts[SEVERITY_LOST] << " findings of what the module does not read ("
-            << counts[SEVERITY_WARNING] << " warnings)\n";
+        out << Counted(counts[SEVERITY_LOST], "finding", "findings")
+            << " of what the module does not read (" << warnings << ")\n";
         break;
     default:
         out << "the module cannot read this file: a scan object's first scan answers "

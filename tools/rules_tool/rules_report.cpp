@@ -38,7 +38,7 @@ std::string Tag(const std::string& name)
 
 std::string Entries(std::size_t count)
 {
-    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+    return Counted(count, "entry", "entries");
 }
 
 // Every element below top, in document order, with its depth (1 for top's

@@ -91,6 +91,11 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
     return lines;
 }
 
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source)
 {
     std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};

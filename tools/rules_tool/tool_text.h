@@ -43,6 +43,9 @@ std::string WhyUnreadable(const std::string& path);
 // (1-based) line of a NUL byte, which no entry or URL can hold.
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source);
 
+// "1 entry", "2 entries".
+std::string Counted(std::size_t count, const char* one, const char* many);
+
 // Every line of stream, as SplitLines makes them.
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source);
 
