@@ -79,6 +79,10 @@ TEST(Check, ReportsEachFindingAtItsLine)
              {"after-root", 2},
          },
          1},
+        {"unread parts that hold no entries",
+         "<R>\n<blacklist/>\n<!--WriteList-->\n<WriteList/>\n<WriteList/>\n</R>",
+         {{"misspelled-list", 2}, {"shadowed-list", 3}, {"second-list", 5}},
+         0},
         {"element without Key",
          "<R><BlackList>\n<E Note=\"off\"/>\n</BlackList></R>",
          {{"no-key", 2}},
@@ -144,8 +148,8 @@ TEST(Check, NamesWhatTheModuleReadsInstead)
     const RulesReport report(dir.File("r.xml"));
     ASSERT_EQ(report.Findings().size(), 1U);
     EXPECT_EQ(report.Findings()[0].message,
-              "<WhiteList> is not a list, so its 2 entries are ignored: did you mean "
-              "<WriteList>? (the allow list is spelled \"WriteList\")");
+              "<WhiteList> is not a list name, so it is not read: did you mean <WriteList>? "
+              "The allow list is spelled \"WriteList\" (2 entries lost)");
 }
 
 TEST(Check, ReportsWhyAFileCannotBeRead)

@@ -111,6 +111,9 @@ TEST(RulesToolCli, BuildWritesTheListsOrRefusesThem)
     const ToolRun missing = RunTool({"build", "--sensitive", dir.File("none.txt"), "-o", out});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("none.txt: no such file"), std::string::npos) << missing.err;
+    const ToolRun directory = RunTool({"build", "--allow", dir.Path().string(), "-o", out});
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_NE(directory.err.find(": is a directory"), std::string::npos) << directory.err;
     // Neither failure touched the file written first.
     EXPECT_NE(RunTool({"check", "--json", out}).out.find("\"count\":2"), std::string::npos);
 }

@@ -121,14 +121,8 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
 
 const char* ResultName(int result)
 {
-    switch (result) {
-    case SCAN_SAFE:
-        return "SCAN_SAFE";
-    case SCAN_PHISHING:
-        return "SCAN_PHISHING";
-    default:
-        return "SCAN_NO_RULES";
-    }
+    static const char* const names[] = {"SCAN_SAFE", "SCAN_PHISHING", "", "SCAN_NO_RULES"};
+    return result >= SCAN_SAFE && result <= SCAN_NO_RULES ? names[result] : "";
 }
 
 const char* VerdictName(int verdict)

@@ -132,6 +132,15 @@ class Inspector {
     {
         Add(severity, code, at.Row(), at.Column(), std::move(message));
     }
+    // A part of the file that the module does not read: entries lost when it
+    // holds any.
+    void AddUnread(const char* code, const TiXmlBase& at, const TiXmlNode& unread,
+                   const std::string& message)
+    {
+        const std::size_t count = EntriesBelow(unread);
+        Add(count > 0 ? SEVERITY_LOST : SEVERITY_WARNING, code, at,
+            message + (count > 0 ? " (" + Entries(count) + " lost)" : " (it holds no entries)"));
+    }
 
     void InspectList(const TiXmlDocument& doc, const TiXmlElement& root, ListKind kind);
     void InspectEntries(const TiXmlElement& list, ListKind kind);
@@ -152,9 +161,9 @@ void Inspector::Inspect(const TiXmlDocument& doc)
     }
     for (const TiXmlElement* e = root->NextSiblingElement(); e != nullptr;
          e = e->NextSiblingElement()) {
-        Add(SEVERITY_LOST, "after-root", *e,
-            "the element " + Tag(e->Value()) + " after the root element " + Tag(root->Value()) +
-                " is ignored, with the " + Entries(EntriesBelow(*e)) + " in it");
+        AddUnread("after-root", *e, *e,
+                  Tag(e->Value()) + " after the root element " + Tag(root->Value()) +
+                      " is not read");
     }
     for (ListKind kind : kListKinds) {
         InspectList(doc, *root, kind);
@@ -179,12 +188,11 @@ void Inspector::InspectList(const TiXmlDocument& doc, const TiXmlElement& root, 
     }
     const TiXmlElement* hidden = root.FirstChildElement(name);
     if (hidden != nullptr) {
-        Add(SEVERITY_LOST, "shadowed-list", *node,
-            std::string("a ") + NodeKind(*node) + " whose content is " + Quoted(name) +
-                " stands before the " + Tag(name) + " element of line " +
-                std::to_string(hidden->Row()) + ": the module takes it as the " + ListRole(kind) +
-                ", which stays empty, and the " + Entries(EntriesBelow(*hidden)) +
-                " of the element are lost");
+        AddUnread("shadowed-list", *node, *hidden,
+                  std::string("a ") + NodeKind(*node) + " whose content is " + Quoted(name) +
+                      " stands before the " + Tag(name) + " element of line " +
+                      std::to_string(hidden->Row()) + ": the module takes it for the " +
+                      ListRole(kind) + ", which stays empty");
     }
 }
 
@@ -265,24 +273,23 @@ void Inspector::InspectRootChild(const TiXmlElement& root, const TiXmlElement& c
         const TiXmlNode* used = root.FirstChild(listName);
         const TiXmlElement* first = root.FirstChildElement(listName);
         if (&child != used && &child != first) {
-            Add(SEVERITY_LOST, "second-list", child,
-                "a second " + Tag(name) + " element is ignored, with its " +
-                    Entries(EntriesBelow(child)) + ": only the first (line " +
-                    std::to_string(first->Row()) + ") is read");
+            AddUnread("second-list", child, child,
+                      "a second " + Tag(name) + " element is not read: only the first, at line " +
+                          std::to_string(first->Row()) + ", is");
         }
         return;
     }
     if (const char* intended = IntendedListName(name)) {
-        Add(SEVERITY_LOST, "misspelled-list", child,
-            Tag(name) + " is not a list, so its " + Entries(EntriesBelow(child)) +
-                " are ignored: did you mean " + Tag(intended) + "?" +
-                (SameLetterCaseAside(name, kWrongAllowName)
-                     ? " (the allow list is spelled \"WriteList\")"
-                     : " (list names are case-sensitive)"));
-    } else if (const std::size_t count = EntriesBelow(child)) {
-        Add(SEVERITY_LOST, "not-a-list", child,
-            Tag(name) + " is not one of the lists WriteList, BlackList and SensitivityList: its " +
-                Entries(count) + " are ignored");
+        AddUnread("misspelled-list", child, child,
+                  Tag(name) + " is not a list name, so it is not read: did you mean " +
+                      Tag(intended) + "? " +
+                      (SameLetterCaseAside(name, kWrongAllowName)
+                           ? "The allow list is spelled \"WriteList\""
+                           : "List names are case-sensitive"));
+    } else if (EntriesBelow(child) > 0) {
+        AddUnread("not-a-list", child, child,
+                  Tag(name) + " is not one of the lists WriteList, BlackList and SensitivityList, "
+                              "so it is not read");
     }
 }
 
@@ -291,9 +298,9 @@ void Inspector::InspectNestedLists(const TiXmlElement& root)
     ForEachElementBelow(root, [this, &root](const TiXmlElement& e, int depth) {
         const char* intended = IntendedListName(e.Value());
         if (depth > 1 && intended != nullptr) {
-            Add(SEVERITY_LOST, "nested-list", e,
-                Tag(e.Value()) + " is not directly under the root element " + Tag(root.Value()) +
-                    ", so it is not read, nor its " + Entries(EntriesBelow(e)));
+            AddUnread("nested-list", e, e,
+                      Tag(e.Value()) + " is not directly under the root element " +
+                          Tag(root.Value()) + ", so it is not read");
         }
     });
 }

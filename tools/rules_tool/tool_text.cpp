@@ -1,9 +1,9 @@
 #include "tool_text.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -17,18 +17,6 @@ std::string Hex(unsigned char byte)
 {
     return std::string{kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
 }
-
-// Closes a FILE on every way out.
-class FileCloser {
-  public:
-    explicit FileCloser(std::FILE* file) : m_file(file) {}
-    ~FileCloser() { std::fclose(m_file); }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-  private:
-    std::FILE* m_file;
-};
 
 } // namespace
 
@@ -49,18 +37,14 @@ std::string WhyUnreadable(const std::string& path)
 std::string ReadWholeFile(const std::string& path)
 {
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        throw ToolError(kExitUnreadable, path + ": " + WhyUnreadable(path));
-    }
-    FileCloser closer(file);
+    std::ifstream file(path, std::ios::binary);
     std::string content;
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        content.append(chunk, got);
+    // A directory opens on some systems and then reads as nothing.
+    std::error_code error;
+    if (file && !std::filesystem::is_directory(path, error)) {
+        content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    if (std::ferror(file) != 0) {
+    if (!file || file.bad() || std::filesystem::is_directory(path, error)) {
         throw ToolError(kExitUnreadable, path + ": " + WhyUnreadable(path));
     }
     return content;
