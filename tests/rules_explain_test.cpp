@@ -138,6 +138,18 @@ TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
         EXPECT_EQ(e.near[i].failed, expected[i].failed) << i;
     }
     EXPECT_EQ(e.near[2].score, -50);
+
+    std::ostringstream text;
+    pelorin_rules::PrintExplanation(e, text);
+    for (const char* line :
+         {"entry 1 (line 10) glabal.example: distance 0: the site itself, not a lookalike\n",
+          "entry 4 (line 13) g1abal.example: distance 1, score +100: a lookalike\n",
+          "entry 3 (line 12) global.example: distance 1, score -50: fails, not above 0\n",
+          "entry 5 (line 14) glabal.example.org: length 18, the host's 14: fails the length "
+          "test (distance 4)\n",
+          "entry 2 (line 11) abcdef.example: distance 6: fails, over 3\n"}) {
+        EXPECT_NE(text.str().find(line), std::string::npos) << line << text.str();
+    }
     EXPECT_EQ(Explain(report, "http://glabal.example/", 2).near.size(), 2U);
     EXPECT_FALSE(Explain(report, "glabal.example/", 5).nearTested);
 }

@@ -163,23 +163,20 @@ std::string Signed(int value)
 
 std::string NearVerdict(const NearEntry& near, std::size_t hostLength)
 {
-    if (near.failed.empty()) {
-        return "distance " + std::to_string(near.distance) + ", score " + Signed(near.score) +
-               ": a lookalike";
-    }
+    const std::string distance = "distance " + std::to_string(near.distance);
     if (near.failed == "length") {
-        return "fails the length test: " + std::to_string(near.entry.size()) +
-               " bytes, the host has " + std::to_string(hostLength) +
-               (near.distance >= 0 ? " (distance " + std::to_string(near.distance) + ")" : "");
+        return "length " + std::to_string(near.entry.size()) + ", the host's " +
+               std::to_string(hostLength) + ": fails the length test" +
+               (near.distance >= 0 ? " (" + distance + ")" : "");
     }
     if (near.failed == "distance 0") {
-        return "fails: distance 0, the site itself";
+        return distance + ": the site itself, not a lookalike";
     }
     if (near.failed == "distance over 3") {
-        return "fails: distance " + std::to_string(near.distance) + " is over 3";
+        return distance + ": fails, over 3";
     }
-    return "distance " + std::to_string(near.distance) + ", fails: score " + Signed(near.score) +
-           " is not above 0";
+    const std::string scored = distance + ", score " + Signed(near.score);
+    return near.failed.empty() ? scored + ": a lookalike" : scored + ": fails, not above 0";
 }
 
 void PrintNear(const Explanation& e, std::ostream& out)
