@@ -125,11 +125,13 @@ TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
     struct Expected {
         const char* entry;
         int distance;
-        const char* failed;
+        pelorin_rules::NearFailure failed;
     } const expected[] = {
-        {"glabal.example", 0, "distance 0"},      {"g1abal.example", 1, ""},
-        {"global.example", 1, "score"},           {"glabal.example.org", 4, "length"},
-        {"abcdef.example", 6, "distance over 3"},
+        {"glabal.example", 0, pelorin_rules::NEAR_SAME_SITE},
+        {"g1abal.example", 1, pelorin_rules::NEAR_PASSES},
+        {"global.example", 1, pelorin_rules::NEAR_SCORE},
+        {"glabal.example.org", 4, pelorin_rules::NEAR_LENGTH},
+        {"abcdef.example", 6, pelorin_rules::NEAR_TOO_FAR},
     };
     ASSERT_EQ(e.near.size(), std::size(expected));
     for (std::size_t i = 0; i < e.near.size(); ++i) {
@@ -173,7 +175,8 @@ TEST(ExplainNear, AgreesWithTheLookalikeStage)
         const Explanation e = Explain(report, url, 10);
         const NearEntry* first = nullptr;
         for (const NearEntry& near : e.near) {
-            if (near.failed.empty() && (first == nullptr || near.index < first->index)) {
+            if (near.failed == pelorin_rules::NEAR_PASSES &&
+                (first == nullptr || near.index < first->index)) {
                 first = &near;
             }
         }

@@ -164,19 +164,22 @@ std::string Signed(int value)
 std::string NearVerdict(const NearEntry& near, std::size_t hostLength)
 {
     const std::string distance = "distance " + std::to_string(near.distance);
-    if (near.failed == "length") {
+    const std::string scored = distance + ", score " + Signed(near.score);
+    switch (near.failed) {
+    case NEAR_LENGTH:
         return "length " + std::to_string(near.entry.size()) + ", the host's " +
                std::to_string(hostLength) + ": fails the length test" +
                (near.distance >= 0 ? " (" + distance + ")" : "");
-    }
-    if (near.failed == "distance 0") {
+    case NEAR_SAME_SITE:
         return distance + ": the site itself, not a lookalike";
-    }
-    if (near.failed == "distance over 3") {
+    case NEAR_TOO_FAR:
         return distance + ": fails, over 3";
+    case NEAR_SCORE:
+        return scored + ": fails, not above 0";
+    case NEAR_PASSES:
+        break;
     }
-    const std::string scored = distance + ", score " + Signed(near.score);
-    return near.failed.empty() ? scored + ": a lookalike" : scored + ": fails, not above 0";
+    return scored + ": a lookalike";
 }
 
 void PrintNear(const Explanation& e, std::ostream& out)
@@ -244,7 +247,9 @@ std::string NearJson(const NearEntry& near)
         ",\"entry\":" + JsonString(near.entry) + ",\"distance\":" +
         (near.distance >= 0 ? std::to_string(near.distance) : std::string("null")) +
         ",\"score\":" + (near.scoreComputed ? std::to_string(near.score) : std::string("null")) +
-        ",\"failed\":" + (near.failed.empty() ? std::string("null") : JsonString(near.failed));
+        ",\"failed\":" +
+        (near.failed == NEAR_PASSES ? std::string("null")
+                                    : JsonString(NearFailureName(near.failed)));
     return json + "}";
 }
 

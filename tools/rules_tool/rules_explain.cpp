@@ -34,15 +34,15 @@ NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t i
         near.distance = EditDistance(host.c_str(), entry.c_str());
     }
     if (entry.size() != host.size()) {
-        near.failed = "length";
+        near.failed = NEAR_LENGTH;
     } else if (near.distance == 0) {
-        near.failed = "distance 0";
+        near.failed = NEAR_SAME_SITE;
     } else if (near.distance > kMaxDistance) {
-        near.failed = "distance over 3";
+        near.failed = NEAR_TOO_FAR;
     } else {
         near.scoreComputed = true;
         near.score = ConfusableScore(host.c_str(), entry.c_str());
-        near.failed = near.score > 0 ? "" : "score";
+        near.failed = near.score > 0 ? NEAR_PASSES : NEAR_SCORE;
     }
     return near;
 }
@@ -117,6 +117,13 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
         out.near = NearEntries(report, out.host, nearCount);
     }
     return out;
+}
+
+const char* NearFailureName(NearFailure failure)
+{
+    static const char* const names[] = {nullptr, "length", "distance 0", "distance over 3",
+                                        "score"};
+    return names[failure];
 }
 
 const char* ResultName(int result)

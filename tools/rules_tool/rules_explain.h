@@ -12,8 +12,20 @@
 
 namespace pelorin_rules {
 
+// The first lookalike test that a sensitive entry fails against a host.
+enum NearFailure {
+    NEAR_PASSES = 0, // a lookalike
+    NEAR_LENGTH,     // not the host's length
+    NEAR_SAME_SITE,  // distance 0: the host is the site itself
+    NEAR_TOO_FAR,    // distance over 3
+    NEAR_SCORE       // score 0 or less
+};
+
+// "length", "distance 0", "distance over 3", "score"; null for NEAR_PASSES.
+const char* NearFailureName(NearFailure failure);
+
 // The lookalike test of one sensitive entry against the URL's host, run
-// with the matchers' own functions, with the first test it failed.
+// with the matchers' own functions.
 struct NearEntry {
     std::size_t index = 0; // in the sensitive-site list, from 0
     int line = 0;
@@ -21,7 +33,7 @@ struct NearEntry {
     int distance = -1;          // -1 when not computed (an entry too long to compare)
     bool scoreComputed = false; // only when the length and the distance passed
     int score = 0;
-    std::string failed; // "length", "distance 0", "distance over 3", "score", or "" (passes)
+    NearFailure failed = NEAR_PASSES;
 };
 
 struct Explanation {
