@@ -28,9 +28,9 @@ const char kMainHelp[] =
     "  --help                this help; COMMAND --help for a command's\n"
     "  --version             the version\n"
     "\n"
-    "Exit status: 0 done; 1 check found entries the module does not read, or\n"
-    "build refused a list; 2 a file cannot be read or written; 64 a bad command\n"
-    "line.\n";
+    "Exit status: 0 done; 1 check found entries the module does not read, or a\n"
+    "line of input holds a NUL byte; 2 a file cannot be read or written; 64 a\n"
+    "bad command line.\n";
 
 const char kCheckHelp[] =
     "usage: pelorin-rules check [--json] FILE\n"
@@ -63,8 +63,9 @@ const char kExplainHelp[] =
     "              host, with the first lookalike test each fails\n"
     "  --json      one JSON object per URL, one per line\n"
     "\n"
-    "Exit status: 0 done; 2 FILE or standard input cannot be read (every URL\n"
-    "then shows SCAN_NO_RULES, the first scan's answer); 64 bad usage.\n";
+    "Exit status: 0 done; 1 a line of standard input holds a NUL byte; 2 FILE\n"
+    "cannot be read (every URL then shows SCAN_NO_RULES, the first scan's\n"
+    "answer) or standard input cannot be read; 64 bad usage.\n";
 
 const char kBuildHelp[] =
     "usage: pelorin-rules build [--allow FILE] [--block FILE] [--sensitive FILE]\n"
