@@ -92,14 +92,14 @@ struct Parsed {
     std::vector<std::string> arguments;
 };
 
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     bool takesValue;
     bool valueOptional; // only --name=VALUE gives it a value
 };
 
 Parsed Parse(const std::vector<std::string>& args, const std::string& command,
-             const std::vector<OptionSpec>& specs)
+             const std::vector<KnownOption>& known)
 {
     Parsed parsed;
     bool optionsDone = false;
@@ -115,20 +115,20 @@ Parsed Parse(const std::vector<std::string>& args, const std::string& command,
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : specs) {
-            spec = name == candidate.name ? &candidate : spec;
+        const KnownOption* option = nullptr;
+        for (const KnownOption& candidate : known) {
+            option = name == candidate.name ? &candidate : option;
         }
-        if (spec == nullptr) {
+        if (option == nullptr) {
             throw ToolError(kExitUsage, command + ": unknown option " + name);
         }
         std::string value;
         if (equals != std::string::npos) {
-            if (!spec->takesValue) {
+            if (!option->takesValue) {
                 throw ToolError(kExitUsage, command + ": " + name + " takes no value");
             }
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue && !spec->valueOptional) {
+        } else if (option->takesValue && !option->valueOptional) {
             if (i + 1 >= args.size()) {
                 throw ToolError(kExitUsage, command + ": " + name + " needs a value");
             }
