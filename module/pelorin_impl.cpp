@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "rules_path.h"
+#include "scan_result.h"
 
 // Every operation here is a boundary: nothing may be thrown through it.
 
@@ -16,7 +17,7 @@ int PELORIN_METHOD PelorinImpl::Scan(const char* url)
             return SCAN_NO_RULES;
         }
         int verdict = VERDICT_NONE;
-        return m_rules.Classify(url, verdict, m_matched) != 0 ? SCAN_SAFE : SCAN_PHISHING;
+        return ScanResultOf(m_rules.Classify(url, verdict, m_matched));
     } catch (...) {
         std::memset(m_matched, 0, sizeof(m_matched));
         return SCAN_PHISHING;

@@ -1,9 +1,8 @@
 #include "rules.h"
 
-#include <cstdio>
-
 #include "matching/lookalike.h"
 #include "matching/wildcard.h"
+#include "rules_file.h"
 
 namespace {
 
@@ -17,18 +16,6 @@ class LockHolder {
 
   private:
     PlatformLock* m_lock;
-};
-
-// Closes a FILE on every way out.
-class FileCloser {
-  public:
-    explicit FileCloser(std::FILE* file) : m_file(file) {}
-    ~FileCloser() { std::fclose(m_file); }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-  private:
-    std::FILE* m_file;
 };
 
 } // namespace
@@ -57,20 +44,14 @@ int CRules::ReadList(const char* name, RuleList& list, TiXmlDocument* doc)
     if (doc == nullptr || name == nullptr) {
         return 0;
     }
-    TiXmlElement* root = doc->RootElement();
-    if (root == nullptr) {
-        return 0;
-    }
-    // Any kind of node counts: a comment whose text is the name is found
-    // before a later element of that name.
-    TiXmlNode* listNode = root->FirstChild(name);
+    const TiXmlNode* listNode = FindListNode(*doc, name);
     if (listNode == nullptr) {
         return 0;
     }
     list.Clear();
-    for (TiXmlElement* entry = listNode->FirstChildElement(); entry != nullptr;
+    for (const TiXmlElement* entry = listNode->FirstChildElement(); entry != nullptr;
          entry = entry->NextSiblingElement()) {
-        const char* key = entry->Attribute("Key");
+        const char* key = EntryKey(*entry);
         if (key != nullptr && !list.Append(key)) {
             // Memory short: a list cut short would silently drop rules, so the
             // whole load fails instead (see LoadDocument).
@@ -83,23 +64,12 @@ int CRules::ReadList(const char* name, RuleList& list, TiXmlDocument* doc)
 // Reads m_rulesPath into m_doc and the lists; 1 on success, 0 otherwise.
 int CRules::LoadDocument()
 {
-    // TinyXML sizes its read buffer from the file's length; on a directory
-    // that length is nonsense, so the file must first yield one byte. An
-    // empty file fails here as it would in TinyXML.
-    std::FILE* file = std::fopen(m_rulesPath.CStr(), "rb");
-    if (file == nullptr) {
+    if (LoadRulesDocument(m_rulesPath.CStr(), m_doc) != RULES_FILE_PARSED) {
         return 0;
     }
-    FileCloser closer(file);
-    if (std::fgetc(file) == EOF || std::fseek(file, 0, SEEK_SET) != 0) {
-        return 0;
-    }
-    if (!m_doc.LoadFile(file)) {
-        return 0;
-    }
-    if (ReadList("BlackList", m_blackList, &m_doc) < 0 ||
-        ReadList("WriteList", m_whiteList, &m_doc) < 0 ||
-        ReadList("SensitivityList", m_sensitivityList, &m_doc) < 0) {
+    if (ReadList(kBlockListName, m_blackList, &m_doc) < 0 ||
+        ReadList(kAllowListName, m_whiteList, &m_doc) < 0 ||
+        ReadList(kSensitiveListName, m_sensitivityList, &m_doc) < 0) {
         return 0;
     }
     return 1;

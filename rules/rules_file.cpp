@@ -1,0 +1,44 @@
+#include "rules_file.h"
+
+#include <cstdio>
+
+namespace {
+
+// Closes a FILE on every way out.
+class FileCloser {
+  public:
+    explicit FileCloser(std::FILE* file) : m_file(file) {}
+    ~FileCloser() { std::fclose(m_file); }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+
+  private:
+    std::FILE* m_file;
+};
+
+} // namespace
+
+RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc)
+{
+    // TinyXML sizes its read buffer from the file's length; on a directory
+    // that length is nonsense, so the file must first yield one byte. An
+    // empty file fails here as it would in TinyXML.
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return RULES_FILE_CANNOT_OPEN;
+    }
+    FileCloser closer(file);
+    if (std::fgetc(file) == EOF) {
+        return std::ferror(file) != 0 ? RULES_FILE_CANNOT_READ : RULES_FILE_EMPTY;
+    }
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        return RULES_FILE_CANNOT_READ;
+    }
+    return doc.LoadFile(file) ? RULES_FILE_PARSED : RULES_FILE_NOT_PARSED;
+}
+
+const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name)
+{
+    const TiXmlElement* root = doc.RootElement();
+    return root != nullptr ? root->FirstChild(name) : nullptr;
+}

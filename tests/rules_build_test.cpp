@@ -1,0 +1,126 @@
+// pelorin-rules build: plain text lists into a rules file that the rule
+// store, check and the module itself read back byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "module_host.h"
+#include "rules_tool/rules_build.h"
+#include "rules_tool/rules_report.h"
+#include "rules_tool/tool_text.h"
+#include "test_support.h"
+
+namespace {
+
+using pelorin_rules::EntriesOf;
+using pelorin_rules::ListEntries;
+using pelorin_rules::RulesReport;
+using pelorin_rules::ToolError;
+using pelorin_test::TempDir;
+using Lines = std::vector<std::string>;
+
+TEST(SplitLines, EndsLinesAtLfAndDropsTheCrBeforeIt)
+{
+    struct Case {
+        std::string text;
+        Lines lines;
+    } const cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\r", {"a"}},
+        {"a\rb\n", {"a\rb"}},
+        {"a\r\r\n", {"a\r"}},
+        {"\n\na\n", {"", "", "a"}},
+        {" a \t\n", {" a \t"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pelorin_rules::SplitLines(c.text, "list"), c.lines) << c.text;
+    }
+    EXPECT_EQ(pelorin_rules::ListFileEntries("\na\n\r\n\nb", "list"), (Lines{"a", "b"}));
+}
+
+TEST(SplitLines, RefusesANulByteWithItsLine)
+{
+    try {
+        pelorin_rules::SplitLines(std::string("a\nb\0c\nd", 7), "allow.txt");
+        FAIL() << "no error";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.Status(), pelorin_rules::kExitLost);
+        EXPECT_EQ(std::string(error.what()).rfind("allow.txt:2: ", 0), 0U) << error.what();
+    }
+}
+
+TEST(XmlAttributeValue, EscapesWhatTinyXmlWouldChange)
+{
+    EXPECT_EQ(pelorin_rules::XmlAttributeValue("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
+    EXPECT_EQ(pelorin_rules::XmlAttributeValue("\t\n\r\x7F\x80\xFF ~"),
+              "&#x09;&#x0A;&#x0D;&#x7F;&#x80;&#xFF; ~");
+}
+
+// Entries that no other entry of the list matches as a wildcard pattern, so
+// that a scan of each one is decided by that entry itself.
+const Lines kSpecialEntries = {
+    "a&b<c>d\"e'f", "tab\there", "new\nline",        "cr\rinside",  "ends-with-cr\r",
+    " leading",     "trailing ", "high\x80\xE9\xFF", "&amp;&#x41;", "]]>",
+    "<!--x-->",     "q?*",       "Upper.Case/Path",
+};
+
+TEST(Build, RoundTripsEveryByteThroughTheRuleStoreAndCheck)
+{
+    TempDir dir;
+    const ListEntries lists = {kSpecialEntries, Lines{"b.test"}, kSpecialEntries};
+    pelorin_rules::WriteRulesFile(lists, dir.File("PelorinLib.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("PelorinLib.DAT.new")));
+
+    const RulesReport report(dir.File("PelorinLib.DAT"));
+    ASSERT_TRUE(report.Loaded());
+    EXPECT_EQ(EntriesOf(report.Rules().WhiteList()), lists[0]);
+    EXPECT_EQ(EntriesOf(report.Rules().BlackList()), lists[1]);
+    EXPECT_EQ(EntriesOf(report.Rules().SensitivityList()), lists[2]);
+    // Only warnings: spaces at the ends, sensitive entries holding "/".
+    EXPECT_EQ(report.ExitStatus(), pelorin_rules::kExitOk);
+    EXPECT_EQ(report.EntryLine(pelorin_rules::LIST_ALLOW, 0), 5);
+}
+
+TEST(Build, TheModuleMatchesEachBuiltEntryAsWritten)
+{
+    for (int list = 0; list < 2; ++list) {
+        pelorin_test::ModuleHost host;
+        ListEntries lists;
+        lists[static_cast<std::size_t>(list)] = kSpecialEntries;
+        pelorin_rules::WriteRulesFile(lists, host.RulesPath());
+        IPelorin* scanner = host.Create();
+        ASSERT_NE(scanner, nullptr);
+        for (const std::string& entry : kSpecialEntries) {
+            EXPECT_EQ(scanner->Scan(entry.c_str()), list == 0 ? SCAN_SAFE : SCAN_PHISHING);
+            EXPECT_EQ(scanner->GetMatchedRule(), entry + "/") << entry;
+        }
+        scanner->Release();
+    }
+}
+
+TEST(Build, WritesEveryListElementEvenWhenEmpty)
+{
+    const std::string text = pelorin_rules::RulesFileText(ListEntries{});
+    EXPECT_NE(text.find("encoding=\"ISO-8859-1\""), std::string::npos);
+    for (const char* name : {"WriteList", "BlackList", "SensitivityList"}) {
+        EXPECT_NE(text.find(std::string("<") + name + ">"), std::string::npos) << name;
+    }
+}
+
+TEST(Build, LeavesTheOldFileWhenTheNewOneCannotBeWritten)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "no-such-dir" / "PelorinLib.DAT").string();
+    try {
+        pelorin_rules::WriteRulesFile(ListEntries{}, path);
+        FAIL() << "no error";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.Status(), pelorin_rules::kExitUnreadable);
+    }
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// pelorin-rules check: the lists as the module reads them, and each finding
+// at its line, on small rules files.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rules_tool/rules_commands.h"
+#include "rules_tool/rules_report.h"
+#include "rules_tool/tool_text.h"
+#include "test_support.h"
+
+namespace {
+
+using pelorin_rules::EntriesOf;
+using pelorin_rules::Finding;
+using pelorin_rules::RulesReport;
+using pelorin_test::TempDir;
+using pelorin_test::WriteFile;
+
+using Places = std::vector<std::pair<std::string, int>>; // code, line
+
+Places PlacesOf(const RulesReport& report)
+{
+    Places places;
+    for (const Finding& finding : report.Findings()) {
+        places.emplace_back(finding.code, finding.line);
+    }
+    return places;
+}
+
+struct FindingCase {
+    const char* name;
+    std::string xml;
+    Places expected;
+    int exitStatus;
+};
+
+TEST(Check, ReportsEachFindingAtItsLine)
+{
+    const std::string longHost(pelorin_rules::kLongestHost, 'a');
+    const FindingCase cases[] = {
+        {"clean", "<R>\n<WriteList><E Key=\"a.test\"/></WriteList>\n</R>\n", {}, 0},
+        {"misspelled lists",
+         "<R>\n<WhiteList><E Key=\"a\"/></WhiteList>\n<blacklist><E Key=\"b\"/></blacklist>\n"
+         "<SENSITIVITYLIST/>\n</R>",
+         {{"misspelled-list", 2}, {"misspelled-list", 3}, {"misspelled-list", 4}},
+         1},
+        {"key in another letter case",
+         "<R><BlackList>\n<E key=\"a\"/>\n<E\n KEY=\"b\"/>\n<E Key=\"c\"/></BlackList></R>",
+         {{"key-case", 2}, {"key-case", 4}},
+         1},
+        {"comment before its list",
+         "<R>\n<!--BlackList-->\n<BlackList><E Key=\"a\"/></BlackList>\n</R>",
+         {{"shadowed-list", 2}},
+         1},
+        {"text before its list",
+         "<R>\n  SensitivityList  \n<SensitivityList><E Key=\"a\"/></SensitivityList>\n</R>",
+         {{"shadowed-list", 2}},
+         1},
+        {"second list",
+         "<R>\n<BlackList><E Key=\"a\"/></BlackList>\n<BlackList><E Key=\"b\"/></BlackList>\n"
+         "</R>",
+         {{"second-list", 3}},
+         1},
+        {"list below another element",
+         "<R>\n<Group>\n<BlackList><E Key=\"a\"/></BlackList>\n</Group>\n</R>",
+         {{"not-a-list", 2}, {"nested-list", 3}},
+         1},
+        {"entry inside an entry",
+         "<R><BlackList>\n<E Key=\"a\">\n<F Key=\"b\"/>\n</E></BlackList></R>",
+         {{"nested-entry", 3}},
+         1},
+        {"element after the root",
+         "<R/>\n<S><BlackList><E Key=\"a\"/></BlackList></S>",
+         {
+             {"after-root", 2},
+         },
+         1},
+        {"unread parts that hold no entries",
+         "<R>\n<blacklist/>\n<!--WriteList-->\n<WriteList/>\n<WriteList/>\n</R>",
+         {{"misspelled-list", 2}, {"shadowed-list", 3}, {"second-list", 5}},
+         0},
+        {"element without Key",
+         "<R><BlackList>\n<E Note=\"off\"/>\n</BlackList></R>",
+         {{"no-key", 2}},
+         0},
+        {"empty entries",
+         "<R><WriteList>\n<E Key=\"\"/></WriteList>\n<SensitivityList>\n<E Key=\"\"/>\n"
+         "</SensitivityList></R>",
+         {{"empty-entry", 2}, {"never-matches", 4}},
+         0},
+        {"duplicates, letter case aside",
+         "<R><BlackList>\n<E Key=\"a.test\"/>\n<E Key=\"A.Test\"/>\n<E Key=\"a.test\"/>\n"
+         "</BlackList><WriteList><E Key=\"a.test\"/></WriteList></R>",
+         {{"duplicate-entry", 3}, {"duplicate-entry", 4}},
+         0},
+        {"sensitive entries that never match",
+         "<R><SensitivityList>\n<E Key=\"" + longHost + "\"/>\n<E Key=\"" + longHost +
+             "a\"/>\n<E Key=\"site.test/\"/>\n</SensitivityList></R>",
+         {{"never-matches", 3}, {"never-matches", 4}},
+         0},
+        {"white space at an end",
+         "<R><BlackList>\n<E Key=\" a.test\"/>\n<E Key=\"a.test&#x09;\"/>\n<E Key=\"a b\"/>\n"
+         "</BlackList></R>",
+         {{"space-at-end", 2}, {"space-at-end", 3}},
+         0},
+        {"no root element", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n", {{"no-root", 0}}, 0},
+    };
+    for (const FindingCase& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("PelorinLib.DAT"), c.xml);
+        const RulesReport report(dir.File("PelorinLib.DAT"));
+        EXPECT_TRUE(report.Loaded()) << c.name;
+        EXPECT_EQ(PlacesOf(report), c.expected) << c.name;
+        EXPECT_EQ(report.ExitStatus(), c.exitStatus) << c.name;
+    }
+}
+
+TEST(Check, CountsTheEntriesTheRuleStoreReads)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<R>\n<!--BlackList-->\n<BlackList><E Key=\"lost\"/></BlackList>\n"
+                                 "<WriteList>\n<E Key=\"a\"/>\n<E/>\n<E Key=\"b\"/>\n</WriteList>\n"
+                                 "</R>");
+    const RulesReport report(dir.File("r.xml"));
+    EXPECT_EQ(EntriesOf(report.Rules().WhiteList()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(report.Rules().BlackList().Count(), 0U);
+    EXPECT_EQ(report.EntryLine(pelorin_rules::LIST_ALLOW, 0), 5);
+    EXPECT_EQ(report.EntryLine(pelorin_rules::LIST_ALLOW, 1), 7);
+
+    std::ostringstream text;
+    pelorin_rules::PrintCheck(report, text);
+    EXPECT_NE(text.str().find("WriteList        2 entries (allow list)"), std::string::npos);
+    EXPECT_NE(text.str().find("BlackList        0 entries"), std::string::npos);
+    EXPECT_NE(text.str().find(dir.File("r.xml") + ":2:1: lost: a comment whose content is "
+                                                  "\"BlackList\""),
+              std::string::npos)
+        << text.str();
+}
+
+TEST(Check, NamesWhatTheModuleReadsInstead)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<R><WhiteList><E Key=\"a\"/><E Key=\"b\"/></WhiteList></R>");
+    const RulesReport report(dir.File("r.xml"));
+    ASSERT_EQ(report.Findings().size(), 1U);
+    EXPECT_EQ(report.Findings()[0].message,
+              "<WhiteList> is not a list name, so it is not read: did you mean <WriteList>? "
+              "The allow list is spelled \"WriteList\" (2 entries lost)");
+}
+
+TEST(Check, ReportsWhyAFileCannotBeRead)
+{
+    TempDir dir;
+    WriteFile(dir.File("empty.xml"), "");
+    WriteFile(dir.File("bad.xml"), "<R>\n<BlackList>\n<E Key=\"a\"/>\n</Blacklist></R>");
+    struct Case {
+        std::string path;
+        std::string message;
+        int line;
+    } const cases[] = {
+        {dir.File("missing.xml"), "no such file", 0},
+        {dir.Path().string(), "is a directory", 0},
+        {dir.File("empty.xml"), "the file is empty", 0},
+        {dir.File("bad.xml"), "not well-formed XML: Error reading end tag.", 4},
+    };
+    for (const Case& c : cases) {
+        const RulesReport report(c.path);
+        EXPECT_FALSE(report.Loaded()) << c.path;
+        ASSERT_EQ(report.Findings().size(), 1U) << c.path;
+        EXPECT_EQ(report.Findings()[0].message, c.message);
+        EXPECT_EQ(report.Findings()[0].line, c.line) << c.path;
+        EXPECT_EQ(report.ExitStatus(), pelorin_rules::kExitUnreadable);
+    }
+}
+
+TEST(Check, WritesJsonWithEntriesAndLines)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<R><BlackList>\n"
+                                 "<E Key=\"a&quot;\\&#xE9;\"/>\n<E/>\n</BlackList></R>");
+    const RulesReport report(dir.File("r.xml"));
+    std::ostringstream json;
+    pelorin_rules::PrintCheckJson(report, json);
+    EXPECT_NE(json.str().find("\"BlackList\":{\"role\":\"block list\",\"count\":1,\"entries\":"
+                              "[{\"key\":\"a\\\"\\\\\\u00E9\",\"line\":3}]}"),
+              std::string::npos)
+        << json.str();
+    EXPECT_NE(json.str().find("{\"severity\":\"warning\",\"code\":\"no-key\",\"line\":4,"),
+              std::string::npos)
+        << json.str();
+    EXPECT_EQ(json.str().back(), '\n');
+}
+
+} // namespace

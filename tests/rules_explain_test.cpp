@@ -1,0 +1,202 @@
+// pelorin-rules explain: the answer of each stage as the scan object gives
+// it, and the sensitive entries that came closest.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PelorinLib.h"
+#include "matching/match_info.h"
+#include "rules/rules.h"
+#include "rules_tool/rules_commands.h"
+#include "rules_tool/rules_explain.h"
+#include "test_support.h"
+
+namespace {
+
+using pelorin_rules::Explain;
+using pelorin_rules::Explanation;
+using pelorin_rules::NearEntry;
+using pelorin_rules::RulesReport;
+using pelorin_test::TempDir;
+using pelorin_test::WriteFile;
+
+const char kRules[] = R"(<R>
+<WriteList>
+  <E Key="*.bank.test/*"/>
+  <E Key="bank.test"/>
+</WriteList>
+<BlackList>
+  <E Key="phish.test/*"/>
+</BlackList>
+<SensitivityList>
+  <E Key="glabal.example"/>
+  <E Key="abcdef.example"/>
+  <E Key="global.example"/>
+  <E Key="g1abal.example"/>
+  <E Key="glabal.example.org"/>
+</SensitivityList>
+</R>
+)";
+
+class ExplainTest : public ::testing::Test {
+  protected:
+    ExplainTest() { WriteFile(m_dir.File("PelorinLib.DAT"), kRules); }
+
+    TempDir m_dir;
+};
+
+TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
+{
+    RulesReport report(m_dir.File("PelorinLib.DAT"));
+    struct Case {
+        const char* url;
+        int result;
+        int verdict;
+        std::size_t index;
+        int line;
+        const char* matched;
+        int form;
+        const char* stage;
+    } const cases[] = {
+        {"http://www.bank.test/x", SCAN_SAFE, VERDICT_WHITE, 0, 3, "*.bank.test/*/",
+         MATCH_AS_WRITTEN, "allow list"},
+        {"http://bank.test", SCAN_SAFE, VERDICT_WHITE, 1, 4, "http://bank.test/", MATCH_WITH_HTTP,
+         "allow list"},
+        {"http://phish.test/a", SCAN_PHISHING, VERDICT_BLACK, 0, 7, "http://phish.test/*/",
+         MATCH_WITH_HTTP, "block list"},
+        {"http://gl0bal.example/", SCAN_PHISHING, VERDICT_LOOKALIKE, 2, 12, "global.example", 0,
+         "lookalike"},
+        {"http://other.example/", SCAN_SAFE, VERDICT_NONE, 0, 0, "", 0, "none"},
+    };
+    for (const Case& c : cases) {
+        const Explanation e = Explain(report, c.url, 0);
+        EXPECT_EQ(e.result, c.result) << c.url;
+        EXPECT_EQ(e.verdict, c.verdict) << c.url;
+        EXPECT_EQ(e.decided, c.verdict != VERDICT_NONE) << c.url;
+        EXPECT_EQ(e.index, c.index) << c.url;
+        EXPECT_EQ(e.line, c.line) << c.url;
+        EXPECT_EQ(e.matched, c.matched) << c.url;
+        EXPECT_EQ(e.form, c.form) << c.url;
+        EXPECT_STREQ(pelorin_rules::StageName(e), c.stage) << c.url;
+    }
+    const Explanation lookalike = Explain(report, "http://gl0bal.example/", 0);
+    EXPECT_EQ(lookalike.host, "gl0bal.example");
+    EXPECT_EQ(lookalike.distance, 1);
+    EXPECT_EQ(lookalike.score, 100);
+    EXPECT_EQ(lookalike.entry, "global.example");
+}
+
+TEST_F(ExplainTest, PrintsWhatDecided)
+{
+    RulesReport report(m_dir.File("PelorinLib.DAT"));
+    std::ostringstream text;
+    pelorin_rules::PrintExplanation(Explain(report, "http://bank.test", 0), text);
+    pelorin_rules::PrintExplanation(Explain(report, "http://gl0bal.example/", 0), text);
+    EXPECT_EQ(text.str(),
+              "http://bank.test\n"
+              "  result   0 SCAN_SAFE, verdict VERDICT_WHITE\n"
+              "  stage    allow list: an allow entry matched, no later stage ran\n"
+              "  entry    WriteList entry 2 (line 4): bank.test\n"
+              "  matched  http://bank.test/  (with \"http://\" in front and \"/\" at the end)\n"
+              "  host     bank.test (9 bytes)\n"
+              "http://gl0bal.example/\n"
+              "  result   1 SCAN_PHISHING, verdict VERDICT_LOOKALIKE\n"
+              "  stage    lookalike: no allow or block entry matched, and the host imitates a "
+              "sensitive site\n"
+              "  entry    SensitivityList entry 3 (line 12): global.example\n"
+              "  host     gl0bal.example (14 bytes): distance 1, score +100\n");
+
+    std::ostringstream json;
+    pelorin_rules::PrintExplanationJson(Explain(report, "http://phish.test/a", 0), json);
+    EXPECT_EQ(json.str(), "{\"url\":\"http://phish.test/a\",\"result\":1,\"result_name\":"
+                          "\"SCAN_PHISHING\",\"verdict\":\"VERDICT_BLACK\",\"stage\":\"block "
+                          "list\",\"list\":\"BlackList\",\"index\":0,\"line\":7,\"entry\":"
+                          "\"phish.test/*\",\"matched\":\"http://phish.test/*/\",\"form\":"
+                          "\"with http://\",\"host\":\"phish.test\",\"near\":[]}\n");
+}
+
+TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
+{
+    RulesReport report(m_dir.File("PelorinLib.DAT"));
+    const Explanation e = Explain(report, "http://glabal.example/", 10);
+    ASSERT_TRUE(e.nearTested);
+    struct Expected {
+        const char* entry;
+        int distance;
+        pelorin_rules::NearFailure failed;
+    } const expected[] = {
+        {"glabal.example", 0, pelorin_rules::NEAR_SAME_SITE},
+        {"g1abal.example", 1, pelorin_rules::NEAR_PASSES},
+        {"global.example", 1, pelorin_rules::NEAR_SCORE},
+        {"glabal.example.org", 4, pelorin_rules::NEAR_LENGTH},
+        {"abcdef.example", 6, pelorin_rules::NEAR_TOO_FAR},
+    };
+    ASSERT_EQ(e.near.size(), std::size(expected));
+    for (std::size_t i = 0; i < e.near.size(); ++i) {
+        EXPECT_EQ(e.near[i].entry, expected[i].entry) << i;
+        EXPECT_EQ(e.near[i].distance, expected[i].distance) << i;
+        EXPECT_EQ(e.near[i].failed, expected[i].failed) << i;
+    }
+    EXPECT_EQ(e.near[2].score, -50);
+
+    std::ostringstream text;
+    pelorin_rules::PrintExplanation(e, text);
+    for (const char* line :
+         {"entry 1 (line 10) glabal.example: distance 0: the site itself, not a lookalike\n",
+          "entry 4 (line 13) g1abal.example: distance 1, score +100: a lookalike\n",
+          "entry 3 (line 12) global.example: distance 1, score -50: fails, not above 0\n",
+          "entry 5 (line 14) glabal.example.org: length 18, the host's 14: fails the length "
+          "test (distance 4)\n",
+          "entry 2 (line 11) abcdef.example: distance 6: fails, over 3\n"}) {
+        EXPECT_NE(text.str().find(line), std::string::npos) << line << text.str();
+    }
+    EXPECT_EQ(Explain(report, "http://glabal.example/", 2).near.size(), 2U);
+    EXPECT_FALSE(Explain(report, "glabal.example/", 5).nearTested);
+}
+
+// The entry --near calls a lookalike must be the one the lookalike stage
+// reports: the first in list order that passes every test.
+TEST(ExplainNear, AgreesWithTheLookalikeStage)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"),
+              pelorin_test::RulesXml({}, {},
+                                     {"glodal.example", "global.example", "o0", "g10bal.examp1e"}));
+    RulesReport report(dir.File("r.xml"));
+    const char* const urls[] = {
+        "http://g1obal.example/",       "https://gIobal.example/x", "http://glabal.example/",
+        "http://GLOBAL.Example/",       "http://g10ba1.example/",   "http://g10ba1.examp1e/",
+        "http://g1ebak.example/",       "http://lobalg.example/",   "http://0o/",
+        "http://g1obal.example\\login", "//g1obal.example",         "file:///x",
+    };
+    for (const char* url : urls) {
+        const Explanation e = Explain(report, url, 10);
+        const NearEntry* first = nullptr;
+        for (const NearEntry& near : e.near) {
+            if (near.failed == pelorin_rules::NEAR_PASSES &&
+                (first == nullptr || near.index < first->index)) {
+                first = &near;
+            }
+        }
+        ASSERT_EQ(first != nullptr, e.verdict == VERDICT_LOOKALIKE) << url;
+        if (first != nullptr) {
+            EXPECT_EQ(first->index, e.index) << url;
+            EXPECT_EQ(first->distance, e.distance) << url;
+            EXPECT_EQ(first->score, e.score) << url;
+        }
+    }
+}
+
+TEST(ExplainNoRules, AnswersAsTheFirstScanOfAnObjectDoes)
+{
+    TempDir dir;
+    RulesReport report(dir.File("missing.xml"));
+    const Explanation e = Explain(report, "http://phish.test/", 5);
+    EXPECT_EQ(e.result, SCAN_NO_RULES);
+    EXPECT_FALSE(e.decided);
+    EXPECT_STREQ(pelorin_rules::StageName(e), "no rules");
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+// pelorin-rules: check, explain and build rules files with the module's own
+// reading and matching code.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "rules_tool/rules_commands.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return pelorin_rules::RunRulesTool(args, std::cin, std::cout, std::cerr);
+}

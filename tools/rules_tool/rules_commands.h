@@ -1,0 +1,30 @@
+// The commands of pelorin-rules (check, explain, build) behind its command
+// line, and the output of check and explain, as text and as JSON.
+#ifndef PELORIN_RULES_COMMANDS_H
+#define PELORIN_RULES_COMMANDS_H
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "rules_explain.h"
+#include "rules_report.h"
+
+namespace pelorin_rules {
+
+void PrintCheck(const RulesReport& report, std::ostream& out);
+// One JSON object, on one line.
+void PrintCheckJson(const RulesReport& report, std::ostream& out);
+void PrintExplanation(const Explanation& explanation, std::ostream& out);
+// One JSON object, on one line.
+void PrintExplanationJson(const Explanation& explanation, std::ostream& out);
+
+// Runs the command line args (without the program's name), reading URLs
+// from in when explain is given none. Returns the exit status.
+int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err);
+
+} // namespace pelorin_rules
+
+#endif // PELORIN_RULES_COMMANDS_H

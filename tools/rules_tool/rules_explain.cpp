@@ -1,0 +1,151 @@
+#include "rules_explain.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "PelorinLib.h"
+#include "matching/lookalike.h"
+#include "matching/match_info.h"
+#include "matching/text.h"
+#include "module/scan_result.h"
+
+namespace pelorin_rules {
+
+namespace {
+
+// The distance a scan object allows between a host and a sensitive entry.
+constexpr int kMaxDistance = 3;
+
+std::string Upper(std::string text)
+{
+    UpperAscii(&text[0], text.size());
+    return text;
+}
+
+NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t index)
+{
+    NearEntry near;
+    near.index = index;
+    near.entry.assign(list.At(index), list.LengthAt(index));
+    const std::string entry = Upper(near.entry);
+    // The module compares lengths first; the distance of an entry of another
+    // length only ranks it here, and is left out when its table would be huge.
+    if (entry.size() <= kLongestHost) {
+        near.distance = EditDistance(host.c_str(), entry.c_str());
+    }
+    if (entry.size() != host.size()) {
+        near.failed = NEAR_LENGTH;
+    } else if (near.distance == 0) {
+        near.failed = NEAR_SAME_SITE;
+    } else if (near.distance > kMaxDistance) {
+        near.failed = NEAR_TOO_FAR;
+    } else {
+        near.scoreComputed = true;
+        near.score = ConfusableScore(host.c_str(), entry.c_str());
+        near.failed = near.score > 0 ? NEAR_PASSES : NEAR_SCORE;
+    }
+    return near;
+}
+
+// Closest first: by distance (unknown last), then higher score, then list order.
+bool Closer(const NearEntry& a, const NearEntry& b)
+{
+    const auto key = [](const NearEntry& n) {
+        return std::make_tuple(n.distance < 0 ? 1 : 0, n.distance, -n.score, n.index);
+    };
+    return key(a) < key(b);
+}
+
+std::vector<NearEntry> NearEntries(const RulesReport& report, const std::string& host,
+                                   std::size_t count)
+{
+    const RuleList& list = report.Rules().SensitivityList();
+    const std::string upperHost = Upper(host);
+    std::vector<NearEntry> near;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        near.push_back(TestEntry(upperHost, list, i));
+        near.back().line = report.EntryLine(LIST_SENSITIVE, i);
+    }
+    std::sort(near.begin(), near.end(), Closer);
+    if (near.size() > count) {
+        near.resize(count);
+    }
+    return near;
+}
+
+ListKind DecidingList(int verdict)
+{
+    return verdict == VERDICT_WHITE   ? LIST_ALLOW
+           : verdict == VERDICT_BLACK ? LIST_BLOCK
+                                      : LIST_SENSITIVE;
+}
+
+} // namespace
+
+Explanation Explain(RulesReport& report, const std::string& url, std::size_t nearCount)
+{
+    Explanation out;
+    out.url = url;
+    char host[kHostBufferSize];
+    const int hostLength = ExtractHost(url.c_str(), host);
+    out.hasHost = hostLength != kNoHost;
+    if (out.hasHost) {
+        out.host.assign(host, static_cast<std::size_t>(hostLength));
+    }
+    out.verdict = VERDICT_NONE;
+    if (!report.Loaded()) {
+        out.result = SCAN_NO_RULES;
+        return out;
+    }
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    out.result = ScanResultOf(report.Rules().Classify(url.c_str(), out.verdict, buffer, &info));
+    out.decided = out.verdict != VERDICT_NONE;
+    if (out.decided) {
+        out.list = DecidingList(out.verdict);
+        out.index = info.index;
+        out.line = report.EntryLine(out.list, info.index);
+        const RuleList& list = StoreList(report.Rules(), out.list);
+        out.entry.assign(list.At(info.index), list.LengthAt(info.index));
+        out.matched = buffer;
+        out.form = info.form;
+        out.distance = info.distance;
+        out.score = info.score;
+    }
+    out.nearTested = nearCount > 0 && out.hasHost;
+    if (out.nearTested) {
+        out.near = NearEntries(report, out.host, nearCount);
+    }
+    return out;
+}
+
+const char* NearFailureName(NearFailure failure)
+{
+    static const char* const names[] = {nullptr, "length", "distance 0", "distance over 3",
+                                        "score"};
+    return names[failure];
+}
+
+const char* ResultName(int result)
+{
+    static const char* const names[] = {"SCAN_SAFE", "SCAN_PHISHING", "", "SCAN_NO_RULES"};
+    return result >= SCAN_SAFE && result <= SCAN_NO_RULES ? names[result] : "";
+}
+
+const char* VerdictName(int verdict)
+{
+    static const char* const names[] = {"VERDICT_WHITE", "VERDICT_BLACK", "VERDICT_LOOKALIKE",
+                                        "VERDICT_NONE"};
+    return verdict >= VERDICT_WHITE && verdict <= VERDICT_NONE ? names[verdict] : "VERDICT_NONE";
+}
+
+const char* StageName(const Explanation& explanation)
+{
+    if (explanation.result == SCAN_NO_RULES) {
+        return "no rules";
+    }
+    static const char* const stages[] = {"allow list", "block list", "lookalike", "none"};
+    return stages[explanation.verdict];
+}
+
+} // namespace pelorin_rules

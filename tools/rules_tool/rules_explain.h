@@ -1,0 +1,71 @@
+// What the module answers for one URL and why: the result code, the stage
+// that decided, the deciding entry and, with --near, the sensitive entries
+// that came closest to the URL's host.
+#ifndef PELORIN_RULES_EXPLAIN_H
+#define PELORIN_RULES_EXPLAIN_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "rules_report.h"
+
+namespace pelorin_rules {
+
+// The first lookalike test that a sensitive entry fails against a host.
+enum NearFailure {
+    NEAR_PASSES = 0, // a lookalike
+    NEAR_LENGTH,     // not the host's length
+    NEAR_SAME_SITE,  // distance 0: the host is the site itself
+    NEAR_TOO_FAR,    // distance over 3
+    NEAR_SCORE       // score 0 or less
+};
+
+// "length", "distance 0", "distance over 3", "score"; null for NEAR_PASSES.
+const char* NearFailureName(NearFailure failure);
+
+// The lookalike test of one sensitive entry against the URL's host, run
+// with the matchers' own functions.
+struct NearEntry {
+    std::size_t index = 0; // in the sensitive-site list, from 0
+    int line = 0;
+    std::string entry;
+    int distance = -1;          // -1 when not computed (an entry too long to compare)
+    bool scoreComputed = false; // only when the length and the distance passed
+    int score = 0;
+    NearFailure failed = NEAR_PASSES;
+};
+
+struct Explanation {
+    std::string url;
+    int result = 0;       // the scan result code: SCAN_SAFE, SCAN_PHISHING or SCAN_NO_RULES
+    int verdict = 0;      // VERDICT_*; VERDICT_NONE when the rules could not be read
+    bool decided = false; // a stage matched: list, index, entry, matched and info hold
+    ListKind list = LIST_ALLOW;
+    std::size_t index = 0;
+    int line = 0;
+    std::string entry;   // as the rules file spells it
+    std::string matched; // what the module leaves in its matched-rule buffer
+    int form = 0;        // MATCH_AS_WRITTEN or MATCH_WITH_HTTP, allow and block lists
+    bool hasHost = false;
+    std::string host; // in the URL's letter case
+    int distance = 0; // lookalike stage
+    int score = 0;
+    bool nearTested = false;     // asked for, and the URL has a host
+    std::vector<NearEntry> near; // closest first
+};
+
+// Classifies url with the report's rule store (CRules::Classify), as the
+// scan object does. nearCount > 0 also tests every sensitive entry against
+// the host and keeps the nearCount closest.
+Explanation Explain(RulesReport& report, const std::string& url, std::size_t nearCount);
+
+const char* ResultName(int result);
+const char* VerdictName(int verdict);
+// The stage that decided: "allow list", "block list", "lookalike", "none"
+// or "no rules".
+const char* StageName(const Explanation& explanation);
+
+} // namespace pelorin_rules
+
+#endif // PELORIN_RULES_EXPLAIN_H

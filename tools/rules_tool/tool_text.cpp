@@ -1,0 +1,160 @@
+#include "tool_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace pelorin_rules {
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+std::string Hex(unsigned char byte)
+{
+    return std::string{kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+}
+
+} // namespace
+
+std::string WhyUnreadable(const std::string& path)
+{
+    const int saved = errno;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return "no such file";
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        return "is a directory";
+    }
+    return saved != 0 ? std::strerror(saved) : "cannot be read";
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    std::string content;
+    // A directory opens on some systems and then reads as nothing.
+    std::error_code error;
+    if (file && !std::filesystem::is_directory(path, error)) {
+        content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (!file || file.bad() || std::filesystem::is_directory(path, error)) {
+        throw ToolError(kExitUnreadable, path + ": " + WhyUnreadable(path));
+    }
+    return content;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& source)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start && text[end - 1] == '\r') {
+            --end;
+        }
+        std::string line = text.substr(start, end - start);
+        if (line.find('\0') != std::string::npos) {
+            throw ToolError(kExitLost, source + ":" + std::to_string(lines.size() + 1) +
+                                           ": the line holds a NUL byte, which no entry or "
+                                           "URL can hold");
+        }
+        lines.push_back(std::move(line));
+        start = next;
+    }
+    return lines;
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::vector<std::string> ReadLines(std::istream& stream, const std::string& source)
+{
+    std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    if (stream.bad()) {
+        throw ToolError(kExitUnreadable, source + ": read error");
+    }
+    return SplitLines(text, source);
+}
+
+std::string Printable(const std::string& bytes)
+{
+    std::string out;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x" + Hex(byte);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string JsonString(const std::string& bytes)
+{
+    std::string out = "\"";
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            out += "\\u00" + Hex(byte);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string XmlAttributeValue(const std::string& bytes)
+{
+    std::string out;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (byte < 0x20 || byte > 0x7E) {
+                out += "&#x" + Hex(byte) + ";";
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace pelorin_rules
