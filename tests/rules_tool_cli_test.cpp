@@ -96,7 +96,8 @@ TEST(RulesToolCli, BuildWritesTheListsOrRefusesThem)
 {
     TempDir dir;
     WriteFile(dir.File("allow.txt"), "a.test\r\nb.test\r\n");
-    WriteFile(dir.File("nul.txt"), std::string("ok.test\nbad\0.test\n", 18));
+    // Not "nul.txt": Windows takes that name for its null device.
+    WriteFile(dir.File("zero-byte.txt"), std::string("ok.test\nbad\0.test\n", 18));
     const std::string out = dir.File("PelorinLib.DAT");
 
     const ToolRun built = RunTool({"build", "--allow", dir.File("allow.txt"), "-o", out});
@@ -104,9 +105,10 @@ TEST(RulesToolCli, BuildWritesTheListsOrRefusesThem)
     EXPECT_EQ(built.out, out + ": WriteList 2 BlackList 0 SensitivityList 0 entries written\n");
     EXPECT_EQ(RunTool({"check", out}).status, 0);
 
-    const ToolRun refused = RunTool({"build", "--block=" + dir.File("nul.txt"), "--output", out});
+    const ToolRun refused =
+        RunTool({"build", "--block=" + dir.File("zero-byte.txt"), "--output", out});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("nul.txt:2: the line holds a NUL byte"), std::string::npos)
+    EXPECT_NE(refused.err.find("zero-byte.txt:2: the line holds a NUL byte"), std::string::npos)
         << refused.err;
     const ToolRun missing = RunTool({"build", "--sensitive", dir.File("none.txt"), "-o", out});
     EXPECT_EQ(missing.status, 2);
