@@ -147,6 +147,7 @@ TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
          {"entry 1 (line 10) glabal.example: distance 0: the site itself, not a lookalike\n",
           "entry 4 (line 13) g1abal.example: distance 1, score +100: a lookalike\n",
           "entry 3 (line 12) global.example: distance 1, score -50: fails, not above 0\n",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split in two
           "entry 5 (line 14) glabal.example.org: length 18, the host's 14: fails the length "
           "test (distance 4)\n",
           "entry 2 (line 11) abcdef.example: distance 6: fails, over 3\n"}) {

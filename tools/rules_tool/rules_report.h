@@ -47,6 +47,7 @@ class RulesReport {
     // Loads path into a rule store as the module does (CRules::Load), and
     // parses it once more the same way for lines and findings.
     explicit RulesReport(const std::string& path);
+    ~RulesReport() = default;
     RulesReport(const RulesReport&) = delete;
     RulesReport& operator=(const RulesReport&) = delete;
 
