@@ -1,7 +1,8 @@
 # Unpacks the release archive into a fresh directory, builds a host project
 # against it with find_package(Pelorin), puts the sample rules beside the
-# packaged module and scans a lookalike URL.
-# Variables: ARCHIVE, HOST_SOURCE, WORK_DIR, GENERATOR.
+# packaged module and scans a lookalike URL; the packaged tools tell the
+# version.
+# Variables: ARCHIVE, HOST_SOURCE, WORK_DIR, GENERATOR, VERSION.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/unpacked")
 if(NOT EXISTS "${ARCHIVE}")
@@ -33,4 +34,10 @@ execute_process(COMMAND "${WORK_DIR}/host/package_host" "http://examp1ebank.com/
 if(NOT status EQUAL 0 OR NOT output STREQUAL "1 examplebank.com\n")
     message(FATAL_ERROR "packaged module answered ${status}: '${output}'")
 endif()
+foreach(tool pelorin-scan pelorin-rules)
+    execute_process(COMMAND "${prefix}/bin/${tool}" --version OUTPUT_VARIABLE version)
+    if(NOT version STREQUAL "${tool} ${VERSION}\n")
+        message(FATAL_ERROR "${tool} --version printed '${version}'")
+    endif()
+endforeach()
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -5,6 +5,7 @@
 
 #include "PelorinLib.h"
 #include "matching/match_info.h"
+#include "pelorin_version.h"
 #include "rules_build.h"
 #include "tool_text.h"
 
@@ -470,7 +471,7 @@ int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::os
             return kExitOk;
         }
         if (command == "--version") {
-            out << kProgram << " " << PELORIN_VERSION_TEXT << "\n";
+            out << kProgram << " " << PELORIN_VERSION << "\n";
             return kExitOk;
         }
         if (command == "check") {
