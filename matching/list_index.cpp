@@ -1,0 +1,389 @@
+#include "list_index.h"
+
+#include <cstring>
+
+#include "text.h"
+#include "wildcard.h"
+
+namespace {
+
+const char kHttpPrefix[] = "http://";
+const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
+const std::uint32_t kNoEntry = 0xFFFFFFFFu;
+const std::size_t kFilterBits = 1u << 16;
+
+bool IsWildcard(char c)
+{
+    return c == '*' || c == '?';
+}
+
+bool IsLiteral(const char* entry, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (IsWildcard(entry[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// FNV-1a over the folded bytes, from the last to the first, so that the
+// hash of the text after "http://" falls out of the hash of the whole.
+struct BackwardHash {
+    std::uint32_t whole = 2166136261u;
+    std::uint32_t afterPrefix = 2166136261u;
+};
+
+BackwardHash HashFolded(const SlashedText& text)
+{
+    BackwardHash hash;
+    for (std::size_t i = text.size; i-- > 0;) {
+        hash.whole = (hash.whole ^ static_cast<unsigned char>(FoldAscii(text.At(i)))) * 16777619u;
+        if (i == kHttpPrefixLength) {
+            hash.afterPrefix = hash.whole;
+        }
+    }
+    return hash;
+}
+
+bool StartsWithHttp(const SlashedText& text)
+{
+    if (text.size < kHttpPrefixLength) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kHttpPrefixLength; ++i) {
+        if (FoldAscii(text.At(i)) != FoldAscii(kHttpPrefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether text from offset on equals key, letter case aside.
+bool SameFolded(const SlashedText& key, const SlashedText& text, std::size_t offset)
+{
+    if (text.size - offset != key.size) {
+        return false;
+    }
+    for (std::size_t i = 0; i < key.size; ++i) {
+        if (FoldAscii(key.At(i)) != FoldAscii(text.At(offset + i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls visit with every run of four bytes that holds no wildcard, folded
+// into one number, in the order the runs occur.
+template <typename Text, typename Visit> void ForEachGram(const Text& text, Visit visit)
+{
+    std::uint32_t gram = 0;
+    std::size_t run = 0;
+    for (std::size_t i = 0; !text.End(i); ++i) {
+        const char c = text.At(i);
+        if (IsWildcard(c)) {
+            run = 0;
+            continue;
+        }
+        gram = (gram << 8) | static_cast<unsigned char>(FoldAscii(c));
+        if (++run >= 4) {
+            visit(gram);
+        }
+    }
+}
+
+// A pattern's text as a Text for ForEachGram.
+struct PatternText {
+    const char* bytes;
+    char At(std::size_t i) const { return bytes[i]; }
+    bool End(std::size_t i) const { return bytes[i] == '\0'; }
+};
+
+std::size_t GramHash(std::uint32_t gram)
+{
+    std::uint32_t h = gram * 0x9E3779B1u;
+    h ^= h >> 15;
+    return h;
+}
+
+std::size_t FilterBit(std::uint32_t gram)
+{
+    return (gram * 0x85EBCA77u) >> 16;
+}
+
+// The slot of gram in an open table, or the free slot where it belongs.
+ListIndex::GramSlot& FindGram(PodArray<ListIndex::GramSlot>& table, std::uint32_t gram)
+{
+    const std::size_t mask = table.Count() - 1;
+    std::size_t slot = GramHash(gram) & mask;
+    while (table[slot].gram != 0 && table[slot].gram != gram) {
+        slot = (slot + 1) & mask;
+    }
+    return table[slot];
+}
+
+} // namespace
+
+void ListIndex::Clear()
+{
+    m_list = nullptr;
+    m_literals.Clear();
+    m_literalHashes.Clear();
+    m_forms.Clear();
+    m_grams.Clear();
+    m_candidates.Clear();
+    m_alwaysFirst = 0;
+    m_gramFilter.Clear();
+    m_epoch = 0;
+}
+
+bool ListIndex::Build(const RuleList& list)
+{
+    Clear();
+    if (list.Count() >= kNoEntry) {
+        return false;
+    }
+    m_list = &list;
+    std::size_t literals = 0;
+    std::size_t formBytes = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.LengthAt(i);
+        if (IsLiteral(list.At(i), length)) {
+            ++literals;
+        } else {
+            formBytes += kHttpPrefixLength + length + 2;
+        }
+    }
+    if (formBytes >= kNoEntry || !BuildLiterals(literals) ||
+        !BuildWildcards(list.Count() - literals, formBytes)) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+bool ListIndex::BuildLiterals(std::size_t literals)
+{
+    if (literals == 0) {
+        return true;
+    }
+    const std::size_t size = HashTableSize(literals);
+    if (size == 0 || !m_literals.Reset(size) || !m_literalHashes.Reset(size)) {
+        return false;
+    }
+    const RuleList& list = *m_list;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const SlashedText key(list.At(i), list.LengthAt(i));
+        if (!IsLiteral(key.bytes, key.length)) {
+            continue;
+        }
+        const std::uint32_t hash = HashFolded(key).whole;
+        std::size_t slot = hash & (size - 1);
+        // An equal key already filed has a smaller index, which wins.
+        while (m_literals[slot] != 0 &&
+               !(m_literalHashes[slot] == hash &&
+                 SameFolded(SlashedText(list.At(m_literals[slot] - 1),
+                                        list.LengthAt(m_literals[slot] - 1)),
+                            key, 0))) {
+            slot = (slot + 1) & (size - 1);
+        }
+        if (m_literals[slot] == 0) {
+            m_literals[slot] = static_cast<std::uint32_t>(i + 1);
+            m_literalHashes[slot] = hash;
+        }
+    }
+    return true;
+}
+
+bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
+{
+    if (wildcards == 0) {
+        return true;
+    }
+    const RuleList& list = *m_list;
+    PodArray<std::uint32_t> chosen;
+    if (!m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) || !chosen.Reset(wildcards)) {
+        return false;
+    }
+    // Prepared forms, and how often each run occurs over all of them.
+    std::size_t used = 0;
+    std::size_t grams = 0;
+    for (std::size_t i = 0, w = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.LengthAt(i);
+        if (IsLiteral(list.At(i), length)) {
+            continue;
+        }
+        m_candidates[w++] =
+            Candidate{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(used)};
+        char* form = m_forms.Data() + used;
+        std::memcpy(form, kHttpPrefix, kHttpPrefixLength);
+        std::memcpy(form + kHttpPrefixLength, list.At(i), length);
+        used += kHttpPrefixLength + length;
+        if (!EndsWithSlash(list.At(i), length)) {
+            m_forms[used++] = '/';
+        }
+        m_forms[used++] = '\0';
+        grams += length + 1;
+    }
+    PodArray<GramSlot> counts;
+    const std::size_t countSize = HashTableSize(grams);
+    if (countSize == 0 || !counts.Reset(countSize)) {
+        return false;
+    }
+    for (std::size_t w = 0; w < wildcards; ++w) {
+        const PatternText pattern{m_forms.Data() + m_candidates[w].form + kHttpPrefixLength};
+        ForEachGram(pattern, [&](std::uint32_t gram) {
+            GramSlot& slot = FindGram(counts, gram);
+            slot.gram = gram;
+            ++slot.count;
+        });
+    }
+    // Each entry is filed under its rarest run, which any URL it matches
+    // holds (either form holds the runs of the form as written).
+    for (std::size_t w = 0; w < wildcards; ++w) {
+        const PatternText pattern{m_forms.Data() + m_candidates[w].form + kHttpPrefixLength};
+        std::uint32_t rarest = 0;
+        std::uint32_t rarestCount = 0;
+        ForEachGram(pattern, [&](std::uint32_t gram) {
+            const std::uint32_t count = FindGram(counts, gram).count;
+            if (rarest == 0 || count < rarestCount) {
+                rarest = gram;
+                rarestCount = count;
+            }
+        });
+        chosen[w] = rarest;
+    }
+    counts.Clear();
+    return FileWildcards(chosen, wildcards);
+}
+
+bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards)
+{
+    const std::size_t size = HashTableSize(wildcards);
+    PodArray<Candidate> filed;
+    if (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(kFilterBits / 32) ||
+        !filed.Reset(wildcards)) {
+        return false;
+    }
+    for (std::size_t w = 0; w < wildcards; ++w) {
+        if (chosen[w] == 0) {
+            continue;
+        }
+        GramSlot& slot = FindGram(m_grams, chosen[w]);
+        slot.gram = chosen[w];
+        ++slot.count;
+        m_gramFilter[FilterBit(chosen[w]) / 32] |= 1u << (FilterBit(chosen[w]) % 32);
+    }
+    std::uint32_t next = 0;
+    for (std::size_t s = 0; s < size; ++s) {
+        m_grams[s].first = next;
+        next += m_grams[s].count;
+        m_grams[s].count = 0;
+    }
+    m_alwaysFirst = next;
+    // In list order, so that each slot's entries ascend.
+    for (std::size_t w = 0; w < wildcards; ++w) {
+        if (chosen[w] == 0) {
+            filed[next++] = m_candidates[w];
+            continue;
+        }
+        GramSlot& slot = FindGram(m_grams, chosen[w]);
+        filed[slot.first + slot.count++] = m_candidates[w];
+    }
+    std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
+    return true;
+}
+
+std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
+                                     std::uint32_t hash) const
+{
+    const std::size_t mask = m_literals.Count() - 1;
+    for (std::size_t slot = hash & mask; m_literals[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = m_literals[slot] - 1;
+        if (m_literalHashes[slot] == hash &&
+            SameFolded(SlashedText(m_list->At(entry), m_list->LengthAt(entry)), url, offset)) {
+            return entry;
+        }
+    }
+    return kNoEntry;
+}
+
+// Tries the wildcard entries in m_candidates[first, end), which ascend, as
+// long as they come before best.
+void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
+                              std::uint32_t& best, int& form) const
+{
+    for (std::size_t c = first; c < end && m_candidates[c].entry < best; ++c) {
+        const char* withHttp = m_forms.Data() + m_candidates[c].form;
+        if (WildcardMatchSlashed(url.bytes, url.length, withHttp + kHttpPrefixLength) != 0) {
+            best = m_candidates[c].entry;
+            form = MATCH_AS_WRITTEN;
+        } else if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
+            best = m_candidates[c].entry;
+            form = MATCH_WITH_HTTP;
+        }
+    }
+}
+
+void ListIndex::TryWildcards(const SlashedText& url, std::uint32_t& best, int& form)
+{
+    if (m_candidates.Count() == 0) {
+        return;
+    }
+    if (++m_epoch == 0) {
+        for (std::size_t s = 0; s < m_grams.Count(); ++s) {
+            m_grams[s].epoch = 0;
+        }
+        m_epoch = 1;
+    }
+    ForEachGram(url, [&](std::uint32_t gram) {
+        const std::size_t bit = FilterBit(gram);
+        if ((m_gramFilter[bit / 32] & (1u << (bit % 32))) == 0) {
+            return;
+        }
+        GramSlot& slot = FindGram(m_grams, gram);
+        if (slot.gram == 0 || slot.epoch == m_epoch) {
+            return;
+        }
+        slot.epoch = m_epoch;
+        TryCandidates(url, slot.first, slot.first + slot.count, best, form);
+    });
+    TryCandidates(url, m_alwaysFirst, m_candidates.Count(), best, form);
+}
+
+bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
+{
+    if (m_list == nullptr || m_list->Count() == 0) {
+        return false;
+    }
+    const SlashedText text(url, std::strlen(url));
+    std::uint32_t best = kNoEntry;
+    int form = MATCH_AS_WRITTEN;
+    if (m_literals.Count() != 0) {
+        const BackwardHash hash = HashFolded(text);
+        best = FindLiteral(text, 0, hash.whole);
+        if (StartsWithHttp(text)) {
+            const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength, hash.afterPrefix);
+            if (withHttp < best) {
+                best = withHttp;
+                form = MATCH_WITH_HTTP;
+            }
+        }
+    }
+    TryWildcards(text, best, form);
+    if (best == kNoEntry) {
+        return false;
+    }
+    CopyMatchedForm(buffer, form == MATCH_WITH_HTTP, m_list->At(best), m_list->LengthAt(best));
+    if (info != nullptr) {
+        info->index = best;
+        info->form = form;
+    }
+    return true;
+}
+
+std::size_t ListIndex::MemoryBytes() const
+{
+    return m_literals.Bytes() + m_literalHashes.Bytes() + m_forms.Bytes() + m_grams.Bytes() +
+           m_candidates.Bytes() + m_gramFilter.Bytes();
+}
