@@ -99,10 +99,15 @@ struct PatternText {
     bool End(std::size_t i) const { return bytes[i] == '\0'; }
 };
 
+// Murmur3's finaliser: runs that differ in one byte land far apart.
 std::size_t GramHash(std::uint32_t gram)
 {
-    std::uint32_t h = gram * 0x9E3779B1u;
-    h ^= h >> 15;
+    std::uint32_t h = gram;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
     return h;
 }
 

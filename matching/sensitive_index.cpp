@@ -5,6 +5,32 @@
 #include "lookalike.h"
 #include "text.h"
 
+namespace {
+
+ByteCounts CountBytes(const char* text, std::size_t length)
+{
+    ByteCounts counts = {};
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char& count = counts.count[static_cast<unsigned char>(text[i]) & 31];
+        count = static_cast<unsigned char>(count == 255 ? 255 : count + 1);
+    }
+    return counts;
+}
+
+// Every edit moves at most one count down, so what a has over b shrinks by
+// at most one per edit on the way to b; capping the counts only lowers it.
+bool CountsWithin(const ByteCounts& a, const ByteCounts& b, int cutoff)
+{
+    int surplus = 0;
+    for (std::size_t c = 0; c < 32; ++c) {
+        const int difference = a.count[c] - b.count[c];
+        surplus += difference > 0 ? difference : 0;
+    }
+    return surplus <= cutoff;
+}
+
+} // namespace
+
 void SensitiveIndex::Clear()
 {
     m_list = nullptr;
@@ -12,6 +38,7 @@ void SensitiveIndex::Clear()
     m_offset.Clear();
     m_entry.Clear();
     m_start.Clear();
+    m_counts.Clear();
 }
 
 bool SensitiveIndex::Build(const RuleList& list)
@@ -27,7 +54,7 @@ bool SensitiveIndex::Build(const RuleList& list)
         }
     }
     if (bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) || !m_offset.Reset(kept) ||
-        !m_entry.Reset(kept) || !m_start.Reset(kMaxHostLength + 2)) {
+        !m_entry.Reset(kept) || !m_counts.Reset(kept) || !m_start.Reset(kMaxHostLength + 2)) {
         Clear();
         return false;
     }
@@ -52,6 +79,7 @@ bool SensitiveIndex::Build(const RuleList& list)
         m_entry[slot] = static_cast<std::uint32_t>(i);
         std::memcpy(m_upper.Data() + used, list.At(i), length + 1);
         UpperAscii(m_upper.Data() + used, length);
+        m_counts[slot] = CountBytes(m_upper.Data() + used, length);
         used += length + 1;
     }
     // Each start has moved to the next length's start; move them back.
@@ -74,7 +102,11 @@ int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchI
     }
     const std::size_t length = static_cast<std::size_t>(hostLength);
     UpperAscii(host, length);
+    const ByteCounts hostCounts = CountBytes(host, length);
     for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
+        if (!CountsWithin(hostCounts, m_counts[k], maxDistance)) {
+            continue;
+        }
         const char* entry = m_upper.Data() + m_offset[k];
         // A distance of 0 is the site itself.
         const int distance = BoundedEditDistance(host, entry, maxDistance);
@@ -98,5 +130,6 @@ int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchI
 
 std::size_t SensitiveIndex::MemoryBytes() const
 {
-    return m_upper.Bytes() + m_offset.Bytes() + m_entry.Bytes() + m_start.Bytes();
+    return m_upper.Bytes() + m_offset.Bytes() + m_entry.Bytes() + m_start.Bytes() +
+           m_counts.Bytes();
 }

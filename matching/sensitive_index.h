@@ -11,6 +11,14 @@
 #include "pod_array.h"
 #include "rules/rule_list.h"
 
+// How often the bytes of a string fall in each of 32 classes (the byte's low
+// five bits), each count capped at 255. What one string's counts have over
+// another's adds up to at most their edit distance: a cheap test that turns
+// away most entries before the distance is computed.
+struct ByteCounts {
+    unsigned char count[32];
+};
+
 class SensitiveIndex {
   public:
     SensitiveIndex() = default;
@@ -39,6 +47,7 @@ class SensitiveIndex {
     PodArray<std::uint32_t> m_offset; // by length, then in list order
     PodArray<std::uint32_t> m_entry;  // the list index of each
     PodArray<std::uint32_t> m_start;  // where each length begins in both
+    PodArray<ByteCounts> m_counts;    // of each entry, by the same position
 };
 
 #endif // PELORIN_SENSITIVE_INDEX_H
