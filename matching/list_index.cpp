@@ -10,7 +10,11 @@ namespace {
 const char kHttpPrefix[] = "http://";
 const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
-const std::size_t kFilterBits = 1u << 16;
+// Bits of the filter of filed runs per wildcard entry, and at least.
+const std::size_t kFilterBitsPerEntry = 16;
+const std::size_t kFilterLeastBits = 1u << 16;
+// Counters of the sketch that estimates how often each run occurs.
+const std::size_t kSketchSize = 1u << 16;
 
 bool IsWildcard(char c)
 {
@@ -111,9 +115,9 @@ std::size_t GramHash(std::uint32_t gram)
     return h;
 }
 
-std::size_t FilterBit(std::uint32_t gram)
+std::size_t FilterBit(std::uint32_t gram, std::size_t bits)
 {
-    return (gram * 0x85EBCA77u) >> 16;
+    return GramHash(gram * 0x27D4EB2Fu) & (bits - 1);
 }
 
 // The slot of gram in an open table, or the free slot where it belongs.
@@ -133,7 +137,6 @@ void ListIndex::Clear()
 {
     m_list = nullptr;
     m_literals.Clear();
-    m_literalHashes.Clear();
     m_forms.Clear();
     m_grams.Clear();
     m_candidates.Clear();
@@ -173,7 +176,7 @@ bool ListIndex::BuildLiterals(std::size_t literals)
         return true;
     }
     const std::size_t size = HashTableSize(literals);
-    if (size == 0 || !m_literals.Reset(size) || !m_literalHashes.Reset(size)) {
+    if (size == 0 || !m_literals.Reset(size)) {
         return false;
     }
     const RuleList& list = *m_list;
@@ -185,16 +188,15 @@ bool ListIndex::BuildLiterals(std::size_t literals)
         const std::uint32_t hash = HashFolded(key).whole;
         std::size_t slot = hash & (size - 1);
         // An equal key already filed has a smaller index, which wins.
-        while (m_literals[slot] != 0 &&
-               !(m_literalHashes[slot] == hash &&
-                 SameFolded(SlashedText(list.At(m_literals[slot] - 1),
-                                        list.LengthAt(m_literals[slot] - 1)),
+        while (m_literals[slot].entry != 0 &&
+               !(m_literals[slot].hash == hash &&
+                 SameFolded(SlashedText(list.At(m_literals[slot].entry - 1),
+                                        list.LengthAt(m_literals[slot].entry - 1)),
                             key, 0))) {
             slot = (slot + 1) & (size - 1);
         }
-        if (m_literals[slot] == 0) {
-            m_literals[slot] = static_cast<std::uint32_t>(i + 1);
-            m_literalHashes[slot] = hash;
+        if (m_literals[slot].entry == 0) {
+            m_literals[slot] = LiteralSlot{hash, static_cast<std::uint32_t>(i + 1)};
         }
     }
     return true;
@@ -210,9 +212,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     if (!m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) || !chosen.Reset(wildcards)) {
         return false;
     }
-    // Prepared forms, and how often each run occurs over all of them.
     std::size_t used = 0;
-    std::size_t grams = 0;
     for (std::size_t i = 0, w = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
         if (IsLiteral(list.At(i), length)) {
@@ -228,20 +228,18 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
             m_forms[used++] = '/';
         }
         m_forms[used++] = '\0';
-        grams += length + 1;
     }
-    PodArray<GramSlot> counts;
-    const std::size_t countSize = HashTableSize(grams);
-    if (countSize == 0 || !counts.Reset(countSize)) {
+    // How often each run occurs over all entries, estimated by a sketch
+    // small enough to stay in the cache: a run's count may take in others',
+    // which makes it look commoner than it is, never rarer than another.
+    PodArray<std::uint32_t> sketch;
+    if (!sketch.Reset(kSketchSize)) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
         const PatternText pattern{m_forms.Data() + m_candidates[w].form + kHttpPrefixLength};
-        ForEachGram(pattern, [&](std::uint32_t gram) {
-            GramSlot& slot = FindGram(counts, gram);
-            slot.gram = gram;
-            ++slot.count;
-        });
+        ForEachGram(pattern,
+                    [&](std::uint32_t gram) { ++sketch[GramHash(gram) & (kSketchSize - 1)]; });
     }
     // Each entry is filed under its rarest run, which any URL it matches
     // holds (either form holds the runs of the form as written).
@@ -250,7 +248,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         std::uint32_t rarest = 0;
         std::uint32_t rarestCount = 0;
         ForEachGram(pattern, [&](std::uint32_t gram) {
-            const std::uint32_t count = FindGram(counts, gram).count;
+            const std::uint32_t count = sketch[GramHash(gram) & (kSketchSize - 1)];
             if (rarest == 0 || count < rarestCount) {
                 rarest = gram;
                 rarestCount = count;
@@ -258,15 +256,19 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         });
         chosen[w] = rarest;
     }
-    counts.Clear();
+    sketch.Clear();
     return FileWildcards(chosen, wildcards);
 }
 
 bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards)
 {
     const std::size_t size = HashTableSize(wildcards);
+    std::size_t bits = kFilterLeastBits;
+    while (bits < wildcards * kFilterBitsPerEntry && bits < (static_cast<std::size_t>(1) << 30)) {
+        bits *= 2;
+    }
     PodArray<Candidate> filed;
-    if (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(kFilterBits / 32) ||
+    if (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(bits / 32) ||
         !filed.Reset(wildcards)) {
         return false;
     }
@@ -277,7 +279,8 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         GramSlot& slot = FindGram(m_grams, chosen[w]);
         slot.gram = chosen[w];
         ++slot.count;
-        m_gramFilter[FilterBit(chosen[w]) / 32] |= 1u << (FilterBit(chosen[w]) % 32);
+        const std::size_t bit = FilterBit(chosen[w], bits);
+        m_gramFilter[bit / 32] |= 1u << (bit % 32);
     }
     std::uint32_t next = 0;
     for (std::size_t s = 0; s < size; ++s) {
@@ -303,9 +306,9 @@ std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
                                      std::uint32_t hash) const
 {
     const std::size_t mask = m_literals.Count() - 1;
-    for (std::size_t slot = hash & mask; m_literals[slot] != 0; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = m_literals[slot] - 1;
-        if (m_literalHashes[slot] == hash &&
+    for (std::size_t slot = hash & mask; m_literals[slot].entry != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = m_literals[slot].entry - 1;
+        if (m_literals[slot].hash == hash &&
             SameFolded(SlashedText(m_list->At(entry), m_list->LengthAt(entry)), url, offset)) {
             return entry;
         }
@@ -342,7 +345,7 @@ void ListIndex::TryWildcards(const SlashedText& url, std::uint32_t& best, int& f
         m_epoch = 1;
     }
     ForEachGram(url, [&](std::uint32_t gram) {
-        const std::size_t bit = FilterBit(gram);
+        const std::size_t bit = FilterBit(gram, m_gramFilter.Count() * 32);
         if ((m_gramFilter[bit / 32] & (1u << (bit % 32))) == 0) {
             return;
         }
@@ -389,6 +392,6 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
 
 std::size_t ListIndex::MemoryBytes() const
 {
-    return m_literals.Bytes() + m_literalHashes.Bytes() + m_forms.Bytes() + m_grams.Bytes() +
-           m_candidates.Bytes() + m_gramFilter.Bytes();
+    return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
+           m_gramFilter.Bytes();
 }

@@ -35,6 +35,10 @@ class ListIndex {
     // Heap bytes the index holds, the list's own not counted.
     std::size_t MemoryBytes() const;
 
+    struct LiteralSlot {
+        std::uint32_t hash;
+        std::uint32_t entry; // index + 1; 0 for a free slot
+    };
     // A slot of the table of four-byte runs: wildcard entries are filed
     // under one run of theirs, and only looked at when it occurs in the URL.
     struct GramSlot {
@@ -59,9 +63,8 @@ class ListIndex {
     void TryWildcards(const SlashedText& url, std::uint32_t& best, int& form);
 
     const RuleList* m_list = nullptr;
-    // Literal entries: their index + 1 (0 free), by hash of the folded form.
-    PodArray<std::uint32_t> m_literals;
-    PodArray<std::uint32_t> m_literalHashes;
+    // Literal entries by hash of the folded form as written.
+    PodArray<LiteralSlot> m_literals;
     // Wildcard entries: "http://", the entry, a "/", a NUL; the form as
     // written starts after "http://".
     PodArray<char> m_forms;
