@@ -11,8 +11,11 @@ const char kHttpPrefix[] = "http://";
 const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 // Bits of the filter of filed runs per wildcard entry, and at least.
-const std::size_t kFilterBitsPerEntry = 16;
+const std::size_t kFilterBitsPerEntry = 64;
 const std::size_t kFilterLeastBits = 1u << 16;
+// Visits to one slot in one scan that look for the filed run where its four
+// bytes occur; the visit after them tries the slot's entries outright.
+const std::uint32_t kLocalVisits = 8;
 // Counters of the sketch that estimates how often each run occurs.
 const std::size_t kSketchSize = 1u << 16;
 
@@ -78,7 +81,7 @@ bool SameFolded(const SlashedText& key, const SlashedText& text, std::size_t off
 }
 
 // Calls visit with every run of four bytes that holds no wildcard, folded
-// into one number, in the order the runs occur.
+// into one number, and the position of its last byte, in text order.
 template <typename Text, typename Visit> void ForEachGram(const Text& text, Visit visit)
 {
     std::uint32_t gram = 0;
@@ -91,7 +94,7 @@ template <typename Text, typename Visit> void ForEachGram(const Text& text, Visi
         }
         gram = (gram << 8) | static_cast<unsigned char>(FoldAscii(c));
         if (++run >= 4) {
-            visit(gram);
+            visit(gram, i);
         }
     }
 }
@@ -115,9 +118,10 @@ std::size_t GramHash(std::uint32_t gram)
     return h;
 }
 
-std::size_t FilterBit(std::uint32_t gram, std::size_t bits)
+// The top bits of a multiplication: one step per URL byte.
+std::size_t FilterBit(std::uint32_t gram, unsigned shift)
 {
-    return GramHash(gram * 0x27D4EB2Fu) & (bits - 1);
+    return (gram * 0x9E3779B1u) >> shift;
 }
 
 // The slot of gram in an open table, or the free slot where it belongs.
@@ -142,7 +146,10 @@ void ListIndex::Clear()
     m_candidates.Clear();
     m_alwaysFirst = 0;
     m_gramFilter.Clear();
+    m_tested.Clear();
     m_epoch = 0;
+    m_longestLiteral = 0;
+    m_filterShift = 0;
 }
 
 bool ListIndex::Build(const RuleList& list)
@@ -185,6 +192,7 @@ bool ListIndex::BuildLiterals(std::size_t literals)
         if (!IsLiteral(key.bytes, key.length)) {
             continue;
         }
+        m_longestLiteral = key.size > m_longestLiteral ? key.size : m_longestLiteral;
         const std::uint32_t hash = HashFolded(key).whole;
         std::size_t slot = hash & (size - 1);
         // An equal key already filed has a smaller index, which wins.
@@ -219,7 +227,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
             continue;
         }
         m_candidates[w++] =
-            Candidate{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(used)};
+            Candidate{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(used), 0, 0, 0};
         char* form = m_forms.Data() + used;
         std::memcpy(form, kHttpPrefix, kHttpPrefixLength);
         std::memcpy(form + kHttpPrefixLength, list.At(i), length);
@@ -238,8 +246,9 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
         const PatternText pattern{m_forms.Data() + m_candidates[w].form + kHttpPrefixLength};
-        ForEachGram(pattern,
-                    [&](std::uint32_t gram) { ++sketch[GramHash(gram) & (kSketchSize - 1)]; });
+        ForEachGram(pattern, [&](std::uint32_t gram, std::size_t) {
+            ++sketch[GramHash(gram) & (kSketchSize - 1)];
+        });
     }
     // Each entry is filed under its rarest run, which any URL it matches
     // holds (either form holds the runs of the form as written).
@@ -247,14 +256,27 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         const PatternText pattern{m_forms.Data() + m_candidates[w].form + kHttpPrefixLength};
         std::uint32_t rarest = 0;
         std::uint32_t rarestCount = 0;
-        ForEachGram(pattern, [&](std::uint32_t gram) {
+        Candidate& candidate = m_candidates[w];
+        ForEachGram(pattern, [&](std::uint32_t gram, std::size_t end) {
             const std::uint32_t count = sketch[GramHash(gram) & (kSketchSize - 1)];
             if (rarest == 0 || count < rarestCount) {
                 rarest = gram;
                 rarestCount = count;
+                candidate.gramEnd = static_cast<std::uint32_t>(end);
             }
         });
         chosen[w] = rarest;
+        // The whole run that holds the chosen four bytes.
+        std::uint32_t start = candidate.gramEnd;
+        while (start > 0 && !IsWildcard(pattern.bytes[start - 1])) {
+            --start;
+        }
+        std::uint32_t end = candidate.gramEnd;
+        while (pattern.bytes[end] != '\0' && !IsWildcard(pattern.bytes[end])) {
+            ++end;
+        }
+        candidate.runStart = start;
+        candidate.runEnd = end;
     }
     sketch.Clear();
     return FileWildcards(chosen, wildcards);
@@ -264,12 +286,14 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
 {
     const std::size_t size = HashTableSize(wildcards);
     std::size_t bits = kFilterLeastBits;
-    while (bits < wildcards * kFilterBitsPerEntry && bits < (static_cast<std::size_t>(1) << 30)) {
+    m_filterShift = 16;
+    while (bits < wildcards * kFilterBitsPerEntry && m_filterShift > 2) {
         bits *= 2;
+        --m_filterShift;
     }
     PodArray<Candidate> filed;
     if (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(bits / 32) ||
-        !filed.Reset(wildcards)) {
+        !m_tested.Reset(wildcards) || !filed.Reset(wildcards)) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
@@ -279,7 +303,7 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         GramSlot& slot = FindGram(m_grams, chosen[w]);
         slot.gram = chosen[w];
         ++slot.count;
-        const std::size_t bit = FilterBit(chosen[w], bits);
+        const std::size_t bit = FilterBit(chosen[w], m_filterShift);
         m_gramFilter[bit / 32] |= 1u << (bit % 32);
     }
     std::uint32_t next = 0;
@@ -316,21 +340,58 @@ std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
     return kNoEntry;
 }
 
+bool ListIndex::RunOccursAt(const SlashedText& url, const Candidate& candidate,
+                            std::size_t gramEnd) const
+{
+    const char* pattern = m_forms.Data() + candidate.form + kHttpPrefixLength;
+    const std::size_t before = candidate.gramEnd - candidate.runStart;
+    const std::size_t length = candidate.runEnd - candidate.runStart;
+    if (gramEnd < before || gramEnd - before + length > url.size) {
+        return false;
+    }
+    const std::size_t base = gramEnd - before;
+    for (std::size_t k = 0; k < length; ++k) {
+        if (FoldAscii(pattern[candidate.runStart + k]) != FoldAscii(url.At(base + k))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Tries the wildcard entries in m_candidates[first, end), which ascend, as
-// long as they come before best.
+// long as they come before best, each once per scan. With gramEnd, only
+// those whose filed run lies in the URL where its four bytes end there.
 void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
-                              std::uint32_t& best, int& form) const
+                              const std::size_t* gramEnd, std::uint32_t& best, int& form)
 {
     for (std::size_t c = first; c < end && m_candidates[c].entry < best; ++c) {
-        const char* withHttp = m_forms.Data() + m_candidates[c].form;
+        const Candidate& candidate = m_candidates[c];
+        if (m_tested[c] == m_epoch ||
+            (gramEnd != nullptr && !RunOccursAt(url, candidate, *gramEnd))) {
+            continue;
+        }
+        m_tested[c] = m_epoch;
+        const char* withHttp = m_forms.Data() + candidate.form;
         if (WildcardMatchSlashed(url.bytes, url.length, withHttp + kHttpPrefixLength) != 0) {
-            best = m_candidates[c].entry;
+            best = candidate.entry;
             form = MATCH_AS_WRITTEN;
         } else if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
-            best = m_candidates[c].entry;
+            best = candidate.entry;
             form = MATCH_WITH_HTTP;
         }
     }
+}
+
+void ListIndex::NextEpoch()
+{
+    if (++m_epoch != 0) {
+        return;
+    }
+    for (std::size_t s = 0; s < m_grams.Count(); ++s) {
+        m_grams[s].epoch = 0;
+    }
+    m_tested.Zero();
+    m_epoch = 1;
 }
 
 void ListIndex::TryWildcards(const SlashedText& url, std::uint32_t& best, int& form)
@@ -338,25 +399,30 @@ void ListIndex::TryWildcards(const SlashedText& url, std::uint32_t& best, int& f
     if (m_candidates.Count() == 0) {
         return;
     }
-    if (++m_epoch == 0) {
-        for (std::size_t s = 0; s < m_grams.Count(); ++s) {
-            m_grams[s].epoch = 0;
-        }
-        m_epoch = 1;
-    }
-    ForEachGram(url, [&](std::uint32_t gram) {
-        const std::size_t bit = FilterBit(gram, m_gramFilter.Count() * 32);
+    NextEpoch();
+    ForEachGram(url, [&](std::uint32_t gram, std::size_t gramEnd) {
+        const std::size_t bit = FilterBit(gram, m_filterShift);
         if ((m_gramFilter[bit / 32] & (1u << (bit % 32))) == 0) {
             return;
         }
         GramSlot& slot = FindGram(m_grams, gram);
-        if (slot.gram == 0 || slot.epoch == m_epoch) {
+        if (slot.gram == 0) {
             return;
         }
-        slot.epoch = m_epoch;
-        TryCandidates(url, slot.first, slot.first + slot.count, best, form);
+        if (slot.epoch != m_epoch) {
+            slot.epoch = m_epoch;
+            slot.visits = 0;
+        }
+        // Runs that recur all over the URL: past a few visits, each entry
+        // of the slot is tried once and the slot is done with.
+        if (slot.visits > kLocalVisits) {
+            return;
+        }
+        const bool local = ++slot.visits <= kLocalVisits;
+        TryCandidates(url, slot.first, slot.first + slot.count, local ? &gramEnd : nullptr, best,
+                      form);
     });
-    TryCandidates(url, m_alwaysFirst, m_candidates.Count(), best, form);
+    TryCandidates(url, m_alwaysFirst, m_candidates.Count(), nullptr, best, form);
 }
 
 bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
@@ -367,7 +433,8 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
     const SlashedText text(url, std::strlen(url));
     std::uint32_t best = kNoEntry;
     int form = MATCH_AS_WRITTEN;
-    if (m_literals.Count() != 0) {
+    // A URL longer than every literal entry with "http://" needs no hash.
+    if (m_literals.Count() != 0 && text.size <= m_longestLiteral + kHttpPrefixLength) {
         const BackwardHash hash = HashFolded(text);
         best = FindLiteral(text, 0, hash.whole);
         if (StartsWithHttp(text)) {
@@ -393,5 +460,5 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
 std::size_t ListIndex::MemoryBytes() const
 {
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
-           m_gramFilter.Bytes();
+           m_gramFilter.Bytes() + m_tested.Bytes();
 }

@@ -45,12 +45,18 @@ class ListIndex {
         std::uint32_t gram;  // four folded bytes; 0 for a free slot
         std::uint32_t first; // the slot's entries in m_candidates
         std::uint32_t count;
-        std::uint32_t epoch; // the scan that last looked at them
+        std::uint32_t epoch;  // the scan that last looked at them
+        std::uint32_t visits; // how often in that scan
     };
-    // A wildcard entry: its index and its prepared "http://" form.
+    // A wildcard entry: its index, its prepared "http://" form, and where in
+    // the form as written lie the four bytes it is filed under (their last)
+    // and the run that holds them.
     struct Candidate {
         std::uint32_t entry;
         std::uint32_t form;
+        std::uint32_t gramEnd;
+        std::uint32_t runStart;
+        std::uint32_t runEnd;
     };
 
   private:
@@ -58,20 +64,25 @@ class ListIndex {
     bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
     bool FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards);
     std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, std::uint32_t hash) const;
+    bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
-                       std::uint32_t& best, int& form) const;
+                       const std::size_t* gramEnd, std::uint32_t& best, int& form);
+    void NextEpoch();
     void TryWildcards(const SlashedText& url, std::uint32_t& best, int& form);
 
     const RuleList* m_list = nullptr;
     // Literal entries by hash of the folded form as written.
     PodArray<LiteralSlot> m_literals;
+    std::size_t m_longestLiteral = 0; // made to end with "/"
     // Wildcard entries: "http://", the entry, a "/", a NUL; the form as
     // written starts after "http://".
     PodArray<char> m_forms;
     PodArray<GramSlot> m_grams;
-    PodArray<Candidate> m_candidates; // by slot, then in list order
-    std::size_t m_alwaysFirst = 0;    // from here: entries with no run to file them by
-    PodArray<std::uint32_t> m_gramFilter;
+    PodArray<Candidate> m_candidates;     // by slot, then in list order
+    std::size_t m_alwaysFirst = 0;        // from here: entries with no run to file them by
+    PodArray<std::uint32_t> m_gramFilter; // bits of filed runs, by FilterBit
+    unsigned m_filterShift = 0;
+    PodArray<std::uint32_t> m_tested; // the scan that last tried each candidate
     std::uint32_t m_epoch = 0;
 };
 
