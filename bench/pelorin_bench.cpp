@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include "reference/reference.h"
 #include "rules/rules.h"
 #include "rules_generator.h"
+#include "test_support.h"
 
 namespace {
 
@@ -108,15 +108,16 @@ LoadFigures MeasureLoad(const std::string& path)
 
 std::vector<std::unique_ptr<ListSetup>> g_setups;
 
-void Setup(const std::filesystem::path& dir)
+void Setup(const pelorin_test::TempDir& dir)
 {
     for (std::size_t blockCount : {1000u, 10000u, 100000u}) {
         auto setup = std::make_unique<ListSetup>();
         setup->blockCount = blockCount;
         const pelorin_bench::GeneratedRules rules =
             pelorin_bench::GenerateRules(blockCount, 1000 + blockCount);
-        setup->path = (dir / ("rules-" + std::to_string(blockCount) + ".DAT")).string();
-        std::ofstream(setup->path, std::ios::binary) << pelorin_bench::RulesFileText(rules);
+        setup->path = dir.File("rules-" + std::to_string(blockCount) + ".DAT");
+        pelorin_test::WriteFile(setup->path,
+                                pelorin_test::RulesXml(rules.allow, rules.block, rules.sensitive));
         setup->workload = pelorin_bench::GenerateWorkload(rules, kWorkloadSize, 7 + blockCount);
         for (auto& object : setup->objects) {
             object = std::make_unique<CRules>();
@@ -293,15 +294,11 @@ void PrintTables()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("pelorin-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(dir);
+    const pelorin_test::TempDir dir;
     Setup(dir);
     Register();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTables();
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -161,36 +161,6 @@ std::string LongUrl(Random& random)
     return url;
 }
 
-std::string XmlEscape(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-void AppendList(std::string& text, const char* name, const std::vector<std::string>& entries)
-{
-    text += std::string("  <") + name + ">\n";
-    for (const std::string& entry : entries) {
-        text += "    <Rule Key=\"" + XmlEscape(entry) + "\"/>\n";
-    }
-    text += std::string("  </") + name + ">\n";
-}
-
 } // namespace
 
 std::uint64_t Random::Next()
@@ -216,15 +186,6 @@ GeneratedRules GenerateRules(std::size_t blockCount, std::uint64_t seed)
         rules.sensitive.push_back(SensitiveHost(random));
     }
     return rules;
-}
-
-std::string RulesFileText(const GeneratedRules& rules)
-{
-    std::string text = "<?xml version=\"1.0\"?>\n<Rules>\n";
-    AppendList(text, "WriteList", rules.allow);
-    AppendList(text, "BlackList", rules.block);
-    AppendList(text, "SensitivityList", rules.sensitive);
-    return text + "</Rules>\n";
 }
 
 Workload GenerateWorkload(const GeneratedRules& rules, std::size_t count, std::uint64_t seed)

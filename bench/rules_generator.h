@@ -30,9 +30,6 @@ struct GeneratedRules {
 // 1,000 allow entries, blockCount block entries, 2,000 sensitive hosts.
 GeneratedRules GenerateRules(std::size_t blockCount, std::uint64_t seed);
 
-// The rules file that holds rules.
-std::string RulesFileText(const GeneratedRules& rules);
-
 // What a workload URL is meant to hit.
 enum UrlKind { URL_EVERYDAY, URL_ALLOWED, URL_BLOCKED, URL_LOOKALIKE, URL_LONG, URL_KINDS };
 

@@ -5,9 +5,7 @@
 # (Google Benchmark's, e.g. --benchmark_filter=REGEX).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-root=$(repo_root)
-cd "$root"
-
+cd "$(repo_root)"
 scripts/setup.sh "${NATIVE_PACKAGES[@]}"
 cmake --preset native >/dev/null
 cmake --build --preset native --target pelorin_bench

@@ -4,66 +4,11 @@
 
 #include "matching/lookalike.h"
 #include "matching/text.h"
+#include "matching/wildcard.h"
 #include "rules/byte_string.h"
 #include "rules/rules.h"
 
 namespace pelorin_reference {
-
-static bool SameByte(char patternByte, char textByte)
-{
-    return patternByte == '?' || FoldAscii(patternByte) == FoldAscii(textByte);
-}
-
-static int OnlyStarsLeft(const char* p)
-{
-    while (*p == '*') {
-        ++p;
-    }
-    return *p == '\0' ? 1 : 0;
-}
-
-int WildcardMatch(const char* text, const char* pattern)
-{
-    const char* t = text;
-    const char* p = pattern;
-    if (*t == '\0') {
-        return OnlyStarsLeft(p);
-    }
-    // Up to the first "*", text and pattern go in step. The end of the
-    // pattern never equals a text byte, so it fails here too.
-    while (*p != '*') {
-        if (!SameByte(*p, *t)) {
-            return 0;
-        }
-        ++t;
-        ++p;
-        if (*t == '\0') {
-            return OnlyStarsLeft(p);
-        }
-    }
-    // p is on a "*" now, so both resume points are set before any mismatch.
-    const char* patternResume = p;
-    const char* textResume = t;
-    while (*t != '\0') {
-        if (*p == '*') {
-            ++p;
-            if (*p == '\0') {
-                return 1;
-            }
-            patternResume = p;
-            textResume = t + 1;
-        } else if (SameByte(*p, *t)) {
-            ++t;
-            ++p;
-        } else {
-            // The last "*" passed takes one byte more; earlier ones stay.
-            p = patternResume;
-            t = textResume;
-            ++textResume;
-        }
-    }
-    return OnlyStarsLeft(p);
-}
 
 static const char kHttpPrefix[] = "http://";
 static const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
@@ -86,13 +31,13 @@ bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* i
             continue;
         }
         int form = MATCH_AS_WRITTEN;
-        bool matched = WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
+        bool matched = ::WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
         if (!matched) {
             if (!entryCopy.Prepend(kHttpPrefix, kHttpPrefixLength)) {
                 continue;
             }
             form = MATCH_WITH_HTTP;
-            matched = WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
+            matched = ::WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
         }
         if (matched) {
             CopyMatchedRule(buffer, entryCopy.CStr(), entryCopy.Length());

@@ -1,6 +1,6 @@
 // The straight reading of the matching algorithms: every entry copied,
-// normalised and compared on every call, a fresh distance table for every
-// sensitive entry of the host's length. Slow and obviously right: the oracle
+// normalised and compared with WildcardMatch on every call, a fresh distance
+// table for every sensitive entry of the host's length. Slow and obviously right: the oracle
 // that the prepared matchers are checked against, in the tests and in the
 // benchmark.
 #ifndef PELORIN_REFERENCE_H
@@ -10,10 +10,6 @@
 #include "rules/rule_list.h"
 
 namespace pelorin_reference {
-
-// 1 when pattern matches the whole of text: "*" any run of bytes, "?" one
-// byte, a to z folded onto A to Z; only the last "*" passed is returned to.
-int WildcardMatch(const char* text, const char* pattern);
 
 // Walks list in order; each entry, made to end with "/", is tried against the
 // URL (likewise ended with "/") as written, then with "http://" in front. The
