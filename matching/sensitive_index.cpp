@@ -53,8 +53,9 @@ bool SensitiveIndex::Build(const RuleList& list)
             bytes += list.LengthAt(i) + 1;
         }
     }
-    if (bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) || !m_offset.Reset(kept) ||
-        !m_entry.Reset(kept) || !m_counts.Reset(kept) || !m_start.Reset(kMaxHostLength + 2)) {
+    if (list.Count() >= 0xFFFFFFFFu || bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) ||
+        !m_offset.Reset(kept) || !m_entry.Reset(kept) || !m_counts.Reset(kept) ||
+        !m_start.Reset(kMaxHostLength + 2)) {
         Clear();
         return false;
     }
