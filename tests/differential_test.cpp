@@ -259,7 +259,9 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
     std::size_t verdicts[4] = {};
     std::size_t withHttp = 0;
     for (std::size_t done = 0; done < total && failures < 10;) {
-        RuleSet rules{Entries(random, 6, 4), Entries(random, 12, 5), HostEntries(random, 8)};
+        // Now and then a longer block list, so that runs are shared.
+        RuleSet rules{Entries(random, 6, 4), Entries(random, random.OneIn(10) ? 200 : 12, 5),
+                      HostEntries(random, 8)};
         WriteFile(path, RulesXml(rules.allow, rules.block, rules.sensitive));
         CRules store;
         ASSERT_EQ(store.Load(path.c_str()), 1)

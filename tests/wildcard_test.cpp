@@ -172,6 +172,30 @@ TEST(MatchList, CutsALongMatchedFormAt4095Bytes)
     EXPECT_EQ(std::string(buffer), entry.substr(0, kMatchedRuleSize - 1));
 }
 
+// An entry is looked for where its filed run occurs; a run that recurs all
+// over the URL ends with the entry tried outright, wherever it matches.
+TEST(MatchList, FindsEntriesWhoseRunRecursInTheUrl)
+{
+    const std::string as = std::string(100, 'a');
+    const struct {
+        std::vector<std::string> entries;
+        std::string url;
+        bool expected;
+    } cases[] = {
+        {{"*aaaab*"}, "x" + as + "b", true},
+        {{"*aaaab*"}, "x" + as + "c", false},
+        {{"*baaaa*"}, "xb" + as, true},
+        {{"*aaaa?c*", "*aaaab*"}, as + "bc", true},
+        {{"*aaaa*", "*aaaab*"}, "aaa", false},
+        {{"*aaaab*", "*aaaac*"}, "aaaab" + as + "aaaac", true},
+    };
+    for (const auto& c : cases) {
+        ListFixture fixture(c.entries);
+        char buffer[kMatchedRuleSize] = {};
+        EXPECT_EQ(MatchList(fixture, c.url.c_str(), buffer), c.expected) << c.url;
+    }
+}
+
 TEST(MatchList, DecidesOnTheWholeOfAVeryLongUrl)
 {
     std::string url = "http://site.test/" + std::string(100000, 'x');
