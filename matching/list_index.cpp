@@ -165,12 +165,16 @@ bool ListIndex::Build(const RuleList& list)
         const std::size_t length = list.LengthAt(i);
         if (IsLiteral(list.At(i), length)) {
             ++literals;
-        } else {
-            formBytes += kHttpPrefixLength + length + 2;
+            continue;
+        }
+        // Offsets into the forms are 32 bits wide.
+        formBytes += kHttpPrefixLength + length + 2;
+        if (formBytes >= kNoEntry) {
+            Clear();
+            return false;
         }
     }
-    if (formBytes >= kNoEntry || !BuildLiterals(literals) ||
-        !BuildWildcards(list.Count() - literals, formBytes)) {
+    if (!BuildLiterals(literals) || !BuildWildcards(list.Count() - literals, formBytes)) {
         Clear();
         return false;
     }
