@@ -24,8 +24,7 @@ TEST(DeepPath, ARulesPathPastTheLimitLoadsNothing)
     TempDir root;
     // The module's own name fits exactly (with its NUL); the rules file's,
     // one byte longer, does not.
-    const std::string moduleName =
-        std::filesystem::path(pelorin_test::BuiltModulePath()).filename();
+    const std::string moduleName = std::filesystem::path(pelorin_test::BuiltModulePath()).filename();
     const std::size_t directoryLength = PATH_MAX - 2 - moduleName.size();
     std::filesystem::path deep = root.Path();
     while (deep.string().size() < directoryLength) {
@@ -56,4 +55,4 @@ TEST(DeepPath, ARulesPathPastTheLimitLoadsNothing)
     scanner->Release();
 }
 
-} // namespace
+}  // namespace

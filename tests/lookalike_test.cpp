@@ -24,9 +24,9 @@ TEST(EditDistance, CountsByteEdits)
         const char* b;
         int distance;
     } const cases[] = {
-        {"", "ABC", 3},     {"ABC", "", 3},           {"", "", 0},
-        {"ABC", "ABXC", 1}, {"ABCD", "BCDA", 2},      {"ABC", "ABC", 0},
-        {"abc", "ABC", 3},  {"KITTEN", "SITTING", 3}, {"\xE9", "\xC9", 1},
+        {"", "ABC", 3}, {"ABC", "", 3},       {"", "", 0},          {"ABC", "ABXC", 1},
+        {"ABCD", "BCDA", 2}, {"ABC", "ABC", 0}, {"abc", "ABC", 3},  {"KITTEN", "SITTING", 3},
+        {"\xE9", "\xC9", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
@@ -41,8 +41,8 @@ TEST(ConfusableScore, ScoresPositionByPosition)
         const char* b;
         int score;
     } const cases[] = {
-        {"O0", "0O", 200},  {"AB", "AB", 0},    {"A", "B", -50},    {"0", "1", -50},
-        {"o", "O", 100},    {"l", "1", 100},    {"|", "I", 100},    {"L", "i", 100},
+        {"O0", "0O", 200}, {"AB", "AB", 0},   {"A", "B", -50},     {"0", "1", -50},
+        {"o", "O", 100},   {"l", "1", 100},   {"|", "I", 100},     {"L", "i", 100},
         {"\xD8", "0", -50}, {"\xB9", "1", -50}, {"O0O", "0O", 150}, {"", "AB", -100},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,7 @@ TEST(ExtractHost, TakesTheTextAfterTheFirstDoubleSlash)
 {
     struct Case {
         const char* url;
-        int length; // kNoHost for none
+        int length;  // kNoHost for none
         const char* host;
     } const cases[] = {
         {"http://Host.test/path", 9, "Host.test"},
@@ -95,8 +95,9 @@ TEST(ExtractHost, LooksOnlyAtTheFirst1023Bytes)
 }
 
 class Lookalike : public ::testing::Test {
-  protected:
-    void Load(const std::vector<std::string>& sensitive, const std::vector<std::string>& block = {},
+protected:
+    void Load(const std::vector<std::string>& sensitive,
+              const std::vector<std::string>& block = {},
               const std::vector<std::string>& allow = {})
     {
         WriteFile(m_dir.File("PelorinLib.DAT"), RulesXml(allow, block, sensitive));
@@ -120,7 +121,7 @@ class Lookalike : public ::testing::Test {
 
 struct LookalikeCase {
     const char* url;
-    int result; // of Classify: 0 for a lookalike, 1 otherwise
+    int result;  // of Classify: 0 for a lookalike, 1 otherwise
     const char* buffer;
 };
 
@@ -173,10 +174,7 @@ TEST_F(Lookalike, FirstPassingEntryInListOrderWins)
         {{"o0"}, "http://0o/", "o0"},
         {{"", "x", "global.example"}, "http://g1obal.example/", "global.example"},
         {{"\xE9xample.test"}, "http://\xC9xample.test/", "untouched"},
-        {{"\xE9O.test"},
-         "http://\xE9"
-         "0.test/",
-         "\xE9O.test"},
+        {{"\xE9O.test"}, "http://\xE9" "0.test/", "\xE9O.test"},
     };
     for (const auto& c : cases) {
         Load(c.entries);
@@ -232,4 +230,4 @@ TEST_F(Lookalike, EntriesKeepTheirLetterCase)
     EXPECT_STREQ(m_rules.SensitivityList().At(1), "o0");
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,8 @@ ModuleHost::ModuleHost(const std::string& directory)
     m_module = PlatformLoadModule(copy.string().c_str());
     EXPECT_NE(m_module, nullptr) << PlatformLoaderError();
     if (m_module != nullptr) {
-        m_factory =
-            reinterpret_cast<PelorinFactoryFn>(PlatformFindExport(m_module, PELORIN_FACTORY_NAME));
+        m_factory = reinterpret_cast<PelorinFactoryFn>(
+            PlatformFindExport(m_module, PELORIN_FACTORY_NAME));
         EXPECT_NE(m_factory, nullptr) << PlatformLoaderError();
     }
 }
@@ -52,4 +52,4 @@ void ModuleHost::WriteRules(const std::string& content)
     WriteFile(RulesPath(), content);
 }
 
-} // namespace pelorin_test
+}  // namespace pelorin_test

@@ -15,8 +15,8 @@ namespace {
 using pelorin_test::ModuleHost;
 using pelorin_test::RulesXml;
 
-const std::string kRules =
-    RulesXml({"*.bank.test/*", "both.test"}, {"phish.test", "both.test"}, {"global.example"});
+const std::string kRules = RulesXml({"*.bank.test/*", "both.test"}, {"phish.test", "both.test"},
+                                    {"global.example"});
 
 // Runs a scan and returns the matched rule, with the result in *code.
 std::string ScanRule(IPelorin* scanner, const char* url, int* code)
@@ -61,8 +61,7 @@ TEST(Module, BufferIsOneZeroedAddressForTheObjectsLife)
     ASSERT_NE(scanner, nullptr);
     const char* before = scanner->GetMatchedRule();
     // Zeroed when the object is made, before any scan.
-    EXPECT_EQ(std::string(before, PELORIN_MATCHED_RULE_SIZE),
-              std::string(PELORIN_MATCHED_RULE_SIZE, '\0'));
+    EXPECT_EQ(std::string(before, PELORIN_MATCHED_RULE_SIZE), std::string(PELORIN_MATCHED_RULE_SIZE, '\0'));
     for (const char* url : {"http://phish.test", "x", "http://www.bank.test/a"}) {
         scanner->Scan(url);
         EXPECT_EQ(scanner->GetMatchedRule(), before);
@@ -177,8 +176,7 @@ TEST(Module, HostileRulesFilesNeverBreakTheHost)
         manyEntries += "<E Key=\"site" + std::to_string(i) + ".test\"/>";
     }
     manyEntries += "</BlackList></R>";
-    const std::string longKey =
-        "<R><BlackList><E Key=\"" + std::string(100000, 'k') + "\"/></BlackList></R>";
+    const std::string longKey = "<R><BlackList><E Key=\"" + std::string(100000, 'k') + "\"/></BlackList></R>";
 
     struct Case {
         std::string content;
@@ -211,4 +209,4 @@ TEST(Module, HostileRulesFilesNeverBreakTheHost)
     scanner->Release();
 }
 
-} // namespace
+}  // namespace

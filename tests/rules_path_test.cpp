@@ -58,4 +58,4 @@ TEST(Platform, NamesThisModuleByAnAbsolutePath)
     EXPECT_EQ(PlatformModuleFileName(shorter, length), 0U);
 }
 
-} // namespace
+}  // namespace

@@ -25,7 +25,7 @@ std::vector<std::string> Entries(const RuleList& list)
 }
 
 class RulesFile : public ::testing::Test {
-  protected:
+protected:
     // Writes content as the rules file and loads it into a new store.
     int LoadText(const std::string& content)
     {
@@ -62,8 +62,7 @@ TEST_F(RulesFile, ReadsTheDocumentedExample)
 )";
     ASSERT_EQ(LoadText(xml), 1);
     EXPECT_TRUE(m_rules.IsLoaded());
-    EXPECT_EQ(Entries(m_rules.WhiteList()),
-              (std::vector<std::string>{"*.bank.test/*", "bank.test"}));
+    EXPECT_EQ(Entries(m_rules.WhiteList()), (std::vector<std::string>{"*.bank.test/*", "bank.test"}));
     EXPECT_EQ(Entries(m_rules.BlackList()),
               (std::vector<std::string>{"phish.test", "phish.test", ""}));
     EXPECT_EQ(Entries(m_rules.SensitivityList()), (std::vector<std::string>{"login.bank.test"}));
@@ -125,8 +124,8 @@ TEST_F(RulesFile, DocumentsWithoutListsLoadEmpty)
 TEST_F(RulesFile, UnreadableFilesFailAndLeaveEveryListEmpty)
 {
     const std::string good = RulesXml({"a"}, {"b"}, {"c.test"});
-    const char* bad[] = {"", "not xml at all", "<R><BlackList><E Key=\"x\"/>",
-                         "<R><BlackList><E Ke", "\xEF"};
+    const char* bad[] = {"", "not xml at all", "<R><BlackList><E Key=\"x\"/>", "<R><BlackList><E Ke",
+                         "\xEF"};
     for (const char* content : bad) {
         ASSERT_EQ(LoadText(good), 1);
         EXPECT_EQ(LoadText(content), 0) << content;
@@ -192,8 +191,8 @@ struct ClassifyCase {
 
 TEST_F(RulesFile, ClassifiesInThreeStages)
 {
-    ASSERT_EQ(LoadText(RulesXml({"good.test", "both.test"},
-                                {"both.test", "bad.test", "g1obal.example"}, {"global.example"})),
+    ASSERT_EQ(LoadText(RulesXml({"good.test", "both.test"}, {"both.test", "bad.test", "g1obal.example"},
+                                {"global.example"})),
               1);
     const ClassifyCase cases[] = {
         {"http://good.test", 1, VERDICT_WHITE, "http://good.test/"},
@@ -234,4 +233,4 @@ TEST_F(RulesFile, NullUrlsAndEmptyStoresTouchNoBuffer)
     EXPECT_EQ(buffer[0], 'z');
 }
 
-} // namespace
+}  // namespace

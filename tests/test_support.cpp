@@ -93,4 +93,4 @@ std::string RulesXml(const std::vector<std::string>& allow, const std::vector<st
     return xml;
 }
 
-} // namespace pelorin_test
+}  // namespace pelorin_test
