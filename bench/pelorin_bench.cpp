@@ -40,6 +40,7 @@ struct LoadFigures {
     std::size_t listBytes = 0;
     std::size_t preparedBytes = 0;
     long long documentBytes = 0;
+    long long scanHeapPeak = 0; // over one pass of the workload
 };
 
 struct ListSetup {
@@ -124,6 +125,13 @@ void Setup(const pelorin_test::TempDir& dir)
             object->Load(setup->path.c_str());
         }
         setup->load = MeasureLoad(setup->path);
+        char buffer[kMatchedRuleSize];
+        HeapCountStart();
+        for (const std::string& url : setup->workload.urls) {
+            int verdict = VERDICT_NONE;
+            setup->objects[0]->Classify(url.c_str(), verdict, buffer);
+        }
+        setup->load.scanHeapPeak = HeapCountStop().peak;
         g_setups.push_back(std::move(setup));
     }
 }
@@ -256,15 +264,15 @@ void PrintTables()
     }
     std::printf("\nLoading (median of 5 loads; heap counted over one load)\n\n");
     std::printf("| block list | file MB | load ms | peak heap MB | object heap MB | lists MB |"
-                " prepared MB | parsed document MB (freed) |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                " prepared MB | parsed document MB (freed) | heap bytes while scanning |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const auto& setup : g_setups) {
         const LoadFigures& f = setup->load;
-        std::printf("| %zu | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", setup->blockCount,
-                    Mb(static_cast<double>(f.fileBytes)), f.loadMs,
+        std::printf("| %zu | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %lld |\n",
+                    setup->blockCount, Mb(static_cast<double>(f.fileBytes)), f.loadMs,
                     Mb(static_cast<double>(f.heap.peak)), Mb(static_cast<double>(f.heap.net)),
                     Mb(static_cast<double>(f.listBytes)), Mb(static_cast<double>(f.preparedBytes)),
-                    Mb(static_cast<double>(f.documentBytes)));
+                    Mb(static_cast<double>(f.documentBytes)), f.scanHeapPeak);
     }
     const auto find = [&](std::size_t count, const char* engine, int threads, bool shared) {
         return rows[RowKey(count, engine, threads, shared)];
@@ -280,6 +288,9 @@ void PrintTables()
     }
     const Row wide = find(100000, "prepared", widest, false);
     const LoadFigures& load = g_setups.back()->load;
+    if (small.median == 0 || large.median == 0 || straight.median == 0 || wide.perSecond == 0) {
+        return; // a filter left some of the runs out
+    }
     std::printf("\nWith 100,000 block entries: the straight median is %.0fx the prepared one;"
                 " the prepared median is %.2fx that with 1,000; %d own objects on %d threads"
                 " reach %.0f%% of linear; loading takes %.0f ms; the prepared forms take %.2fx"
