@@ -243,7 +243,8 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     }
     // How often each run occurs over all entries, estimated by a sketch
     // small enough to stay in the cache: a run's count may take in others',
-    // which makes it look commoner than it is, never rarer than another.
+    // so a run may look commoner than it is, never rarer. Only the speed of
+    // a scan depends on the choice, never its answer.
     PodArray<std::uint32_t> sketch;
     if (!sketch.Reset(kSketchSize)) {
         return false;
