@@ -3,8 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "text.h"
-
 int ExtractHost(const char* url, char* host)
 {
     char urlCopy[kHostBufferSize] = {};
@@ -68,6 +66,59 @@ int EditDistance(const char* a, const char* b)
     return result;
 }
 
+int BoundedEditDistance(const char* a, const char* b, int cutoff)
+{
+    const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(std::strlen(a));
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(std::strlen(b));
+    const int over = cutoff + 1;
+    if (m - n > cutoff || n - m > cutoff) {
+        return over;
+    }
+    if (cutoff > kMaxEditCutoff) {
+        const int distance = EditDistance(a, b);
+        return distance > cutoff ? over : distance;
+    }
+    // Row i holds cell (i, j) at d = j - i + cutoff: cell (i - 1, j - 1) is
+    // at the same d of the row before, cell (i - 1, j) one further.
+    const std::ptrdiff_t k = cutoff;
+    int rows[2][2 * kMaxEditCutoff + 1];
+    int* previous = rows[0];
+    int* current = rows[1];
+    for (std::ptrdiff_t d = 0; d <= 2 * k; ++d) {
+        const std::ptrdiff_t j = d - k;
+        previous[d] = j >= 0 && j <= n && j < over ? static_cast<int>(j) : over;
+    }
+    for (std::ptrdiff_t i = 1; i <= m; ++i) {
+        int rowMinimum = over;
+        for (std::ptrdiff_t d = 0; d <= 2 * k; ++d) {
+            const std::ptrdiff_t j = i + d - k;
+            int cell = over;
+            if (j == 0) {
+                cell = i < over ? static_cast<int>(i) : over;
+            } else if (j > 0 && j <= n) {
+                cell = previous[d] + (a[i - 1] == b[j - 1] ? 0 : 1);
+                if (d < 2 * k && previous[d + 1] + 1 < cell) {
+                    cell = previous[d + 1] + 1;
+                }
+                if (d > 0 && current[d - 1] + 1 < cell) {
+                    cell = current[d - 1] + 1;
+                }
+                cell = cell < over ? cell : over;
+            }
+            current[d] = cell;
+            rowMinimum = cell < rowMinimum ? cell : rowMinimum;
+        }
+        // A path to the last cell crosses every row, and never gets cheaper.
+        if (rowMinimum > cutoff) {
+            return over;
+        }
+        int* swapped = previous;
+        previous = current;
+        current = swapped;
+    }
+    return previous[n - m + k];
+}
+
 static int ConfusableClass(char c)
 {
     switch (c) {
@@ -114,43 +165,4 @@ int ConfusableScore(const char* a, const char* b)
         sum += i < lengthB ? Contribution(a[i], b[i]) : -50;
     }
     return sum;
-}
-
-int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxDistance,
-                   MatchInfo* info)
-{
-    char host[kHostBufferSize];
-    const int hostLength = ExtractHost(url, host);
-    if (hostLength == kNoHost) {
-        return 0;
-    }
-    UpperAscii(host, static_cast<std::size_t>(hostLength));
-    // An entry of the host's length fits the host's buffer, so no copy of an
-    // entry ever needs the heap.
-    char entryCopy[kHostBufferSize];
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const std::size_t length = list.LengthAt(i);
-        if (length != static_cast<std::size_t>(hostLength)) {
-            continue;
-        }
-        std::memcpy(entryCopy, list.At(i), length + 1);
-        UpperAscii(entryCopy, length);
-        // A distance of 0 is the site itself; -1 (no memory) matches nothing.
-        const int distance = EditDistance(host, entryCopy);
-        if (distance <= 0 || distance > maxDistance) {
-            continue;
-        }
-        const int score = ConfusableScore(host, entryCopy);
-        if (score <= 0) {
-            continue;
-        }
-        CopyMatchedRule(buffer, list.At(i), length);
-        if (info != nullptr) {
-            info->index = i;
-            info->distance = distance;
-            info->score = score;
-        }
-        return 1;
-    }
-    return 0;
 }

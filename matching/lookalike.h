@@ -5,12 +5,10 @@
 
 #include <cstddef>
 
-#include "match_info.h"
-#include "rules/rule_list.h"
-
 // Only the first 1023 bytes of a URL are looked at, so a host has at most
 // 1021 bytes; the host buffer holds it with its terminating zero.
 constexpr std::size_t kHostBufferSize = 1024;
+constexpr std::size_t kMaxHostLength = kHostBufferSize - 3;
 constexpr int kNoHost = -1;
 
 // Copies into host (kHostBufferSize bytes) the text between the first "//"
@@ -23,18 +21,19 @@ int ExtractHost(const char* url, char* host);
 // the distance table cannot be had.
 int EditDistance(const char* a, const char* b);
 
+// Cutoffs up to this one need no heap.
+constexpr int kMaxEditCutoff = 16;
+
+// EditDistance when it is at most cutoff (0 or more), cutoff + 1 when it is
+// more. Only cells within cutoff of the diagonal are computed, and the walk
+// stops at the first row where all of them exceed it. Allocates nothing up
+// to kMaxEditCutoff; above, -1 when memory is short, as EditDistance.
+int BoundedEditDistance(const char* a, const char* b, int cutoff);
+
 // Position by position: +100 where the bytes differ but are confusable
 // (0 O o; 1 I L i l |), -50 where they differ otherwise. The longer string
 // is walked whole; each position past the end of the shorter one counts
 // -50, and nothing past either string's end is read.
 int ConfusableScore(const char* a, const char* b);
-
-// The first entry of list, in list order, whose upper-cased copy has the
-// upper-cased host's length, lies at a distance of 1 to maxDistance from it
-// and scores above 0. Its spelling in the list goes to buffer
-// (kMatchedRuleSize bytes) and, when info is given, where and how it
-// matched; 1. Otherwise 0, and buffer is not written. url is not null.
-int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxDistance,
-                   MatchInfo* info = nullptr);
 
 #endif // PELORIN_LOOKALIKE_H

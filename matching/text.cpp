@@ -9,3 +9,22 @@ void CopyMatchedRule(char* buffer, const char* text, std::size_t length)
     std::memcpy(buffer, text, copied);
     std::memset(buffer + copied, 0, count - copied);
 }
+
+void CopyMatchedForm(char* buffer, bool withHttp, const char* entry, std::size_t length)
+{
+    const std::size_t count = kMatchedRuleSize - 1;
+    std::size_t used = 0;
+    const auto put = [&](const char* text, std::size_t size) {
+        const std::size_t copied = size < count - used ? size : count - used;
+        std::memcpy(buffer + used, text, copied);
+        used += copied;
+    };
+    if (withHttp) {
+        put("http://", 7);
+    }
+    put(entry, length);
+    if (!EndsWithSlash(entry, length)) {
+        put("/", 1);
+    }
+    std::memset(buffer + used, 0, count - used);
+}

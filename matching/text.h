@@ -24,4 +24,28 @@ inline void UpperAscii(char* text, std::size_t length)
 // kMatchedRuleSize - 1: cut there, zero-padded, the last byte never written.
 void CopyMatchedRule(char* buffer, const char* text, std::size_t length);
 
+// Copies the form in which a list entry matched, as CopyMatchedRule does:
+// "http://" in front when withHttp, and a "/" made to end it.
+void CopyMatchedForm(char* buffer, bool withHttp, const char* entry, std::size_t length);
+
+inline bool EndsWithSlash(const char* text, std::size_t length)
+{
+    return length != 0 && text[length - 1] == '/';
+}
+
+// The first length bytes of a text made to end with "/", without a copy:
+// the "/" is added unless they already end with it.
+struct SlashedText {
+    SlashedText(const char* text, std::size_t count)
+        : bytes(text), length(count), size(EndsWithSlash(text, count) ? count : count + 1)
+    {
+    }
+    char At(std::size_t i) const { return i < length ? bytes[i] : '/'; }
+    bool End(std::size_t i) const { return i == size; }
+
+    const char* bytes;
+    std::size_t length;
+    std::size_t size;
+};
+
 #endif // PELORIN_TEXT_H

@@ -1,14 +1,22 @@
 #include "wildcard.h"
 
-#include "rules/byte_string.h"
 #include "text.h"
 
-static bool SameByte(char patternByte, char textByte)
+namespace {
+
+// A NUL-terminated text.
+struct TerminatedText {
+    const char* bytes;
+    char At(std::size_t i) const { return bytes[i]; }
+    bool End(std::size_t i) const { return bytes[i] == '\0'; }
+};
+
+bool SameByte(char patternByte, char textByte)
 {
     return patternByte == '?' || FoldAscii(patternByte) == FoldAscii(textByte);
 }
 
-static int OnlyStarsLeft(const char* p)
+int OnlyStarsLeft(const char* p)
 {
     while (*p == '*') {
         ++p;
@@ -16,29 +24,29 @@ static int OnlyStarsLeft(const char* p)
     return *p == '\0' ? 1 : 0;
 }
 
-int WildcardMatch(const char* text, const char* pattern)
+template <typename Text> int Match(const Text& text, const char* pattern)
 {
-    const char* t = text;
+    std::size_t t = 0;
     const char* p = pattern;
-    if (*t == '\0') {
+    if (text.End(t)) {
         return OnlyStarsLeft(p);
     }
     // Up to the first "*", text and pattern go in step. The end of the
     // pattern never equals a text byte, so it fails here too.
     while (*p != '*') {
-        if (!SameByte(*p, *t)) {
+        if (!SameByte(*p, text.At(t))) {
             return 0;
         }
         ++t;
         ++p;
-        if (*t == '\0') {
+        if (text.End(t)) {
             return OnlyStarsLeft(p);
         }
     }
     // p is on a "*" now, so both resume points are set before any mismatch.
     const char* patternResume = p;
-    const char* textResume = t;
-    while (*t != '\0') {
+    std::size_t textResume = t;
+    while (!text.End(t)) {
         if (*p == '*') {
             ++p;
             if (*p == '\0') {
@@ -46,7 +54,7 @@ int WildcardMatch(const char* text, const char* pattern)
             }
             patternResume = p;
             textResume = t + 1;
-        } else if (SameByte(*p, *t)) {
+        } else if (SameByte(*p, text.At(t))) {
             ++t;
             ++p;
         } else {
@@ -59,43 +67,14 @@ int WildcardMatch(const char* text, const char* pattern)
     return OnlyStarsLeft(p);
 }
 
-static const char kHttpPrefix[] = "http://";
-static const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
+} // namespace
 
-bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* info)
+int WildcardMatch(const char* text, const char* pattern)
 {
-    if (list.Count() == 0) {
-        return false;
-    }
-    // Memory short for the URL copy: nothing in this list matches.
-    ByteString urlCopy;
-    if (!urlCopy.Assign(url) || (!urlCopy.EndsWith('/') && !urlCopy.Append('/'))) {
-        return false;
-    }
-    ByteString entryCopy;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        // Memory short for an entry copy: that entry does not match.
-        if (!entryCopy.Assign(list.At(i), list.LengthAt(i)) ||
-            (!entryCopy.EndsWith('/') && !entryCopy.Append('/'))) {
-            continue;
-        }
-        int form = MATCH_AS_WRITTEN;
-        bool matched = WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
-        if (!matched) {
-            if (!entryCopy.Prepend(kHttpPrefix, kHttpPrefixLength)) {
-                continue;
-            }
-            form = MATCH_WITH_HTTP;
-            matched = WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
-        }
-        if (matched) {
-            CopyMatchedRule(buffer, entryCopy.CStr(), entryCopy.Length());
-            if (info != nullptr) {
-                info->index = i;
-                info->form = form;
-            }
-            return true;
-        }
-    }
-    return false;
+    return Match(TerminatedText{text}, pattern);
+}
+
+int WildcardMatchSlashed(const char* text, std::size_t length, const char* pattern)
+{
+    return Match(SlashedText(text, length), pattern);
 }

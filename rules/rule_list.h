@@ -21,6 +21,12 @@ class RuleList {
     const char* At(std::size_t index) const { return m_text + m_offsets[index]; }
     std::size_t LengthAt(std::size_t index) const;
 
+    // Heap bytes the list holds.
+    std::size_t MemoryBytes() const
+    {
+        return m_textCapacity + m_offsetCapacity * sizeof(std::size_t);
+    }
+
   private:
     // All entries live NUL-separated in one block, so a list of millions of
     // short entries costs one allocation per doubling, not one per entry.

@@ -1,7 +1,5 @@
 #include "rules.h"
 
-#include "matching/lookalike.h"
-#include "matching/wildcard.h"
 #include "rules_file.h"
 
 namespace {
@@ -36,6 +34,9 @@ void CRules::Clear()
     m_blackList.Clear();
     m_whiteList.Clear();
     m_sensitivityList.Clear();
+    m_whiteIndex.Clear();
+    m_blackIndex.Clear();
+    m_sensitivityIndex.Clear();
     m_doc.Clear();
 }
 
@@ -75,6 +76,18 @@ int CRules::LoadDocument()
     return 1;
 }
 
+bool CRules::Prepare()
+{
+    return m_whiteIndex.Build(m_whiteList) && m_blackIndex.Build(m_blackList) &&
+           m_sensitivityIndex.Build(m_sensitivityList);
+}
+
+std::size_t CRules::PreparedBytes() const
+{
+    return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
+           m_sensitivityIndex.MemoryBytes();
+}
+
 int CRules::Load(const char* path)
 {
     int result = 0;
@@ -84,6 +97,10 @@ int CRules::Load(const char* path)
         try {
             if (path == nullptr || m_rulesPath.Assign(path)) {
                 result = LoadDocument();
+            }
+            m_doc.Clear();
+            if (result != 0 && !Prepare()) {
+                result = 0;
             }
         } catch (...) {
             // TinyXML allocates with operator new; nothing may leave the store.
@@ -104,15 +121,15 @@ int CRules::Classify(const char* url, int& verdict, char* buffer, MatchInfo* inf
     if (url == nullptr) {
         return 0;
     }
-    if (MatchList(m_whiteList, url, buffer, info)) {
+    if (m_whiteIndex.Match(url, buffer, info)) {
         verdict = VERDICT_WHITE;
         return 1;
     }
-    if (MatchList(m_blackList, url, buffer, info)) {
+    if (m_blackIndex.Match(url, buffer, info)) {
         verdict = VERDICT_BLACK;
         return 0;
     }
-    if (MatchLookalike(m_sensitivityList, url, buffer, m_maxDistance, info) != 0) {
+    if (m_sensitivityIndex.Match(url, buffer, m_maxDistance, info) != 0) {
         verdict = VERDICT_LOOKALIKE;
         return 0;
     }

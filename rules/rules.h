@@ -9,7 +9,9 @@
 #include <atomic>
 
 #include "byte_string.h"
+#include "matching/list_index.h"
 #include "matching/match_info.h"
+#include "matching/sensitive_index.h"
 #include "platform/platform.h"
 #include "rule_list.h"
 
@@ -28,12 +30,16 @@ class CRules {
     CRules& operator=(const CRules&) = delete;
 
     // Empties the store, then reads the file at path (null: the path last
-    // given) into the three lists. 1 when the file was read and parsed, 0
-    // otherwise, and then every list is empty. m_loaded is set either way.
+    // given) into the three lists and prepares them for matching; the parsed
+    // document is freed once the lists are read, as nothing reads it later.
+    // 1 when the file was read and parsed, 0 otherwise (memory short while
+    // preparing too), and then every list is empty. m_loaded is set either
+    // way.
     int Load(const char* path);
 
-    // Empties the three lists and the parsed document. Takes no lock: only
-    // for Release and the destructor, which nothing may overlap.
+    // Empties the three lists, their prepared forms and the parsed document.
+    // Takes no lock: only for Release and the destructor, which nothing may
+    // overlap.
     void Clear();
 
     // Fills list from the first child of the document's root whose value is
@@ -53,12 +59,19 @@ class CRules {
     const RuleList& BlackList() const { return m_blackList; }
     const RuleList& SensitivityList() const { return m_sensitivityList; }
 
+    // Heap bytes of the prepared forms of the three lists.
+    std::size_t PreparedBytes() const;
+
   private:
     int LoadDocument();
+    bool Prepare();
 
     RuleList m_whiteList;
     RuleList m_blackList;
     RuleList m_sensitivityList;
+    ListIndex m_whiteIndex;
+    ListIndex m_blackIndex;
+    SensitiveIndex m_sensitivityIndex;
     // Only goes from 0 to 1, after Load has released the lock.
     std::atomic<int> m_loaded{0};
     PlatformLock m_lock{};

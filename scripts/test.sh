@@ -12,6 +12,13 @@ cmake --preset native
 cmake --build --preset native
 ctest --preset native
 
+# == performance: the benchmark builds and runs (its figures: scripts/bench.sh)
+echo "== benchmark, one short run"
+if ! output=$(scripts/bench.sh --benchmark_filter='^scan/1000/prepared/own objects/.*threads:1$' 2>&1); then
+    echo "$output"
+    exit 1
+fi
+
 # -- Windows: PelorinLib.dll cross-built with mingw-w64, tested under Wine.
 scripts/test-windows.sh
 

@@ -1,13 +1,16 @@
-// WildcardMatch and MatchList: the worked examples and the edge cases that
-// decide what a rules file author sees.
+// WildcardMatch and list matching: the worked examples and the edge cases
+// that decide what a rules file author sees, for the prepared index and the
+// straight walk alike.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "matching/list_index.h"
 #include "matching/text.h"
 #include "matching/wildcard.h"
+#include "reference/reference.h"
 
 namespace {
 
@@ -53,16 +56,37 @@ TEST(WildcardMatch, FollowsTheTable)
     }
 }
 
-// A list built from literal entries, for the table below.
+// A list and its index. MatchList answers through the index and checks that
+// the straight walk agrees on the answer, the buffer and the info.
 struct ListFixture {
     explicit ListFixture(const std::vector<std::string>& entries)
     {
         for (const std::string& entry : entries) {
             EXPECT_TRUE(list.Append(entry.c_str()));
         }
+        EXPECT_TRUE(index.Build(list));
     }
     RuleList list;
+    ListIndex index;
 };
+
+bool MatchList(ListFixture& fixture, const char* url, char* buffer, MatchInfo* info = nullptr)
+{
+    std::vector<char> expected(buffer, buffer + kMatchedRuleSize);
+    MatchInfo expectedInfo;
+    MatchInfo ownInfo;
+    const bool matched = fixture.index.Match(url, buffer, &ownInfo);
+    EXPECT_EQ(pelorin_reference::MatchList(fixture.list, url, expected.data(), &expectedInfo),
+              matched)
+        << url;
+    EXPECT_EQ(std::memcmp(expected.data(), buffer, kMatchedRuleSize), 0) << url;
+    EXPECT_EQ(ownInfo.index, expectedInfo.index) << url;
+    EXPECT_EQ(ownInfo.form, expectedInfo.form) << url;
+    if (info != nullptr) {
+        *info = ownInfo;
+    }
+    return matched;
+}
 
 struct MatchListCase {
     std::vector<std::string> entries;
@@ -102,7 +126,7 @@ TEST(MatchList, FollowsTheWorkedExamples)
         ListFixture fixture(c.entries);
         char buffer[kMatchedRuleSize];
         std::memset(buffer, 0x55, sizeof(buffer));
-        const bool matched = MatchList(fixture.list, c.url, buffer);
+        const bool matched = MatchList(fixture, c.url, buffer);
         EXPECT_EQ(matched, c.expected) << "url " << c.url;
         if (matched) {
             EXPECT_STREQ(buffer, c.buffer) << "url " << c.url;
@@ -118,7 +142,7 @@ TEST(MatchList, FirstEntryInListOrderWinsAndItsHttpAttemptComesFirst)
     ListFixture fixture({"other.test", "site.test", "http://site.test/"});
     char buffer[kMatchedRuleSize] = {};
     MatchInfo info;
-    ASSERT_TRUE(MatchList(fixture.list, "http://site.test", buffer, &info));
+    ASSERT_TRUE(MatchList(fixture, "http://site.test", buffer, &info));
     EXPECT_STREQ(buffer, "http://site.test/");
     EXPECT_EQ(info.index, 1U);
     EXPECT_EQ(info.form, MATCH_WITH_HTTP);
@@ -129,8 +153,8 @@ TEST(MatchList, LeavesEntriesAsWritten)
     ListFixture fixture({"a.test", "", "b.test/*"});
     char buffer[kMatchedRuleSize] = {};
     for (int i = 0; i < 3; ++i) {
-        MatchList(fixture.list, "http://b.test/x", buffer);
-        MatchList(fixture.list, "nothing", buffer);
+        MatchList(fixture, "http://b.test/x", buffer);
+        MatchList(fixture, "nothing", buffer);
     }
     EXPECT_STREQ(fixture.list.At(0), "a.test");
     EXPECT_STREQ(fixture.list.At(1), "");
@@ -143,9 +167,33 @@ TEST(MatchList, CutsALongMatchedFormAt4095Bytes)
     ListFixture fixture({entry});
     char buffer[kMatchedRuleSize];
     std::memset(buffer, 0, sizeof(buffer));
-    ASSERT_TRUE(MatchList(fixture.list, entry.c_str(), buffer));
+    ASSERT_TRUE(MatchList(fixture, entry.c_str(), buffer));
     EXPECT_EQ(std::strlen(buffer), kMatchedRuleSize - 1);
     EXPECT_EQ(std::string(buffer), entry.substr(0, kMatchedRuleSize - 1));
+}
+
+// An entry is looked for where its filed run occurs; a run that recurs all
+// over the URL ends with the entry tried outright, wherever it matches.
+TEST(MatchList, FindsEntriesWhoseRunRecursInTheUrl)
+{
+    const std::string as = std::string(100, 'a');
+    const struct {
+        std::vector<std::string> entries;
+        std::string url;
+        bool expected;
+    } cases[] = {
+        {{"*aaaab*"}, "x" + as + "b", true},
+        {{"*aaaab*"}, "x" + as + "c", false},
+        {{"*baaaa*"}, "xb" + as, true},
+        {{"*aaaa?c*", "*aaaab*"}, as + "bc", true},
+        {{"*aaaa*", "*aaaab*"}, "aaa", false},
+        {{"*aaaab*", "*aaaac*"}, "aaaab" + as + "aaaac", true},
+    };
+    for (const auto& c : cases) {
+        ListFixture fixture(c.entries);
+        char buffer[kMatchedRuleSize] = {};
+        EXPECT_EQ(MatchList(fixture, c.url.c_str(), buffer), c.expected) << c.url;
+    }
 }
 
 TEST(MatchList, DecidesOnTheWholeOfAVeryLongUrl)
@@ -154,7 +202,7 @@ TEST(MatchList, DecidesOnTheWholeOfAVeryLongUrl)
     ListFixture fixture({"site.test/*y", "site.test/*x"});
     char buffer[kMatchedRuleSize] = {};
     MatchInfo info;
-    ASSERT_TRUE(MatchList(fixture.list, url.c_str(), buffer, &info));
+    ASSERT_TRUE(MatchList(fixture, url.c_str(), buffer, &info));
     EXPECT_EQ(info.index, 1U);
     EXPECT_STREQ(buffer, "http://site.test/*x/");
 }

@@ -1,0 +1,89 @@
+// ListIndex: an allow or block list prepared once, so that a scan costs
+// about the same with a hundred entries or a million, and answers exactly
+// as a walk of the list in order does.
+#ifndef PELORIN_LIST_INDEX_H
+#define PELORIN_LIST_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "match_info.h"
+#include "pod_array.h"
+#include "rules/rule_list.h"
+#include "text.h"
+
+class ListIndex {
+  public:
+    ListIndex() = default;
+    ListIndex(const ListIndex&) = delete;
+    ListIndex& operator=(const ListIndex&) = delete;
+
+    // Prepares list, which must stay alive and unchanged while the index is
+    // used. False when memory is short; the index is then empty.
+    bool Build(const RuleList& list);
+    void Clear();
+
+    // The answer of the walk in list order: each entry, made to end with
+    // "/", tried against the URL (likewise ended with "/") as written, then
+    // with "http://" in front; the first entry that matches wins. Its
+    // matched form goes to buffer (kMatchedRuleSize bytes, cut to 4095) and,
+    // when info is given, its index and form; true. Otherwise buffer is not
+    // written; false. url is not null. Allocates nothing, but marks the
+    // index as it goes: calls on one index must not overlap.
+    bool Match(const char* url, char* buffer, MatchInfo* info = nullptr);
+
+    // Heap bytes the index holds, the list's own not counted.
+    std::size_t MemoryBytes() const;
+
+    struct LiteralSlot {
+        std::uint32_t hash;
+        std::uint32_t entry; // index + 1; 0 for a free slot
+    };
+    // A slot of the table of four-byte runs: wildcard entries are filed
+    // under one run of theirs, and only looked at when it occurs in the URL.
+    struct GramSlot {
+        std::uint32_t gram;  // four folded bytes; 0 for a free slot
+        std::uint32_t first; // the slot's entries in m_candidates
+        std::uint32_t count;
+        std::uint32_t epoch;  // the scan that last looked at them
+        std::uint32_t visits; // how often in that scan
+    };
+    // A wildcard entry: its index, its prepared "http://" form, and where in
+    // the form as written lie the four bytes it is filed under (their last)
+    // and the run that holds them.
+    struct Candidate {
+        std::uint32_t entry;
+        std::uint32_t form;
+        std::uint32_t gramEnd;
+        std::uint32_t runStart;
+        std::uint32_t runEnd;
+    };
+
+  private:
+    bool BuildLiterals(std::size_t literals);
+    bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
+    bool FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards);
+    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, std::uint32_t hash) const;
+    bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
+    void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
+                       const std::size_t* gramEnd, std::uint32_t& best, int& form);
+    void NextEpoch();
+    void TryWildcards(const SlashedText& url, std::uint32_t& best, int& form);
+
+    const RuleList* m_list = nullptr;
+    // Literal entries by hash of the folded form as written.
+    PodArray<LiteralSlot> m_literals;
+    std::size_t m_longestLiteral = 0; // made to end with "/"
+    // Wildcard entries: "http://", the entry, a "/", a NUL; the form as
+    // written starts after "http://".
+    PodArray<char> m_forms;
+    PodArray<GramSlot> m_grams;
+    PodArray<Candidate> m_candidates;     // by slot, then in list order
+    std::size_t m_alwaysFirst = 0;        // from here: entries with no run to file them by
+    PodArray<std::uint32_t> m_gramFilter; // bits of filed runs, by FilterBit
+    unsigned m_filterShift = 0;
+    PodArray<std::uint32_t> m_tested; // the scan that last tried each candidate
+    std::uint32_t m_epoch = 0;
+};
+
+#endif // PELORIN_LIST_INDEX_H

@@ -1,0 +1,136 @@
+#include "sensitive_index.h"
+
+#include <cstring>
+
+#include "lookalike.h"
+#include "text.h"
+
+namespace {
+
+ByteCounts CountBytes(const char* text, std::size_t length)
+{
+    ByteCounts counts = {};
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char& count = counts.count[static_cast<unsigned char>(text[i]) & 31];
+        count = static_cast<unsigned char>(count == 255 ? 255 : count + 1);
+    }
+    return counts;
+}
+
+// Every edit moves at most one count down, so what a has over b shrinks by
+// at most one per edit on the way to b; capping the counts only lowers it.
+bool CountsWithin(const ByteCounts& a, const ByteCounts& b, int cutoff)
+{
+    int surplus = 0;
+    for (std::size_t c = 0; c < 32; ++c) {
+        const int difference = a.count[c] - b.count[c];
+        surplus += difference > 0 ? difference : 0;
+    }
+    return surplus <= cutoff;
+}
+
+} // namespace
+
+void SensitiveIndex::Clear()
+{
+    m_list = nullptr;
+    m_upper.Clear();
+    m_offset.Clear();
+    m_entry.Clear();
+    m_start.Clear();
+    m_counts.Clear();
+}
+
+bool SensitiveIndex::Build(const RuleList& list)
+{
+    Clear();
+    // Entries longer than any host never match and are left out.
+    std::size_t kept = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (list.LengthAt(i) <= kMaxHostLength) {
+            ++kept;
+            bytes += list.LengthAt(i) + 1;
+        }
+    }
+    if (list.Count() >= 0xFFFFFFFFu || bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) ||
+        !m_offset.Reset(kept) || !m_entry.Reset(kept) || !m_counts.Reset(kept) ||
+        !m_start.Reset(kMaxHostLength + 2)) {
+        Clear();
+        return false;
+    }
+    m_list = &list;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (list.LengthAt(i) <= kMaxHostLength) {
+            ++m_start[list.LengthAt(i) + 1];
+        }
+    }
+    for (std::size_t length = 1; length < m_start.Count(); ++length) {
+        m_start[length] += m_start[length - 1];
+    }
+    // Counting sort by length: each length's entries keep list order.
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.LengthAt(i);
+        if (length > kMaxHostLength) {
+            continue;
+        }
+        const std::uint32_t slot = m_start[length]++;
+        m_offset[slot] = static_cast<std::uint32_t>(used);
+        m_entry[slot] = static_cast<std::uint32_t>(i);
+        std::memcpy(m_upper.Data() + used, list.At(i), length + 1);
+        UpperAscii(m_upper.Data() + used, length);
+        m_counts[slot] = CountBytes(m_upper.Data() + used, length);
+        used += length + 1;
+    }
+    // Each start has moved to the next length's start; move them back.
+    for (std::size_t length = m_start.Count() - 1; length > 0; --length) {
+        m_start[length] = m_start[length - 1];
+    }
+    m_start[0] = 0;
+    return true;
+}
+
+int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchInfo* info) const
+{
+    if (m_list == nullptr || maxDistance < 1) {
+        return 0;
+    }
+    char host[kHostBufferSize];
+    const int hostLength = ExtractHost(url, host);
+    if (hostLength == kNoHost) {
+        return 0;
+    }
+    const std::size_t length = static_cast<std::size_t>(hostLength);
+    UpperAscii(host, length);
+    const ByteCounts hostCounts = CountBytes(host, length);
+    for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
+        if (!CountsWithin(hostCounts, m_counts[k], maxDistance)) {
+            continue;
+        }
+        const char* entry = m_upper.Data() + m_offset[k];
+        // A distance of 0 is the site itself.
+        const int distance = BoundedEditDistance(host, entry, maxDistance);
+        if (distance <= 0 || distance > maxDistance) {
+            continue;
+        }
+        const int score = ConfusableScore(host, entry);
+        if (score <= 0) {
+            continue;
+        }
+        CopyMatchedRule(buffer, m_list->At(m_entry[k]), length);
+        if (info != nullptr) {
+            info->index = m_entry[k];
+            info->distance = distance;
+            info->score = score;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+std::size_t SensitiveIndex::MemoryBytes() const
+{
+    return m_upper.Bytes() + m_offset.Bytes() + m_entry.Bytes() + m_start.Bytes() +
+           m_counts.Bytes();
+}

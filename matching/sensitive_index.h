@@ -1,0 +1,53 @@
+// SensitiveIndex: the sensitive-site list prepared once: entries upper-cased
+// and filed by length, so that a scan looks only at entries of its host's
+// length, with a distance that stops as soon as it exceeds the threshold.
+#ifndef PELORIN_SENSITIVE_INDEX_H
+#define PELORIN_SENSITIVE_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "match_info.h"
+#include "pod_array.h"
+#include "rules/rule_list.h"
+
+// How often the bytes of a string fall in each of 32 classes (the byte's low
+// five bits), each count capped at 255. What one string's counts have over
+// another's adds up to at most their edit distance: a cheap test that turns
+// away most entries before the distance is computed.
+struct ByteCounts {
+    unsigned char count[32];
+};
+
+class SensitiveIndex {
+  public:
+    SensitiveIndex() = default;
+    SensitiveIndex(const SensitiveIndex&) = delete;
+    SensitiveIndex& operator=(const SensitiveIndex&) = delete;
+
+    // Prepares list, which must stay alive and unchanged while the index is
+    // used. False when memory is short; the index is then empty.
+    bool Build(const RuleList& list);
+    void Clear();
+
+    // The first entry in list order whose upper-cased copy has the
+    // upper-cased host's length, lies at a distance of 1 to maxDistance
+    // (at most kMaxEditCutoff) from it and scores above 0. Its spelling in
+    // the list goes to buffer (kMatchedRuleSize bytes) and, when info is
+    // given, its index, distance and score; 1. Otherwise 0, and buffer is
+    // not written. url is not null. Allocates nothing.
+    int Match(const char* url, char* buffer, int maxDistance, MatchInfo* info = nullptr) const;
+
+    // Heap bytes the index holds, the list's own not counted.
+    std::size_t MemoryBytes() const;
+
+  private:
+    const RuleList* m_list = nullptr;
+    PodArray<char> m_upper;           // upper-cased entries, NUL-separated
+    PodArray<std::uint32_t> m_offset; // by length, then in list order
+    PodArray<std::uint32_t> m_entry;  // the list index of each
+    PodArray<std::uint32_t> m_start;  // where each length begins in both
+    PodArray<ByteCounts> m_counts;    // of each entry, by the same position
+};
+
+#endif // PELORIN_SENSITIVE_INDEX_H

@@ -1,0 +1,367 @@
+// The prepared matchers against the straight algorithms: random rule lists
+// and URLs built to nearly match, and every small case over a tiny alphabet.
+// PELORIN_DIFFERENTIAL_CASES sets how many random cases to run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "matching/list_index.h"
+#include "matching/lookalike.h"
+#include "matching/text.h"
+#include "matching/wildcard.h"
+#include "reference/reference.h"
+#include "rules/rules.h"
+#include "test_support.h"
+
+namespace {
+
+using pelorin_test::RulesXml;
+using pelorin_test::TempDir;
+using pelorin_test::WriteFile;
+
+// splitmix64: the same cases on every machine.
+class Random {
+  public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
+    bool OneIn(std::size_t n) { return Below(n) == 0; }
+
+  private:
+    std::uint64_t m_state;
+};
+
+const char* const kPieces[] = {"*",    "?",    "/",    "\\",   ".",       ":",       "0",
+                               "O",    "o",    "1",    "I",    "l",       "L",       "|",
+                               "a",    "A",    "b",    "B",    "http://", "HTTP://", "//",
+                               "\x80", "\xE9", "\xC9", "\xFF", "site",    "SITE",    "x.test"};
+
+const char kSingles[] = "*?/\\.:0Oo1IlL|aAbB";
+
+char AnyByte(Random& random)
+{
+    return random.OneIn(8) ? static_cast<char>(0x80 + random.Below(0x80))
+                           : kSingles[random.Below(sizeof(kSingles) - 1)];
+}
+
+std::string Text(Random& random, std::size_t pieces)
+{
+    std::string text;
+    for (std::size_t i = random.Below(pieces + 1); i > 0; --i) {
+        text += kPieces[random.Below(sizeof(kPieces) / sizeof(kPieces[0]))];
+    }
+    if (random.OneIn(40)) {
+        text.insert(random.Below(text.size() + 1),
+                    std::string(1 + random.Below(3000), AnyByte(random)));
+    }
+    return text;
+}
+
+char FlipCase(char c)
+{
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<char>(c - 'a' + 'A');
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return static_cast<char>(c - 'A' + 'a');
+    }
+    return c;
+}
+
+// One small edit, or a letter-case change, somewhere in text.
+void Mutate(Random& random, std::string& text)
+{
+    const std::size_t at = random.Below(text.size() + 1);
+    switch (random.Below(5)) {
+    case 0:
+        text.insert(at, 1, AnyByte(random));
+        break;
+    case 1:
+        if (at < text.size()) {
+            text.erase(at, 1);
+        }
+        break;
+    case 2:
+        if (at < text.size()) {
+            text[at] = AnyByte(random);
+        }
+        break;
+    default:
+        if (at < text.size()) {
+            text[at] = FlipCase(text[at]);
+        }
+        break;
+    }
+}
+
+// A URL that an entry matches, or nearly: wildcards filled in, letter case
+// changed, "http://" and "/" added or not, now and then an edit more.
+std::string NearEntry(Random& random, const std::string& entry)
+{
+    std::string url;
+    for (char c : entry) {
+        if (c == '*') {
+            url += Text(random, 2);
+        } else if (c == '?') {
+            url += AnyByte(random);
+        } else {
+            url += random.OneIn(3) ? FlipCase(c) : c;
+        }
+    }
+    if (random.OneIn(2)) {
+        url.insert(0, random.OneIn(2) ? "http://" : "HTTP://");
+    }
+    if (random.OneIn(3)) {
+        url += '/';
+    }
+    for (std::size_t edits = random.Below(4) == 0 ? 1 + random.Below(2) : 0; edits > 0; --edits) {
+        Mutate(random, url);
+    }
+    return url;
+}
+
+const char* const kHostStarts[] = {"http://", "https://", "//", "", "HTTP://x//"};
+const char* const kHostEnds[] = {"", "/", "/login", "\\x", "\\x/y", ":80/", "?q=1"};
+
+// A URL whose host is a sensitive entry with up to four edits.
+std::string NearHost(Random& random, const std::string& entry)
+{
+    std::string host = entry;
+    for (std::size_t edits = random.Below(5); edits > 0; --edits) {
+        if (random.OneIn(3) || host.empty()) {
+            Mutate(random, host);
+            continue;
+        }
+        // Mostly a swap within a confusable class, which a reader misses.
+        char& c = host[random.Below(host.size())];
+        const char* classes[] = {"0Oo", "1IiLl|"};
+        for (const char* members : classes) {
+            if (std::strchr(members, c) != nullptr) {
+                c = members[random.Below(std::strlen(members))];
+            }
+        }
+    }
+    return kHostStarts[random.Below(sizeof(kHostStarts) / sizeof(kHostStarts[0]))] + host +
+           kHostEnds[random.Below(sizeof(kHostEnds) / sizeof(kHostEnds[0]))];
+}
+
+// TinyXML reads a byte from 0x80 up as the start of a sequence of up to
+// four, which must not swallow the closing quote of the attribute.
+void KeepQuote(std::string& entry)
+{
+    const std::size_t tail = entry.size() < 3 ? 0 : entry.size() - 3;
+    for (std::size_t i = tail; i < entry.size(); ++i) {
+        if (static_cast<unsigned char>(entry[i]) >= 0x80) {
+            entry += "end";
+            return;
+        }
+    }
+}
+
+std::vector<std::string> Entries(Random& random, std::size_t most, std::size_t pieces)
+{
+    std::vector<std::string> entries(random.Below(most + 1));
+    for (std::string& entry : entries) {
+        entry = Text(random, pieces);
+        KeepQuote(entry);
+    }
+    return entries;
+}
+
+// A host-like sensitive entry: letters, confusables, dots, now and then a
+// byte from 0x80 up or another piece.
+std::string HostEntry(Random& random)
+{
+    const char bytes[] = "0Oo1IlL|aAbBsSiItT.-";
+    std::string host;
+    for (std::size_t i = 1 + random.Below(16); i > 0; --i) {
+        host += random.OneIn(30) ? kPieces[random.Below(sizeof(kPieces) / sizeof(kPieces[0]))]
+                                 : std::string(1, bytes[random.Below(sizeof(bytes) - 1)]);
+    }
+    if (random.OneIn(50)) {
+        host += "\xE9";
+    }
+    KeepQuote(host);
+    return host;
+}
+
+std::vector<std::string> HostEntries(Random& random, std::size_t most)
+{
+    std::vector<std::string> entries(random.Below(most + 1));
+    for (std::string& entry : entries) {
+        entry = HostEntry(random);
+    }
+    return entries;
+}
+
+struct RuleSet {
+    std::vector<std::string> allow;
+    std::vector<std::string> block;
+    std::vector<std::string> sensitive;
+};
+
+std::string AnyUrl(Random& random, const RuleSet& rules)
+{
+    const std::vector<std::string>* lists[] = {&rules.allow, &rules.block};
+    const std::vector<std::string>& list = *lists[random.Below(2)];
+    switch (random.Below(5)) {
+    case 0:
+        return Text(random, 8);
+    case 1:
+    case 2:
+        return rules.sensitive.empty()
+                   ? Text(random, 4)
+                   : NearHost(random, rules.sensitive[random.Below(rules.sensitive.size())]);
+    default:
+        return list.empty() ? Text(random, 6) : NearEntry(random, list[random.Below(list.size())]);
+    }
+}
+
+struct Outcome {
+    int result = -1;
+    int verdict = -1;
+    MatchInfo info{777, -7, -7, -7};
+    std::vector<char> buffer = std::vector<char>(kMatchedRuleSize, 'u');
+};
+
+bool operator==(const Outcome& a, const Outcome& b)
+{
+    return a.result == b.result && a.verdict == b.verdict && a.info.index == b.info.index &&
+           a.info.form == b.info.form && a.info.distance == b.info.distance &&
+           a.info.score == b.info.score && a.buffer == b.buffer;
+}
+
+std::size_t RandomCases()
+{
+    const char* cases = std::getenv("PELORIN_DIFFERENTIAL_CASES");
+    return cases != nullptr ? std::strtoul(cases, nullptr, 10) : 200000;
+}
+
+TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
+{
+    TempDir dir;
+    const std::string path = dir.File("PelorinLib.DAT");
+    Random random(20240601);
+    const std::size_t total = RandomCases();
+    const std::size_t perRuleSet = 500;
+    std::size_t failures = 0;
+    std::size_t verdicts[4] = {};
+    std::size_t withHttp = 0;
+    for (std::size_t done = 0; done < total && failures < 10;) {
+        // Now and then a longer block list, so that runs are shared.
+        RuleSet rules{Entries(random, 6, 4), Entries(random, random.OneIn(10) ? 200 : 12, 5),
+                      HostEntries(random, 8)};
+        WriteFile(path, RulesXml(rules.allow, rules.block, rules.sensitive));
+        CRules store;
+        ASSERT_EQ(store.Load(path.c_str()), 1)
+            << RulesXml(rules.allow, rules.block, rules.sensitive);
+        for (std::size_t i = 0; i < perRuleSet && done < total; ++i, ++done) {
+            const std::string url = AnyUrl(random, rules);
+            Outcome fast;
+            Outcome straight;
+            fast.result = store.Classify(url.c_str(), fast.verdict, fast.buffer.data(), &fast.info);
+            straight.result = pelorin_reference::Classify(
+                store.WhiteList(), store.BlackList(), store.SensitivityList(), url.c_str(),
+                straight.verdict, straight.buffer.data(), &straight.info);
+            ++verdicts[straight.verdict];
+            withHttp += straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_WITH_HTTP;
+            if (!(fast == straight)) {
+                ++failures;
+                ADD_FAILURE() << "url \"" << url << "\" with rules\n"
+                              << RulesXml(rules.allow, rules.block, rules.sensitive) << "\nfast "
+                              << fast.result << "/" << fast.verdict << " " << fast.info.index
+                              << " \"" << fast.buffer.data() << "\"\nstraight " << straight.result
+                              << "/" << straight.verdict << " " << straight.info.index << " \""
+                              << straight.buffer.data() << "\"";
+            }
+        }
+    }
+    std::printf("differential cases: %zu: allowed %zu, blocked %zu (with http:// %zu), "
+                "lookalike %zu, none %zu\n",
+                total, verdicts[VERDICT_WHITE], verdicts[VERDICT_BLACK], withHttp,
+                verdicts[VERDICT_LOOKALIKE], verdicts[VERDICT_NONE]);
+}
+
+// Every string over alphabet of up to most bytes, the empty one first.
+std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most)
+{
+    std::vector<std::string> strings{""};
+    for (std::size_t from = 0; from < strings.size(); ++from) {
+        if (strings[from].size() == most) {
+            continue;
+        }
+        for (char c : alphabet) {
+            strings.push_back(strings[from] + c);
+        }
+    }
+    return strings;
+}
+
+TEST(Differential, WildcardMatchSlashedAgreesOnEverySmallCase)
+{
+    const std::vector<std::string> strings = AllStrings("aA*?/", 5);
+    for (const std::string& pattern : strings) {
+        for (const std::string& text : strings) {
+            const std::string slashed = !text.empty() && text.back() == '/' ? text : text + "/";
+            ASSERT_EQ(WildcardMatchSlashed(text.c_str(), text.size(), pattern.c_str()),
+                      WildcardMatch(slashed.c_str(), pattern.c_str()))
+                << text << " " << pattern;
+        }
+    }
+}
+
+TEST(Differential, ListIndexAgreesOnEverySmallEntry)
+{
+    const std::vector<std::string> entries = AllStrings("aA*?/", 5);
+    std::vector<std::string> urls = AllStrings("aA*?/", 4);
+    for (std::size_t i = 0, count = urls.size(); i < count; ++i) {
+        urls.push_back("http://" + urls[i]);
+    }
+    for (const std::string& entry : entries) {
+        RuleList list;
+        ASSERT_TRUE(list.Append(entry.c_str()));
+        ListIndex index;
+        ASSERT_TRUE(index.Build(list));
+        for (const std::string& url : urls) {
+            char fast[kMatchedRuleSize] = {};
+            char straight[kMatchedRuleSize] = {};
+            MatchInfo fastInfo;
+            MatchInfo straightInfo;
+            ASSERT_EQ(index.Match(url.c_str(), fast, &fastInfo),
+                      pelorin_reference::MatchList(list, url.c_str(), straight, &straightInfo))
+                << entry << " " << url;
+            ASSERT_STREQ(fast, straight) << entry << " " << url;
+            ASSERT_EQ(fastInfo.form, straightInfo.form) << entry << " " << url;
+        }
+    }
+}
+
+TEST(Differential, BoundedEditDistanceAgreesOnEverySmallCase)
+{
+    const std::vector<std::string> strings = AllStrings("ABC", 5);
+    for (const std::string& a : strings) {
+        for (const std::string& b : strings) {
+            const int distance = EditDistance(a.c_str(), b.c_str());
+            for (int cutoff = 0; cutoff <= 4; ++cutoff) {
+                ASSERT_EQ(BoundedEditDistance(a.c_str(), b.c_str(), cutoff),
+                          distance <= cutoff ? distance : cutoff + 1)
+                    << a << " " << b << " " << cutoff;
+            }
+        }
+    }
+    const std::string longer(40, 'A');
+    EXPECT_EQ(BoundedEditDistance(longer.c_str(), (longer + "BB").c_str(), kMaxEditCutoff + 1), 2);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "reference.h"
+
+#include <cstring>
+
+#include "matching/lookalike.h"
+#include "matching/text.h"
+#include "matching/wildcard.h"
+#include "rules/byte_string.h"
+#include "rules/rules.h"
+
+namespace pelorin_reference {
+
+static const char kHttpPrefix[] = "http://";
+static const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
+
+bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* info)
+{
+    if (list.Count() == 0) {
+        return false;
+    }
+    // Memory short for the URL copy: nothing in this list matches.
+    ByteString urlCopy;
+    if (!urlCopy.Assign(url) || (!urlCopy.EndsWith('/') && !urlCopy.Append('/'))) {
+        return false;
+    }
+    ByteString entryCopy;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        // Memory short for an entry copy: that entry does not match.
+        if (!entryCopy.Assign(list.At(i), list.LengthAt(i)) ||
+            (!entryCopy.EndsWith('/') && !entryCopy.Append('/'))) {
+            continue;
+        }
+        int form = MATCH_AS_WRITTEN;
+        bool matched = ::WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
+        if (!matched) {
+            if (!entryCopy.Prepend(kHttpPrefix, kHttpPrefixLength)) {
+                continue;
+            }
+            form = MATCH_WITH_HTTP;
+            matched = ::WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
+        }
+        if (matched) {
+            CopyMatchedRule(buffer, entryCopy.CStr(), entryCopy.Length());
+            if (info != nullptr) {
+                info->index = i;
+                info->form = form;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxDistance,
+                   MatchInfo* info)
+{
+    char host[kHostBufferSize];
+    const int hostLength = ExtractHost(url, host);
+    if (hostLength == kNoHost) {
+        return 0;
+    }
+    UpperAscii(host, static_cast<std::size_t>(hostLength));
+    // An entry of the host's length fits the host's buffer, so no copy of an
+    // entry ever needs the heap.
+    char entryCopy[kHostBufferSize];
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.LengthAt(i);
+        if (length != static_cast<std::size_t>(hostLength)) {
+            continue;
+        }
+        std::memcpy(entryCopy, list.At(i), length + 1);
+        UpperAscii(entryCopy, length);
+        // A distance of 0 is the site itself; -1 (no memory) matches nothing.
+        const int distance = EditDistance(host, entryCopy);
+        if (distance <= 0 || distance > maxDistance) {
+            continue;
+        }
+        const int score = ConfusableScore(host, entryCopy);
+        if (score <= 0) {
+            continue;
+        }
+        CopyMatchedRule(buffer, list.At(i), length);
+        if (info != nullptr) {
+            info->index = i;
+            info->distance = distance;
+            info->score = score;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int Classify(const RuleList& white, const RuleList& black, const RuleList& sensitive,
+             const char* url, int& verdict, char* buffer, MatchInfo* info)
+{
+    verdict = VERDICT_NONE;
+    if (url == nullptr) {
+        return 0;
+    }
+    if (MatchList(white, url, buffer, info)) {
+        verdict = VERDICT_WHITE;
+        return 1;
+    }
+    if (MatchList(black, url, buffer, info)) {
+        verdict = VERDICT_BLACK;
+        return 0;
+    }
+    if (MatchLookalike(sensitive, url, buffer, 3, info) != 0) {
+        verdict = VERDICT_LOOKALIKE;
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace pelorin_reference

@@ -1,0 +1,31 @@
+// The straight reading of the matching algorithms: every entry copied,
+// normalised and compared with WildcardMatch on every call, a fresh distance
+// table for every sensitive entry of the host's length. Slow and obviously right: the oracle
+// that the prepared matchers are checked against, in the tests and in the
+// benchmark.
+#ifndef PELORIN_REFERENCE_H
+#define PELORIN_REFERENCE_H
+
+#include "matching/match_info.h"
+#include "rules/rule_list.h"
+
+namespace pelorin_reference {
+
+// Walks list in order; each entry, made to end with "/", is tried against the
+// URL (likewise ended with "/") as written, then with "http://" in front. The
+// first match goes to buffer (cut to 4095 bytes) and info; true.
+bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* info = nullptr);
+
+// The first entry in list order whose upper-cased copy has the upper-cased
+// host's length, lies at a distance of 1 to maxDistance and scores above 0.
+int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxDistance,
+                   MatchInfo* info = nullptr);
+
+// The three stages of CRules::Classify over the given lists, with the
+// lookalike threshold 3, and the same answers.
+int Classify(const RuleList& white, const RuleList& black, const RuleList& sensitive,
+             const char* url, int& verdict, char* buffer, MatchInfo* info = nullptr);
+
+} // namespace pelorin_reference
+
+#endif // PELORIN_REFERENCE_H
