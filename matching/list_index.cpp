@@ -221,7 +221,9 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     }
     const RuleList& list = *m_list;
     PodArray<std::uint32_t> chosen;
-    if (!m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) || !chosen.Reset(wildcards)) {
+    // Every wildcard entry has a form of at least "http://" and "/".
+    if (formBytes == 0 || !m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) ||
+        !chosen.Reset(wildcards)) {
         return false;
     }
     std::size_t used = 0;

@@ -15,6 +15,7 @@
 class ListIndex {
   public:
     ListIndex() = default;
+    ~ListIndex() = default;
     ListIndex(const ListIndex&) = delete;
     ListIndex& operator=(const ListIndex&) = delete;
 

@@ -22,6 +22,7 @@ struct ByteCounts {
 class SensitiveIndex {
   public:
     SensitiveIndex() = default;
+    ~SensitiveIndex() = default;
     SensitiveIndex(const SensitiveIndex&) = delete;
     SensitiveIndex& operator=(const SensitiveIndex&) = delete;
 

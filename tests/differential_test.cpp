@@ -275,7 +275,9 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
                 store.WhiteList(), store.BlackList(), store.SensitivityList(), url.c_str(),
                 straight.verdict, straight.buffer.data(), &straight.info);
             ++verdicts[straight.verdict];
-            withHttp += straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_WITH_HTTP;
+            if (straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_WITH_HTTP) {
+                ++withHttp;
+            }
             if (!(fast == straight)) {
                 ++failures;
                 ADD_FAILURE() << "url \"" << url << "\" with rules\n"
