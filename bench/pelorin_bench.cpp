@@ -230,7 +230,27 @@ Row Summarise(ScanFigures& figures)
     return row;
 }
 
-void PrintTables()
+// Writes, for the picture scripts/bench.sh draws, one line per list size:
+// the one-thread median and p99 latency of the prepared and the straight
+// matcher, in microseconds.
+void WritePlotData(std::map<std::string, Row>& rows, const std::string& path)
+{
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "pelorin_bench: cannot write %s\n", path.c_str());
+        return;
+    }
+    std::fprintf(out, "# block_list prepared_median prepared_p99 straight_median straight_p99\n");
+    for (const auto& setup : g_setups) {
+        const Row& prepared = rows[RowKey(setup->blockCount, "prepared", 1, false)];
+        const Row& straight = rows[RowKey(setup->blockCount, "straight", 1, true)];
+        std::fprintf(out, "%zu %.3f %.3f %.3f %.3f\n", setup->blockCount, prepared.median,
+                     prepared.p99, straight.median, straight.p99);
+    }
+    std::fclose(out);
+}
+
+void PrintTables(const std::string& plotData)
 {
     std::printf("\nScans (workload of %zu URLs: ", kWorkloadSize);
     const pelorin_bench::Workload& mix = g_setups.front()->workload;
@@ -243,6 +263,9 @@ void PrintTables()
     std::map<std::string, Row> rows;
     for (auto& [key, figures] : g_figures) {
         rows[key] = Summarise(figures);
+    }
+    if (!plotData.empty()) {
+        WritePlotData(rows, plotData);
     }
     for (const auto& setup : g_setups) {
         const std::string prefix = std::to_string(setup->blockCount) + "|";
@@ -304,12 +327,25 @@ void PrintTables()
 
 int main(int argc, char** argv)
 {
+    // --plot-data=FILE is ours; the rest go to Google Benchmark.
+    const std::string plotFlag = "--plot-data=";
+    std::string plotData;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.compare(0, plotFlag.size(), plotFlag) == 0) {
+            plotData = arg.substr(plotFlag.size());
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     const pelorin_test::TempDir dir;
     Setup(dir);
     Register();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintTables();
+    PrintTables(plotData);
     return 0;
 }

@@ -2,11 +2,21 @@
 # Builds the benchmark and prints its figures: scan latency and throughput,
 # load time and memory with generated rules files of 1,000 to 100,000 block
 # entries, against the straight algorithms. Arguments go to the benchmark
-# (Google Benchmark's, e.g. --benchmark_filter=REGEX).
+# (Google Benchmark's, e.g. --benchmark_filter=REGEX). A full run (no
+# arguments) also leaves its tables and a picture of the scan latencies in
+# build/native/bench-results/: figures.md and scan_latency.png.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
-scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+scripts/setup.sh "${NATIVE_PACKAGES[@]}" gnuplot-nox
 cmake --preset native >/dev/null
 cmake --build --preset native --target pelorin_bench
-build/native/bench/pelorin_bench "$@"
+
+if [ $# -ne 0 ]; then
+    exec build/native/bench/pelorin_bench "$@"
+fi
+results=build/native/bench-results
+mkdir -p "$results"
+build/native/bench/pelorin_bench --plot-data="$results/scan_latency.dat" | tee "$results/figures.md"
+gnuplot -e "data='$results/scan_latency.dat'; output='$results/scan_latency.png'" bench/scan_latency.gp
+echo "Tables: $results/figures.md; picture: $results/scan_latency.png"
