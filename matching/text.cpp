@@ -9,3 +9,8 @@ void CopyMatchedRule(char* buffer, const char* text, std::size_t length)
     std::memcpy(buffer, text, copied);
     std::memset(buffer + copied, 0, count - copied);
 }
+
+void ClearMatchedRule(char* buffer)
+{
+    std::memset(buffer, 0, kMatchedRuleSize);
+}

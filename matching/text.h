@@ -24,4 +24,9 @@ inline void UpperAscii(char* text, std::size_t length)
 // kMatchedRuleSize - 1: cut there, zero-padded, the last byte never written.
 void CopyMatchedRule(char* buffer, const char* text, std::size_t length);
 
+// Fills the whole matched-rule buffer with zeros, as every scan begins. By
+// design this runs outside the store's lock: the buffer belongs to the
+// object, not to a thread (the sanitizer suppressions name these two).
+void ClearMatchedRule(char* buffer);
+
 #endif // PELORIN_TEXT_H
