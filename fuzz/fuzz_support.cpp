@@ -48,15 +48,18 @@ std::vector<std::string> Entries(const RuleList& list)
 
 } // namespace
 
-int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size)
+const char* WriteRulesFile(const char* bytes, std::size_t size)
 {
     static PrivateFile file;
-    {
-        std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
-        out.write(bytes, static_cast<std::streamsize>(size));
-        Expect(static_cast<bool>(out), "cannot write the rules file");
-    }
-    return rules.Load(file.Path().c_str());
+    std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
+    out.write(bytes, static_cast<std::streamsize>(size));
+    Expect(static_cast<bool>(out), "cannot write the rules file");
+    return file.Path().c_str();
+}
+
+int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size)
+{
+    return rules.Load(WriteRulesFile(bytes, size));
 }
 
 std::string XmlEscape(const std::string& text)

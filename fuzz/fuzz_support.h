@@ -12,7 +12,10 @@
 namespace fuzz {
 
 // Writes bytes to a file private to this process (removed at exit) and
-// loads it into rules; CRules::Load's answer.
+// answers its path.
+const char* WriteRulesFile(const char* bytes, std::size_t size);
+
+// Writes bytes as that file and loads it into rules; CRules::Load's answer.
 int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size);
 
 // Escapes text for a double-quoted XML attribute.

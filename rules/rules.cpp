@@ -4,6 +4,7 @@
 
 #include "matching/lookalike.h"
 #include "matching/wildcard.h"
+#include "nesting.h"
 
 namespace {
 
@@ -91,7 +92,10 @@ int CRules::LoadDocument()
         return 0;
     }
     FileCloser closer(file);
-    if (std::fgetc(file) == EOF || std::fseek(file, 0, SEEK_SET) != 0) {
+    // Nesting too deep for TinyXML's recursion on a host's stack: refused
+    // as unparsable.
+    if (std::fgetc(file) == EOF || RulesNesting(file, kMaxRulesNesting) > kMaxRulesNesting ||
+        std::fseek(file, 0, SEEK_SET) != 0) {
         return 0;
     }
     if (!m_doc.LoadFile(file)) {
