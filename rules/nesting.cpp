@@ -72,6 +72,7 @@ class NestingCounter {
     bool Unsafe() const { return m_unsafe; }
 
   private:
+    void Unnormalized(unsigned char c);
     void Normalized(unsigned char c);
     bool CharStart(unsigned char c);
     void AfterCharStart(unsigned char c);
@@ -87,10 +88,9 @@ class NestingCounter {
 
     State m_state = kContent;
     Encoding m_encoding = kUnknownEncoding;
-    std::size_t m_bytes = 0; // bytes of the file seen, for the BOM
-    unsigned char m_bom[3] = {};
-    bool m_pendingCr = false; // LoadFile turns CR LF and lone CR into LF
-    bool m_ended = false;     // TinyXML's text ends at the first zero byte
+    int m_bomState = 0; // bytes of a byte order mark held back; -1 past it
+    bool m_pendingCr = false;
+    bool m_ended = false; // TinyXML's text ends at the first zero byte
     bool m_unsafe = false;
     std::size_t m_depth = 0;
     std::size_t m_deepest = 0;
@@ -118,12 +118,27 @@ void NestingCounter::Feed(unsigned char c)
     if (m_ended || m_unsafe) {
         return;
     }
-    if (m_bytes < 3) {
-        m_bom[m_bytes] = c;
+    // A UTF-8 byte order mark opens a UTF-8 document; bytes that only begin
+    // one are held back until that is decided.
+    static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
+    if (m_bomState >= 0 && m_bomState < 3 && c == kBom[m_bomState]) {
+        if (++m_bomState == 3) {
+            m_encoding = kUtf8;
+            m_bomState = -1;
+        }
+        return;
     }
-    if (++m_bytes == 3 && m_bom[0] == 0xEF && m_bom[1] == 0xBB && m_bom[2] == 0xBF) {
-        m_encoding = kUtf8;
+    const int held = m_bomState;
+    m_bomState = -1;
+    for (int i = 0; i < held; ++i) {
+        Unnormalized(kBom[i]);
     }
+    Unnormalized(c);
+}
+
+// LoadFile hands TinyXML the file with CR LF and a lone CR made LF.
+void NestingCounter::Unnormalized(unsigned char c)
+{
     if (c == '\n' && m_pendingCr) {
         m_pendingCr = false;
         return;
@@ -302,12 +317,17 @@ void NestingCounter::Normalized(unsigned char c)
     }
     switch (m_state) {
     case kContent:
-        if (CharStart(c)) {
-            if (c == '<') {
-                m_state = kAfterLt;
-            } else {
-                AfterCharStart(c);
-            }
+        if (!CharStart(c)) {
+            break;
+        }
+        if (c == '<') {
+            m_state = kAfterLt;
+        } else if (m_depth == 0 && !IsSpace(c) && !(c == 0xEF && m_encoding == kUtf8)) {
+            // Text at the top ends TinyXML's parse (a byte order mark there
+            // is white space to it).
+            m_ended = true;
+        } else {
+            AfterCharStart(c);
         }
         break;
     case kAfterLt:
@@ -404,6 +424,6 @@ std::size_t RulesNesting(std::FILE* file, std::size_t limit)
             return limit + 1;
         }
     }
-    counter.End();
+    counter.Feed('\0');
     return counter.Unsafe() || std::ferror(file) != 0 ? limit + 1 : counter.Deepest();
 }
