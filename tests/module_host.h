@@ -12,7 +12,7 @@
 namespace pelorin_test {
 
 class ModuleHost {
-public:
+  public:
     // Copies the module into directory (a fresh TempDir of its own when
     // empty) and loads it; gtest assertions fail when that does not work.
     explicit ModuleHost(const std::string& directory = "");
@@ -22,11 +22,13 @@ public:
 
     // A new scan object from the factory; never null in a passing test.
     IPelorin* Create();
+    // The module's factory itself, for tests in which null is an answer.
+    PelorinFactoryFn Factory() const { return m_factory; }
     void WriteRules(const std::string& content);
     std::string RulesPath() const;
     const std::string& Directory() const { return m_directory; }
 
-private:
+  private:
     TempDir m_temp;
     std::string m_directory;
     void* m_module = nullptr;
@@ -36,6 +38,6 @@ private:
 // The path of the module as built, from the build system.
 const char* BuiltModulePath();
 
-}  // namespace pelorin_test
+} // namespace pelorin_test
 
-#endif  // PELORIN_MODULE_HOST_H
+#endif // PELORIN_MODULE_HOST_H
