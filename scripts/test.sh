@@ -11,3 +11,7 @@ echo "== native build and tests"
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+
+# --- reliability: sanitizers, fuzzing, valgrind (scripts/test-reliability.sh)
+scripts/test-reliability.sh
+# --- end reliability
