@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "test_support.h"
 
 static std::vector<std::string> Lines(const std::string& input)
 {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = Lines(input);
     std::string xml = "<R><SensitivityList>";
     for (std::size_t i = 1; i < lines.size() && i <= 16; ++i) {
-        xml += "<E Key=\"" + fuzz::XmlEscape(lines[i]) + "\"/>";
+        xml += "<E Key=\"" + pelorin_test::XmlEscape(lines[i]) + "\"/>";
     }
     xml += "</SensitivityList></R>";
     CRules rules;

@@ -3,39 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "matching/text.h"
+#include "test_support.h"
 
 namespace fuzz {
 
 namespace {
-
-// A rules file whose name no other process uses, removed at exit.
-class PrivateFile {
-  public:
-    PrivateFile()
-    {
-        std::random_device random;
-        const std::string name =
-            "pelorin-fuzz-" + std::to_string(random()) + "-" + std::to_string(random()) + ".DAT";
-        m_path = (std::filesystem::temp_directory_path() / name).string();
-    }
-    ~PrivateFile()
-    {
-        std::error_code error;
-        std::filesystem::remove(m_path, error);
-    }
-    PrivateFile(const PrivateFile&) = delete;
-    PrivateFile& operator=(const PrivateFile&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-  private:
-    std::string m_path;
-};
 
 std::vector<std::string> Entries(const RuleList& list)
 {
@@ -50,37 +25,18 @@ std::vector<std::string> Entries(const RuleList& list)
 
 const char* WriteRulesFile(const char* bytes, std::size_t size)
 {
-    static PrivateFile file;
-    std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
+    // A directory of this process's own, removed at exit.
+    static const pelorin_test::TempDir dir;
+    static const std::string path = dir.File("PelorinLib.DAT");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes, static_cast<std::streamsize>(size));
     Expect(static_cast<bool>(out), "cannot write the rules file");
-    return file.Path().c_str();
+    return path.c_str();
 }
 
 int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size)
 {
     return rules.Load(WriteRulesFile(bytes, size));
-}
-
-std::string XmlEscape(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
 }
 
 oracle::Lists ListsOf(const CRules& rules)

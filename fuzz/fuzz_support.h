@@ -11,15 +11,12 @@
 
 namespace fuzz {
 
-// Writes bytes to a file private to this process (removed at exit) and
-// answers its path.
+// Writes bytes to a rules file private to this process (removed at exit)
+// and answers its path.
 const char* WriteRulesFile(const char* bytes, std::size_t size);
 
 // Writes bytes as that file and loads it into rules; CRules::Load's answer.
 int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size);
-
-// Escapes text for a double-quoted XML attribute.
-std::string XmlEscape(const std::string& text);
 
 // The store's lists, as the oracle takes them.
 oracle::Lists ListsOf(const CRules& rules);

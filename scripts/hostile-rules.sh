@@ -6,8 +6,7 @@
 # deeper than its bound).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-root=$(repo_root)
-cd "$root"
+cd "$(repo_root)"
 
 scripts/setup.sh "${NATIVE_PACKAGES[@]}"
 cmake --preset native >/dev/null
