@@ -76,13 +76,19 @@ TEST(HostileRules, EachGetsAPlainAnswer)
     }
 }
 
-TEST(HostileRules, APathThroughAFileIsNoRulesFile)
+TEST(HostileRules, FilesThatCannotBeReadAreNoRulesFiles)
 {
     TempDir dir;
     WriteFile(dir.File("plain"), "x");
-    CRules rules;
-    EXPECT_EQ(rules.Load(dir.File("plain/PelorinLib.DAT").c_str()), 0);
-    EXPECT_TRUE(rules.IsLoaded());
+    // A path through a file that is not a directory, and (on Linux) a file
+    // that opens but fails on every read. A directory is refused too (see
+    // Module.HostileRulesFilesNeverBreakTheHost).
+    const std::string paths[] = {dir.File("plain/PelorinLib.DAT"), "/proc/self/mem"};
+    for (const std::string& path : paths) {
+        CRules rules;
+        EXPECT_EQ(rules.Load(path.c_str()), 0) << path;
+        EXPECT_TRUE(rules.IsLoaded()) << path;
+    }
 }
 
 } // namespace
