@@ -243,7 +243,7 @@ void NestingCounter::DeclEnd()
     if (m_depth != 0 || m_encoding != kUnknownEncoding) {
         return;
     }
-    m_unsafe = m_valueUnclear;
+    m_unsafe = m_unsafe || m_valueUnclear;
     const bool utf8 = m_valueLength == 0 || StartsWith(m_value, m_valueLength, "utf-8") ||
                       StartsWith(m_value, m_valueLength, "utf8");
     m_encoding = utf8 ? kUtf8 : kLegacy;
