@@ -28,3 +28,8 @@ void CopyMatchedForm(char* buffer, bool withHttp, const char* entry, std::size_t
     }
     std::memset(buffer + used, 0, count - used);
 }
+
+void ClearMatchedRule(char* buffer)
+{
+    std::memset(buffer, 0, kMatchedRuleSize);
+}

@@ -48,4 +48,9 @@ struct SlashedText {
     std::size_t size;
 };
 
+// Fills the whole matched-rule buffer with zeros, as every scan begins. By
+// design this runs outside the store's lock: the buffer belongs to the
+// object, not to a thread (the sanitizer suppressions name these two).
+void ClearMatchedRule(char* buffer);
+
 #endif // PELORIN_TEXT_H

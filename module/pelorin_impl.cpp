@@ -1,6 +1,5 @@
 #include "pelorin_impl.h"
 
-#include <cstring>
 #include <new>
 
 #include "platform/platform.h"
@@ -11,7 +10,7 @@
 
 int PELORIN_METHOD PelorinImpl::Scan(const char* url)
 {
-    std::memset(m_matched, 0, sizeof(m_matched));
+    ClearMatchedRule(m_matched);
     try {
         if (!LoadRules()) {
             return SCAN_NO_RULES;
@@ -19,7 +18,7 @@ int PELORIN_METHOD PelorinImpl::Scan(const char* url)
         int verdict = VERDICT_NONE;
         return ScanResultOf(m_rules.Classify(url, verdict, m_matched));
     } catch (...) {
-        std::memset(m_matched, 0, sizeof(m_matched));
+        ClearMatchedRule(m_matched);
         return SCAN_PHISHING;
     }
 }

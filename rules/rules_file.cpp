@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "nesting.h"
+
 namespace {
 
 // Closes a FILE on every way out.
@@ -30,6 +32,11 @@ RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc)
     FileCloser closer(file);
     if (std::fgetc(file) == EOF) {
         return std::ferror(file) != 0 ? RULES_FILE_CANNOT_READ : RULES_FILE_EMPTY;
+    }
+    // Nesting too deep for TinyXML's recursion on a host's stack, or a text
+    // that TinyXML would read past: refused as unparsable.
+    if (RulesNesting(file, kMaxRulesNesting) > kMaxRulesNesting) {
+        return RULES_FILE_TOO_DEEP;
     }
     if (std::fseek(file, 0, SEEK_SET) != 0) {
         return RULES_FILE_CANNOT_READ;

@@ -16,7 +16,8 @@ enum RulesFileStatus {
     RULES_FILE_CANNOT_OPEN = 1, // errno tells why
     RULES_FILE_CANNOT_READ = 2, // opened, but the first byte could not be read
     RULES_FILE_EMPTY = 3,
-    RULES_FILE_NOT_PARSED = 4 // doc's ErrorDesc, ErrorRow and ErrorCol tell why
+    RULES_FILE_NOT_PARSED = 4, // doc's ErrorDesc, ErrorRow and ErrorCol tell why
+    RULES_FILE_TOO_DEEP = 5    // refused before parsing: see rules/nesting.h
 };
 
 // Parses the file at path into doc. May throw what TinyXML's allocations

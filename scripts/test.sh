@@ -24,3 +24,7 @@ scripts/test-windows.sh
 
 echo "== format and static analysis"
 scripts/lint.sh
+
+# --- reliability: sanitizers, fuzzing, valgrind (scripts/test-reliability.sh)
+scripts/test-reliability.sh
+# --- end reliability

@@ -23,6 +23,8 @@ class ModuleHost {
 
     // A new scan object from the factory; never null in a passing test.
     IPelorin* Create();
+    // The module's factory itself, for tests in which null is an answer.
+    PelorinFactoryFn Factory() const { return m_factory; }
     void WriteRules(const std::string& content);
     std::string RulesPath() const;
     const std::string& Directory() const { return m_directory; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "matching/text.h"
+#include "rules/nesting.h"
 #include "rules/rules_file.h"
 #include "tool_text.h"
 
@@ -316,6 +317,10 @@ std::string UnreadableReason(RulesFileStatus status, const std::string& path,
         return "the file is empty";
     case RULES_FILE_NOT_PARSED:
         return std::string("not well-formed XML: ") + doc.ErrorDesc();
+    case RULES_FILE_TOO_DEEP:
+        return "refused unparsed: elements nested deeper than " +
+               std::to_string(kMaxRulesNesting) +
+               " levels, or text the parser would read past its end";
     case RULES_FILE_PARSED:
         break;
     }

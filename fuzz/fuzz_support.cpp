@@ -1,0 +1,91 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "matching/text.h"
+#include "test_support.h"
+
+namespace fuzz {
+
+namespace {
+
+std::vector<std::string> Entries(const RuleList& list)
+{
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        entries.emplace_back(list.At(i), list.LengthAt(i));
+    }
+    return entries;
+}
+
+} // namespace
+
+const char* WriteRulesFile(const char* bytes, std::size_t size)
+{
+    // A directory of this process's own, removed at exit.
+    static const pelorin_test::TempDir dir;
+    static const std::string path = dir.File("PelorinLib.DAT");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes, static_cast<std::streamsize>(size));
+    Expect(static_cast<bool>(out), "cannot write the rules file");
+    return path.c_str();
+}
+
+int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size)
+{
+    return rules.Load(WriteRulesFile(bytes, size));
+}
+
+oracle::Lists ListsOf(const CRules& rules)
+{
+    return {Entries(rules.WhiteList()), Entries(rules.BlackList()),
+            Entries(rules.SensitivityList())};
+}
+
+void Expect(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// The buffer holds expected, zero-padded to its last byte, as Scan's
+// clearing and the matchers' strncpy-like copy leave it.
+static bool BufferHolds(const char* buffer, const std::string& expected)
+{
+    if (std::memcmp(buffer, expected.data(), expected.size()) != 0) {
+        return false;
+    }
+    for (std::size_t i = expected.size(); i < kMatchedRuleSize; ++i) {
+        if (buffer[i] != '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CheckClassify(CRules& rules, const char* url)
+{
+    const oracle::Outcome expected = oracle::Classify(ListsOf(rules), url);
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    int verdict = -1;
+    const int result = rules.Classify(url, verdict, buffer, &info);
+    Expect(result == expected.result, "Classify's answer");
+    Expect(verdict == expected.verdict, "the verdict");
+    Expect(BufferHolds(buffer, expected.buffer), "the matched-rule buffer");
+    if (expected.verdict == 0 || expected.verdict == 1) {
+        Expect(info.index == expected.index && info.form == expected.form,
+               "the deciding entry and its form");
+    } else if (expected.verdict == 2) {
+        Expect(info.index == expected.index && info.distance == expected.distance &&
+                   info.score == expected.score,
+               "the lookalike entry, distance and score");
+    }
+}
+
+} // namespace fuzz

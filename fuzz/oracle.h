@@ -1,0 +1,44 @@
+// Plain models of the module's matching and classification, written to be
+// obviously right rather than fast, and sharing no code with the module: the
+// fuzz targets take any disagreement with them as a fault.
+#ifndef PELORIN_FUZZ_ORACLE_H
+#define PELORIN_FUZZ_ORACLE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace oracle {
+
+// "*" any run of bytes, "?" one byte, a to z equal to A to Z, by dynamic
+// programming over every prefix of text and pattern.
+bool Wildcard(const std::string& text, const std::string& pattern);
+
+// Levenshtein distance over bytes, the whole table kept.
+int Levenshtein(const std::string& a, const std::string& b);
+
+// Confusable score of two strings of equal length.
+int Score(const std::string& a, const std::string& b);
+
+struct Lists {
+    std::vector<std::string> allow;
+    std::vector<std::string> block;
+    std::vector<std::string> sensitive;
+};
+
+struct Outcome {
+    int result = 1;        // 1 safe, 0 not
+    int verdict = 3;       // 0 allow, 1 block, 2 lookalike, 3 none
+    std::string buffer;    // what the matched-rule buffer holds
+    std::size_t index = 0; // the deciding entry, when one decided
+    int form = 0;          // allow and block: 1 when matched with "http://"
+    int distance = 0;      // lookalike
+    int score = 0;         // lookalike
+};
+
+// The classification of url (null allowed) against the lists.
+Outcome Classify(const Lists& lists, const char* url);
+
+} // namespace oracle
+
+#endif // PELORIN_FUZZ_ORACLE_H

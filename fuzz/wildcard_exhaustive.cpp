@@ -1,0 +1,43 @@
+// WildcardMatch against the oracle for every text of up to five bytes and
+// every pattern of up to four over a, A, *, ? and /: the matcher returns
+// only to the last "*" it passed, and this shows, beside the fuzzing, that
+// it answers as a full search over every "*" would.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "matching/wildcard.h"
+#include "oracle.h"
+
+static std::vector<std::string> AllStrings(std::size_t longest)
+{
+    static const char kAlphabet[] = {'a', 'A', '*', '?', '/'};
+    std::vector<std::string> strings = {""};
+    for (std::size_t from = 0; from < strings.size(); ++from) {
+        if (strings[from].size() == longest) {
+            continue;
+        }
+        for (char c : kAlphabet) {
+            strings.push_back(strings[from] + c);
+        }
+    }
+    return strings;
+}
+
+int main()
+{
+    const std::vector<std::string> texts = AllStrings(5);
+    const std::vector<std::string> patterns = AllStrings(4);
+    for (const std::string& text : texts) {
+        for (const std::string& pattern : patterns) {
+            const int expected = oracle::Wildcard(text, pattern) ? 1 : 0;
+            if (WildcardMatch(text.c_str(), pattern.c_str()) != expected) {
+                std::printf("text \"%s\", pattern \"%s\": expected %d\n", text.c_str(),
+                            pattern.c_str(), expected);
+                return 1;
+            }
+        }
+    }
+    std::printf("%zu texts x %zu patterns agree\n", texts.size(), patterns.size());
+    return 0;
+}

@@ -1,0 +1,429 @@
+#include "nesting.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+namespace {
+
+// The states of TinyXML's reader that matter for nesting.
+enum State {
+    kContent,        // text between markup
+    kAfterLt,        // right after "<"
+    kPrefix,         // "<" followed by part of "?xml", "!--" or "![CDATA["
+    kStartTag,       // an element's start tag: name and attributes
+    kQuoted,         // a quoted attribute value
+    kEndTag,         // "</" up to ">"
+    kUnknown,        // other "<!" or "<?" markup, up to the first ">"
+    kComment,        // up to "-->"
+    kCData,          // up to "]]>"
+    kDeclWord,       // inside "<?xml": at or in a word
+    kDeclAwaitEq,    // after an attribute name of the declaration
+    kDeclAwaitValue, // after its "="
+    kDeclUnquoted    // an unquoted value of the declaration
+};
+
+enum Encoding { kUnknownEncoding, kUtf8, kLegacy };
+
+// TinyXML's IsWhiteSpace.
+bool IsSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+unsigned char Lower(unsigned char c)
+{
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// TinyXML takes "<" as an element when a letter, "_" or any byte from 127
+// up follows.
+bool StartsElement(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 127;
+}
+
+bool StartsWith(const unsigned char* text, std::size_t length, const char* prefix)
+{
+    const std::size_t prefixLength = std::strlen(prefix);
+    return length >= prefixLength && std::memcmp(text, prefix, prefixLength) == 0;
+}
+
+// The declaration's attributes, by the prefix that TinyXML tests at a word's
+// start, in its order; 0 for any other word, which it reads only up to white
+// space or ">".
+int DeclarationName(const unsigned char* word, std::size_t length)
+{
+    static const char* const kNames[] = {"version", "encoding", "standalone"};
+    for (int i = 0; i < 3; ++i) {
+        if (StartsWith(word, length, kNames[i])) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+constexpr int kEncodingName = 2;
+
+class NestingCounter {
+  public:
+    void Feed(unsigned char c);
+    void End();
+    std::size_t Deepest() const { return m_deepest; }
+    bool Unsafe() const { return m_unsafe; }
+
+  private:
+    void Unnormalized(unsigned char c);
+    void Normalized(unsigned char c);
+    bool CharStart(unsigned char c);
+    void AfterCharStart(unsigned char c);
+    void Open();
+    void Close() { m_depth -= m_depth > 0 ? 1 : 0; }
+    void AfterLt(unsigned char c);
+    void Prefix(unsigned char c);
+    void DeclWord(unsigned char c);
+    void DeclEnd();
+    void StartQuote(unsigned char c, State after);
+    void Quoted(unsigned char c);
+    void Capture(unsigned char c);
+
+    State m_state = kContent;
+    Encoding m_encoding = kUnknownEncoding;
+    int m_bomState = 0; // bytes of a byte order mark held back; -1 past it
+    bool m_pendingCr = false;
+    bool m_ended = false; // TinyXML's text ends at the first zero byte
+    bool m_unsafe = false;
+    std::size_t m_depth = 0;
+    std::size_t m_deepest = 0;
+    // Text that TinyXML reads character by character.
+    int m_skip = 0;      // continuation bytes of a UTF-8 sequence
+    int m_reference = 0; // 1 after "&", 2 inside "&#...;"
+    // Markup being recognised after "<", and runs of "-" or "]".
+    const char* m_prefix = nullptr;
+    std::size_t m_matched = 0;
+    unsigned char m_quote = 0;
+    State m_afterQuote = kStartTag;
+    unsigned char m_last = 0;
+    // The declaration: the start of the current word, lower case, which
+    // attribute it names, and the encoding it gives.
+    unsigned char m_word[10] = {};
+    std::size_t m_wordLength = 0;
+    int m_name = 0;
+    unsigned char m_value[6] = {};
+    std::size_t m_valueLength = 0;
+    bool m_valueUnclear = false;
+};
+
+void NestingCounter::Feed(unsigned char c)
+{
+    if (m_ended || m_unsafe) {
+        return;
+    }
+    // A UTF-8 byte order mark opens a UTF-8 document; bytes that only begin
+    // one are held back until that is decided.
+    static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
+    if (m_bomState >= 0 && m_bomState < 3 && c == kBom[m_bomState]) {
+        if (++m_bomState == 3) {
+            m_encoding = kUtf8;
+            m_bomState = -1;
+        }
+        return;
+    }
+    const int held = m_bomState;
+    m_bomState = -1;
+    for (int i = 0; i < held; ++i) {
+        Unnormalized(kBom[i]);
+    }
+    Unnormalized(c);
+}
+
+// LoadFile hands TinyXML the file with CR LF and a lone CR made LF.
+void NestingCounter::Unnormalized(unsigned char c)
+{
+    if (c == '\n' && m_pendingCr) {
+        m_pendingCr = false;
+        return;
+    }
+    m_pendingCr = c == '\r';
+    Normalized(m_pendingCr ? '\n' : c);
+}
+
+void NestingCounter::End()
+{
+    // A UTF-8 sequence cut by the end of the text: TinyXML steps past its
+    // terminating zero and reads beyond its buffer.
+    m_unsafe = m_unsafe || m_skip > 0;
+    m_ended = true;
+}
+
+void NestingCounter::Open()
+{
+    ++m_depth;
+    m_deepest = m_depth > m_deepest ? m_depth : m_deepest;
+}
+
+// In text that TinyXML reads character by character (content and quoted
+// values), false for a byte inside a character: a UTF-8 sequence of a UTF-8
+// document, or a numeric character reference, which runs to the next ";".
+bool NestingCounter::CharStart(unsigned char c)
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return false;
+    }
+    if (m_reference == 2) {
+        m_reference = c == ';' ? 0 : 2;
+        return false;
+    }
+    if (m_reference == 1) {
+        m_reference = 0;
+        if (c == '#') {
+            m_reference = 2;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The character that c starts, once the text's own end has been ruled out.
+void NestingCounter::AfterCharStart(unsigned char c)
+{
+    if (c == '&') {
+        m_reference = 1;
+    } else if (m_encoding == kUtf8 && TiXmlBase::utf8ByteTable[c] > 1) {
+        m_skip = TiXmlBase::utf8ByteTable[c] - 1;
+    }
+}
+
+void NestingCounter::AfterLt(unsigned char c)
+{
+    m_last = 0;
+    if (c == '/') {
+        m_state = kEndTag;
+    } else if (c == '?' || c == '!') {
+        m_state = kPrefix;
+        m_prefix = c == '?' ? "?xml" : "!";
+        m_matched = 1;
+    } else if (StartsElement(c)) {
+        Open();
+        m_state = kStartTag;
+    } else {
+        m_state = kUnknown;
+        Normalized(c);
+    }
+}
+
+void NestingCounter::Prefix(unsigned char c)
+{
+    if (m_prefix[0] == '!' && m_matched == 1) {
+        m_prefix = c == '-' ? "!--" : c == '[' ? "![CDATA[" : "!";
+    }
+    const bool fold = m_prefix[0] == '?'; // "<?xml" in any letter case
+    if (m_prefix[m_matched] != '\0' &&
+        (fold ? Lower(c) : c) == static_cast<unsigned char>(m_prefix[m_matched])) {
+        if (m_prefix[++m_matched] != '\0') {
+            return;
+        }
+        m_matched = 0;
+        m_wordLength = 0;
+        m_name = 0;
+        m_valueLength = 0;
+        m_valueUnclear = false;
+        m_state = m_prefix[1] == '-' ? kComment : m_prefix[1] == '[' ? kCData : kDeclWord;
+        return;
+    }
+    m_state = kUnknown;
+    Normalized(c);
+}
+
+void NestingCounter::DeclEnd()
+{
+    m_state = kContent;
+    // The first declaration at the top sets the encoding of what follows:
+    // UTF-8 when it names none, "UTF-8" or "UTF8", legacy otherwise.
+    if (m_depth != 0 || m_encoding != kUnknownEncoding) {
+        return;
+    }
+    m_unsafe = m_unsafe || m_valueUnclear;
+    const bool utf8 = m_valueLength == 0 || StartsWith(m_value, m_valueLength, "utf-8") ||
+                      StartsWith(m_value, m_valueLength, "utf8");
+    m_encoding = utf8 ? kUtf8 : kLegacy;
+}
+
+void NestingCounter::DeclWord(unsigned char c)
+{
+    const int name = DeclarationName(m_word, m_wordLength);
+    if (c == '>') {
+        DeclEnd();
+    } else if (IsSpace(c)) {
+        m_state = name != 0 ? kDeclAwaitEq : kDeclWord;
+        m_name = name;
+        m_wordLength = 0;
+    } else if (c == '=' && name != 0) {
+        m_name = name;
+        m_state = kDeclAwaitValue;
+        m_wordLength = 0;
+    } else if (m_wordLength < sizeof(m_word)) {
+        m_word[m_wordLength++] = Lower(c);
+        // Between words TinyXML also skips UTF-8 byte order marks.
+        const bool mark = m_wordLength == 3 && m_word[0] == 0xEF &&
+                          ((m_word[1] == 0xBB && m_word[2] == 0xBF) ||
+                           (m_word[1] == 0xBF && (m_word[2] == 0xBE || m_word[2] == 0xBF)));
+        m_wordLength = mark && m_encoding == kUtf8 ? 0 : m_wordLength;
+    }
+}
+
+void NestingCounter::StartQuote(unsigned char c, State after)
+{
+    m_quote = c;
+    m_afterQuote = after;
+    m_state = kQuoted;
+    if (after == kDeclWord && m_name == kEncodingName) {
+        m_valueLength = 0;
+        m_valueUnclear = false;
+    }
+}
+
+void NestingCounter::Capture(unsigned char c)
+{
+    if (m_state == kDeclUnquoted || m_afterQuote == kDeclWord) {
+        if (m_name == kEncodingName && m_valueLength < sizeof(m_value)) {
+            m_value[m_valueLength++] = Lower(c);
+        }
+        m_valueUnclear = m_valueUnclear || (m_name == kEncodingName && c == '&');
+    }
+}
+
+void NestingCounter::Quoted(unsigned char c)
+{
+    if (!CharStart(c)) {
+        m_valueUnclear = m_valueUnclear || (m_afterQuote == kDeclWord && m_name == kEncodingName);
+        return;
+    }
+    if (c == m_quote) {
+        m_state = m_afterQuote;
+        m_wordLength = 0;
+        m_last = 0;
+        return;
+    }
+    Capture(c);
+    AfterCharStart(c);
+}
+
+void NestingCounter::Normalized(unsigned char c)
+{
+    if (c == '\0') {
+        End();
+        return;
+    }
+    switch (m_state) {
+    case kContent:
+        if (!CharStart(c)) {
+            break;
+        }
+        if (c == '<') {
+            m_state = kAfterLt;
+        } else if (m_depth == 0 && !IsSpace(c) && !(c == 0xEF && m_encoding == kUtf8)) {
+            // Text at the top ends TinyXML's parse (a byte order mark there
+            // is white space to it).
+            m_ended = true;
+        } else {
+            AfterCharStart(c);
+        }
+        break;
+    case kAfterLt:
+        AfterLt(c);
+        break;
+    case kPrefix:
+        Prefix(c);
+        break;
+    case kStartTag:
+        if (c == '"' || c == '\'') {
+            StartQuote(c, kStartTag);
+        } else if (c == '>') {
+            if (m_last == '/') {
+                Close();
+            }
+            m_state = kContent;
+        }
+        m_last = c;
+        break;
+    case kQuoted:
+        Quoted(c);
+        break;
+    case kEndTag:
+        if (c == '>') {
+            Close();
+            m_state = kContent;
+        }
+        break;
+    case kUnknown:
+        m_state = c == '>' ? kContent : kUnknown;
+        break;
+    case kComment:
+    case kCData:
+        if (c == '>' && m_matched >= 2) {
+            m_state = kContent;
+        }
+        m_matched = c == (m_state == kComment ? '-' : ']') ? m_matched + 1 : 0;
+        break;
+    case kDeclWord:
+        DeclWord(c);
+        break;
+    case kDeclAwaitEq:
+    case kDeclAwaitValue:
+        if (IsSpace(c)) {
+            break;
+        }
+        // A byte order mark here is white space to TinyXML: too rare to
+        // follow, so such a file is refused.
+        m_unsafe = m_unsafe || (c == 0xEF && m_encoding == kUtf8);
+        if (m_state == kDeclAwaitEq) {
+            m_state = c == '=' ? kDeclAwaitValue : kDeclWord;
+            if (c != '=') {
+                DeclWord(c);
+            }
+        } else if (c == '"' || c == '\'') {
+            StartQuote(c, kDeclWord);
+        } else {
+            if (m_name == kEncodingName) {
+                m_valueLength = 0;
+                m_valueUnclear = false;
+            }
+            m_state = kDeclUnquoted;
+            Normalized(c);
+        }
+        break;
+    case kDeclUnquoted:
+        // Ends at white space, "/" or ">", which then start the next word.
+        if (IsSpace(c) || c == '/' || c == '>') {
+            m_state = kDeclWord;
+            m_wordLength = 0;
+            DeclWord(c);
+        } else {
+            Capture(c);
+        }
+        break;
+    }
+}
+
+} // namespace
+
+std::size_t RulesNesting(std::FILE* file, std::size_t limit)
+{
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        return limit + 1;
+    }
+    NestingCounter counter;
+    unsigned char chunk[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) != 0) {
+        for (std::size_t i = 0; i < got; ++i) {
+            counter.Feed(chunk[i]);
+        }
+        if (counter.Deepest() > limit || counter.Unsafe()) {
+            return limit + 1;
+        }
+    }
+    counter.Feed('\0');
+    return counter.Unsafe() || std::ferror(file) != 0 ? limit + 1 : counter.Deepest();
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer and runs each for a bounded
+# time, starting from its seed corpus, and prints what each run did.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   (default 15, all)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(repo_root)
+cd "$root"
+
+seconds=${1:-15}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(rules_file classify wildcard lookalike nesting)
+
+scripts/setup.sh "${NATIVE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j 6
+
+# Inputs longer than this add time, not new paths (a host has at most 1021
+# bytes; the lookalike oracle's tables grow with the square of the length).
+declare -A max_len=([rules_file]=4096 [classify]=2048 [wildcard]=512 [lookalike]=1200 [nesting]=4096)
+
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+for target in "${targets[@]}"; do
+    work="build/fuzz/run/$target"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    cp -n "fuzz/corpus/$target"/* "$work/corpus/"
+    echo "== fuzz $target for ${seconds}s"
+    if ! (cd "$work" && "$root/build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" \
+            -max_len="${max_len[$target]}" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+            -artifact_prefix=artifacts/ corpus >log.txt 2>&1); then
+        tail -n 60 "$work/log.txt"
+        echo "fuzz $target found a fault: $work/artifacts" >&2
+        exit 1
+    fi
+    grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$work/log.txt" || true
+done

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the native test suite under AddressSanitizer with UndefinedBehavior-
+# Sanitizer, then under ThreadSanitizer; any report fails the run.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(repo_root)
+cd "$root"
+
+scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+
+for preset in asan tsan; do
+    echo "== $preset build and tests"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j 6
+    ctest --preset "$preset"
+done
