@@ -364,7 +364,10 @@ void NestingCounter::Normalized(unsigned char c)
         if (c == '>' && m_matched >= 2) {
             m_state = kContent;
         }
-        m_matched = c == (m_state == kComment ? '-' : ']') ? m_matched + 1 : 0;
+        {
+            const unsigned char closing = m_state == kComment ? '-' : ']';
+            m_matched = c == closing ? m_matched + 1 : 0;
+        }
         break;
     case kDeclWord:
         DeclWord(c);

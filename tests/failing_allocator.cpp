@@ -5,6 +5,7 @@
 #include <new>
 
 // glibc's own allocator, under the names it exports for interposers.
+// NOLINTBEGIN(bugprone-reserved-identifier): these are glibc's names
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -12,6 +13,7 @@ void* __libc_realloc(void* block, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* block);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace failing_allocator {
 

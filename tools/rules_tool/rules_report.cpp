@@ -318,8 +318,7 @@ std::string UnreadableReason(RulesFileStatus status, const std::string& path,
     case RULES_FILE_NOT_PARSED:
         return std::string("not well-formed XML: ") + doc.ErrorDesc();
     case RULES_FILE_TOO_DEEP:
-        return "refused unparsed: elements nested deeper than " +
-               std::to_string(kMaxRulesNesting) +
+        return "refused unparsed: elements nested deeper than " + std::to_string(kMaxRulesNesting) +
                " levels, or text the parser would read past its end";
     case RULES_FILE_PARSED:
         break;
