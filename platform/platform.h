@@ -19,6 +19,11 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size);
 // when there is none. path is NUL-terminated and not null.
 char* PlatformLastSeparator(char* path);
 
+// Whether path names an ordinary file that can be opened without waiting:
+// false for a directory, a FIFO or a device, and for a path that names
+// nothing. path is NUL-terminated and not null.
+bool PlatformIsPlainFile(const char* path);
+
 // A recursive mutual-exclusion lock with the four operations the rule store
 // uses. It is never copied, and never deleted while held.
 struct PlatformLock {

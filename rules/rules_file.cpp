@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "nesting.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc)
     // TinyXML sizes its read buffer from the file's length; on a directory
     // that length is nonsense, so the file must first yield one byte. An
     // empty file fails here as it would in TinyXML.
-    std::FILE* file = std::fopen(path, "rb");
+    // A FIFO would block the scan that opens it, lock held, until a writer
+    // came; only an ordinary file is opened.
+    std::FILE* file = PlatformIsPlainFile(path) ? std::fopen(path, "rb") : nullptr;
     if (file == nullptr) {
         return RULES_FILE_CANNOT_OPEN;
     }

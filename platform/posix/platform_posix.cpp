@@ -1,7 +1,9 @@
 // POSIX side of the platform layer: dladdr for the module's own file, '/' as
-// the only separator, and a recursive pthread mutex as the lock.
+// the only separator, stat for plain files, and a recursive pthread mutex as
+// the lock.
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,14 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 char* PlatformLastSeparator(char* path)
 {
     return std::strrchr(path, '/');
+}
+
+bool PlatformIsPlainFile(const char* path)
+{
+    // Opening a FIFO for reading blocks until a writer comes, with the rule
+    // store's lock held.
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)

@@ -36,6 +36,14 @@ char* PlatformLastSeparator(char* path)
     return reinterpret_cast<char*>(_mbsrchr(reinterpret_cast<unsigned char*>(path), '\\'));
 }
 
+bool PlatformIsPlainFile(const char* path)
+{
+    // A rules file's path names a file on a drive or share, never a pipe or a
+    // console, so only a directory and a path that names nothing are refused.
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 static CRITICAL_SECTION* Win32Section(PlatformLock* lock)
 {
     return reinterpret_cast<CRITICAL_SECTION*>(lock->m_storage);

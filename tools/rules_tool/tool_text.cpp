@@ -31,6 +31,9 @@ std::string WhyUnreadable(const std::string& path)
     if (status.type() == std::filesystem::file_type::directory) {
         return "is a directory";
     }
+    if (status.type() != std::filesystem::file_type::regular) {
+        return "not an ordinary file (a FIFO, a socket or a device)";
+    }
     return saved != 0 ? std::strerror(saved) : "cannot be read";
 }
 
