@@ -12,25 +12,38 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j 6
 
 logs=build/native/valgrind
+rm -rf "$logs"
 mkdir -p "$logs"
-memcheck=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full
-          --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-origins=yes)
-run() {
-    local name=$1
-    shift
-    echo "== valgrind $name"
-    local status=0
-    "${memcheck[@]}" --log-file="$logs/$name.log" "$@" >"$logs/$name.out" 2>&1 || status=$?
-    grep -E "ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|in use at exit" "$logs/$name.log" |
-        sed 's/^==[0-9]*== */   /'
-    if [ "$status" -ne 0 ]; then
-        tail -n 40 "$logs/$name.out"
-        echo "valgrind $name failed (status $status): $logs/$name.log" >&2
-        exit 1
-    fi
-}
+export MEMCHECK="valgrind --tool=memcheck --error-exitcode=99 --leak-check=full
+    --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-origins=yes"
+# Random differential cases are many and each costs valgrind dearly; a few
+# thousand still reach every matcher. The exhaustive comparisons of pure
+# functions run natively and under the sanitizers instead.
+export PELORIN_DIFFERENTIAL_CASES=3000
+export LOGS=$logs
 
-run pelorin_tests build/native/tests/pelorin_tests
+# One valgrind process per program or test suite, as many at once as there
+# are cores: valgrind runs a program's threads one at a time.
+jobs=()
+while read -r suite; do
+    jobs+=("tests.$suite build/native/tests/pelorin_tests --gtest_filter=$suite.*:-Differential.*Every*")
+done < <(build/native/tests/pelorin_tests --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p')
 for target in rules_file classify wildcard lookalike nesting; do
-    run "fuzz_$target" "build/native/fuzz/fuzz_$target" "fuzz/corpus/$target"
+    jobs+=("fuzz_$target build/native/fuzz/fuzz_$target fuzz/corpus/$target")
 done
+printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 bash -c \
+    'name=$0; $MEMCHECK --log-file="$LOGS/$name.log" "$@" >"$LOGS/$name.out" 2>&1; echo $? >"$LOGS/$name.status"'
+
+failed=0
+for status in "$logs"/*.status; do
+    name=$(basename "$status" .status)
+    summary=$(grep -E "ERROR SUMMARY|definitely lost|in use at exit" "$logs/$name.log" |
+        sed 's/^==[0-9]*== *//' | tr '\n' ';')
+    echo "   $name: $summary"
+    if [ "$(cat "$status")" -ne 0 ]; then
+        tail -n 40 "$logs/$name.out"
+        echo "valgrind $name failed (status $(cat "$status")): $logs/$name.log" >&2
+        failed=1
+    fi
+done
+exit $failed
