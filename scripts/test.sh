@@ -1,30 +1,41 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: the native build, a short benchmark
+# run, the Windows build under Wine, format and static analysis, then the
+# sanitizers, valgrind and bounded fuzzing. Ends with the count of CTest
+# tests over every build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
 cd "$root"
 
-scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+stages() {
+    scripts/setup.sh "${NATIVE_PACKAGES[@]}"
 
-echo "== native build and tests"
-cmake --preset native
-cmake --build --preset native
-ctest --preset native
+    echo "== native build and tests"
+    cmake --preset native
+    cmake --build --preset native
+    ctest --preset native
 
-# == performance: the benchmark builds and runs (its figures: scripts/bench.sh)
-echo "== benchmark, one short run"
-if ! output=$(scripts/bench.sh --benchmark_filter='^scan/1000/prepared/own objects/.*threads:1$' 2>&1); then
-    echo "$output"
-    exit 1
-fi
+    # == performance: the benchmark builds and runs (its figures: scripts/bench.sh)
+    echo "== benchmark, one short run"
+    if ! output=$(scripts/bench.sh --benchmark_filter='^scan/1000/prepared/own objects/.*threads:1$' 2>&1); then
+        echo "$output"
+        exit 1
+    fi
 
-# -- Windows: PelorinLib.dll cross-built with mingw-w64, tested under Wine.
-scripts/test-windows.sh
+    # -- Windows: PelorinLib.dll cross-built with mingw-w64, tested under Wine.
+    scripts/test-windows.sh
 
-echo "== format and static analysis"
-scripts/lint.sh
+    echo "== format and static analysis"
+    scripts/lint.sh
 
-# --- reliability: sanitizers, fuzzing, valgrind (scripts/test-reliability.sh)
-scripts/test-reliability.sh
-# --- end reliability
+    # --- reliability: sanitizers, fuzzing, valgrind (scripts/test-reliability.sh)
+    scripts/test-reliability.sh
+}
+
+mkdir -p build
+log=build/test.log
+stages 2>&1 | tee "$log"
+# CTest closes each run with "N% tests passed, F tests failed out of T".
+grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" |
+    awk '{ failed += $1; total += $6 } END { printf "tests: %d passed, %d failed\n", total - failed, failed }'
