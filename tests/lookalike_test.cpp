@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,38 +18,52 @@ using pelorin_test::RulesXml;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
+// A function of two strings whose answer does not depend on their order.
+struct SymmetricCase {
+    const char* a;
+    const char* b;
+    int expected;
+};
+
+template <typename Function>
+void ExpectSymmetric(Function function, std::initializer_list<SymmetricCase> cases)
+{
+    for (const SymmetricCase& c : cases) {
+        EXPECT_EQ(function(c.a, c.b), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(function(c.b, c.a), c.expected) << c.b << " / " << c.a;
+    }
+}
+
 TEST(EditDistance, CountsByteEdits)
 {
-    struct Case {
-        const char* a;
-        const char* b;
-        int distance;
-    } const cases[] = {
-        {"", "ABC", 3},     {"ABC", "", 3},           {"", "", 0},
-        {"ABC", "ABXC", 1}, {"ABCD", "BCDA", 2},      {"ABC", "ABC", 0},
-        {"abc", "ABC", 3},  {"KITTEN", "SITTING", 3}, {"\xE9", "\xC9", 1},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
-        EXPECT_EQ(EditDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
-    }
+    ExpectSymmetric(EditDistance, {
+                                      {"", "ABC", 3},
+                                      {"", "", 0},
+                                      {"ABC", "ABXC", 1},
+                                      {"ABCD", "BCDA", 2},
+                                      {"ABC", "ABC", 0},
+                                      {"abc", "ABC", 3},
+                                      {"KITTEN", "SITTING", 3},
+                                      {"\xE9", "\xC9", 1},
+                                  });
 }
 
 TEST(ConfusableScore, ScoresPositionByPosition)
 {
-    struct Case {
-        const char* a;
-        const char* b;
-        int score;
-    } const cases[] = {
-        {"O0", "0O", 200},  {"AB", "AB", 0},    {"A", "B", -50},    {"0", "1", -50},
-        {"o", "O", 100},    {"l", "1", 100},    {"|", "I", 100},    {"L", "i", 100},
-        {"\xD8", "0", -50}, {"\xB9", "1", -50}, {"O0O", "0O", 150}, {"", "AB", -100},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ConfusableScore(c.a, c.b), c.score) << c.a << " / " << c.b;
-        EXPECT_EQ(ConfusableScore(c.b, c.a), c.score) << c.b << " / " << c.a;
-    }
+    ExpectSymmetric(ConfusableScore, {
+                                         {"O0", "0O", 200},
+                                         {"AB", "AB", 0},
+                                         {"A", "B", -50},
+                                         {"0", "1", -50},
+                                         {"o", "O", 100},
+                                         {"l", "1", 100},
+                                         {"|", "I", 100},
+                                         {"L", "i", 100},
+                                         {"\xD8", "0", -50},
+                                         {"\xB9", "1", -50},
+                                         {"O0O", "0O", 150},
+                                         {"", "AB", -100},
+                                     });
 }
 
 TEST(ExtractHost, TakesTheTextAfterTheFirstDoubleSlash)

@@ -4,16 +4,8 @@
 # version.
 # Variables: ARCHIVE, HOST_SOURCE, WORK_DIR, GENERATOR, VERSION.
 file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}/unpacked")
-if(NOT EXISTS "${ARCHIVE}")
-    message(FATAL_ERROR "no archive at ${ARCHIVE}")
-endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${ARCHIVE}"
-    WORKING_DIRECTORY "${WORK_DIR}/unpacked" RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cannot unpack ${ARCHIVE}")
-endif()
-file(GLOB prefix LIST_DIRECTORIES true "${WORK_DIR}/unpacked/Pelorin-*")
+include("${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake")
+pelorin_unpack_archive("${ARCHIVE}" "${WORK_DIR}/unpacked")
 
 foreach(step configure build)
     if(step STREQUAL configure)

@@ -3,14 +3,8 @@
 # rules beside the packaged DLL, pelorin-rules.exe on the sample rules, and
 # both tools' --version.
 # Variables: ARCHIVE, EMULATOR (a list), PATH_PREFIX, VERSION, EXPECTED, WORK_DIR.
-file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${ARCHIVE}"
-    WORKING_DIRECTORY "${WORK_DIR}" RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cannot unpack ${ARCHIVE}")
-endif()
-file(GLOB prefix LIST_DIRECTORIES true "${WORK_DIR}/Pelorin-*")
+include("${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake")
+pelorin_unpack_archive("${ARCHIVE}" "${WORK_DIR}")
 foreach(part bin/PelorinLib.dll bin/pelorin-scan.exe bin/pelorin-rules.exe include/PelorinLib.h
              share/pelorin/PelorinLib.DAT share/pelorin/README.md)
     if(NOT EXISTS "${prefix}/${part}")
