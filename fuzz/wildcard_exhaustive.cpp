@@ -8,26 +8,12 @@
 
 #include "matching/wildcard.h"
 #include "oracle.h"
-
-static std::vector<std::string> AllStrings(std::size_t longest)
-{
-    static const char kAlphabet[] = {'a', 'A', '*', '?', '/'};
-    std::vector<std::string> strings = {""};
-    for (std::size_t from = 0; from < strings.size(); ++from) {
-        if (strings[from].size() == longest) {
-            continue;
-        }
-        for (char c : kAlphabet) {
-            strings.push_back(strings[from] + c);
-        }
-    }
-    return strings;
-}
+#include "test_support.h"
 
 int main()
 {
-    const std::vector<std::string> texts = AllStrings(5);
-    const std::vector<std::string> patterns = AllStrings(4);
+    const std::vector<std::string> texts = pelorin_test::AllStrings("aA*?/", 5);
+    const std::vector<std::string> patterns = pelorin_test::AllStrings("aA*?/", 4);
     for (const std::string& text : texts) {
         for (const std::string& pattern : patterns) {
             const int expected = oracle::Wildcard(text, pattern) ? 1 : 0;

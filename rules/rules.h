@@ -24,6 +24,10 @@ enum Verdict {
 
 class CRules {
   public:
+    // The largest edit distance at which a host still counts as a lookalike of
+    // a sensitive site: a constant of the store, not read from the file.
+    static constexpr int kLookalikeMaxDistance = 3;
+
     CRules();
     virtual ~CRules();
     CRules(const CRules&) = delete;
@@ -77,7 +81,7 @@ class CRules {
     PlatformLock m_lock{};
     ByteString m_rulesPath;
     TiXmlDocument m_doc;
-    const int m_maxDistance = 3;
+    const int m_maxDistance = kLookalikeMaxDistance;
 };
 
 #endif // PELORIN_RULES_H

@@ -20,6 +20,7 @@
 
 namespace {
 
+using pelorin_test::AllStrings;
 using pelorin_test::RulesXml;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
@@ -293,21 +294,6 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
                 "lookalike %zu, none %zu\n",
                 total, verdicts[VERDICT_WHITE], verdicts[VERDICT_BLACK], withHttp,
                 verdicts[VERDICT_LOOKALIKE], verdicts[VERDICT_NONE]);
-}
-
-// Every string over alphabet of up to most bytes, the empty one first.
-std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most)
-{
-    std::vector<std::string> strings{""};
-    for (std::size_t from = 0; from < strings.size(); ++from) {
-        if (strings[from].size() == most) {
-            continue;
-        }
-        for (char c : alphabet) {
-            strings.push_back(strings[from] + c);
-        }
-    }
-    return strings;
 }
 
 TEST(Differential, WildcardMatchSlashedAgreesOnEverySmallCase)

@@ -107,4 +107,18 @@ std::string RulesXml(const std::vector<std::string>& allow, const std::vector<st
     return xml;
 }
 
+std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most)
+{
+    std::vector<std::string> strings{""};
+    for (std::size_t from = 0; from < strings.size(); ++from) {
+        if (strings[from].size() == most) {
+            continue;
+        }
+        for (char c : alphabet) {
+            strings.push_back(strings[from] + c);
+        }
+    }
+    return strings;
+}
+
 } // namespace pelorin_test

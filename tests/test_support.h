@@ -37,6 +37,10 @@ std::string XmlEscape(const std::string& text);
 std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
                      const std::vector<std::string>& sensitive);
 
+// Every string over alphabet of up to most bytes, the empty one first: for
+// exhaustive checks over a tiny alphabet.
+std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most);
+
 } // namespace pelorin_test
 
 #endif // PELORIN_TEST_SUPPORT_H

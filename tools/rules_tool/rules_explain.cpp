@@ -8,13 +8,11 @@
 #include "matching/match_info.h"
 #include "matching/text.h"
 #include "module/scan_result.h"
+#include "rules/rules.h"
 
 namespace pelorin_rules {
 
 namespace {
-
-// The distance a scan object allows between a host and a sensitive entry.
-constexpr int kMaxDistance = 3;
 
 std::string Upper(std::string text)
 {
@@ -37,7 +35,7 @@ NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t i
         near.failed = NEAR_LENGTH;
     } else if (near.distance == 0) {
         near.failed = NEAR_SAME_SITE;
-    } else if (near.distance > kMaxDistance) {
+    } else if (near.distance > CRules::kLookalikeMaxDistance) {
         near.failed = NEAR_TOO_FAR;
     } else {
         near.scoreComputed = true;
