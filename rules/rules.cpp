@@ -65,7 +65,10 @@ int CRules::ReadList(const char* name, RuleList& list, TiXmlDocument* doc)
 // Reads m_rulesPath into m_doc and the lists; 1 on success, 0 otherwise.
 int CRules::LoadDocument()
 {
-    if (LoadRulesDocument(m_rulesPath.CStr(), m_doc) != RULES_FILE_PARSED) {
+    // The file is read once, and only that text is checked and parsed.
+    RulesText text;
+    if (text.Read(m_rulesPath.CStr()) != RULES_FILE_PARSED ||
+        ParseRulesText(text, m_doc) != RULES_FILE_PARSED) {
         return 0;
     }
     if (ReadList(kBlockListName, m_blackList, &m_doc) < 0 ||

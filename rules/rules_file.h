@@ -6,22 +6,62 @@
 
 #include <tinyxml.h>
 
+#include <cstddef>
+
+#include "platform/platform.h"
+
 constexpr char kAllowListName[] = "WriteList"; // intended spelling: not "WhiteList"
 constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
 constexpr char kKeyAttribute[] = "Key";
 
+// The largest rules file read: a file of more bytes is refused unread.
+// Far above any real rules file (a million entries take 40 MB) and within
+// what parsing can hold in a 32-bit process.
+constexpr std::size_t kMaxRulesFileBytes = sizeof(void*) < 8 ? 128u << 20 : 1024u << 20;
+
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
-    RULES_FILE_CANNOT_OPEN = 1, // errno tells why
-    RULES_FILE_CANNOT_READ = 2, // opened, but the first byte could not be read
+    RULES_FILE_CANNOT_OPEN = 1, // missing, not allowed, or not an ordinary file; errno may tell
+    RULES_FILE_CANNOT_READ = 2, // opened, but a read failed
     RULES_FILE_EMPTY = 3,
     RULES_FILE_NOT_PARSED = 4, // doc's ErrorDesc, ErrorRow and ErrorCol tell why
-    RULES_FILE_TOO_DEEP = 5    // refused before parsing: see rules/nesting.h
+    RULES_FILE_TOO_DEEP = 5,   // refused before parsing: see rules/nesting.h
+    RULES_FILE_TOO_LARGE = 6,  // more than kMaxRulesFileBytes: refused unread
+    RULES_FILE_NO_MEMORY = 7
 };
 
-// Parses the file at path into doc. May throw what TinyXML's allocations
-// throw; the rule store catches it.
+// A rules file read whole, once, as TinyXML parses it: its line ends made LF
+// (CR LF and a lone CR, as TinyXML's LoadFile does), and cut at its first
+// NUL, where TinyXML's text ends. Two files with the same text parse alike.
+class RulesText {
+  public:
+    RulesText() = default;
+    ~RulesText() { Clear(); }
+    RulesText(const RulesText&) = delete;
+    RulesText& operator=(const RulesText&) = delete;
+
+    // Size() bytes, then a NUL; "" while nothing is held.
+    const char* Data() const { return m_bytes.data != nullptr ? m_bytes.data : ""; }
+    std::size_t Size() const { return m_bytes.size; }
+    bool SameAs(const RulesText& other) const;
+    void Clear();
+
+    // Reads the file at path into this text, replacing what it held:
+    // RULES_FILE_PARSED once read (parsing is ParseRulesText's), and on
+    // failure the text holds nothing.
+    RulesFileStatus Read(const char* path);
+
+  private:
+    PlatformFileBytes m_bytes{};
+};
+
+// Parses text into doc, unless a limit that TinyXML needs is passed (see
+// rules/nesting.h). May throw what TinyXML's allocations throw; the rule
+// store catches it.
+RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc);
+
+// Reads the file at path and parses it into doc, as the rule store does.
 RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
 
 // The list node of name: the first child of the root, of any kind, whose

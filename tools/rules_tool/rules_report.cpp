@@ -320,6 +320,10 @@ std::string UnreadableReason(RulesFileStatus status, const std::string& path,
     case RULES_FILE_TOO_DEEP:
         return "refused unparsed: elements nested deeper than " + std::to_string(kMaxRulesNesting) +
                " levels, or text the parser would read past its end";
+    case RULES_FILE_TOO_LARGE:
+        return "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) + " bytes";
+    case RULES_FILE_NO_MEMORY:
+        return "not enough memory to read the file";
     case RULES_FILE_PARSED:
         break;
     }

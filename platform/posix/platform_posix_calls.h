@@ -1,0 +1,20 @@
+// The system calls of the POSIX platform layer, reached through a table so
+// that a test can put a fault in their place (a read that fails, say).
+#ifndef PELORIN_PLATFORM_POSIX_CALLS_H
+#define PELORIN_PLATFORM_POSIX_CALLS_H
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+struct PosixCalls {
+    int (*open)(const char* path, int flags, ...);
+    int (*fstat)(int fd, struct stat* status);
+    ssize_t (*read)(int fd, void* buffer, size_t size);
+    int (*close)(int fd);
+};
+
+// Holds the system's own functions until a test swaps an entry; tests put
+// the original back before they end.
+extern PosixCalls g_posixCalls;
+
+#endif // PELORIN_PLATFORM_POSIX_CALLS_H
