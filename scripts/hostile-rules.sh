@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
 
-scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+scripts/native-setup.sh
 cmake --preset native >/dev/null
 cmake --build --preset native -j 6 --target pelorin-hostile-rules
 bench=build/native/bench/pelorin-hostile-rules
