@@ -54,7 +54,9 @@ if(WIN32)
     set(PELORIN_MODULE_SOURCES
         "${CMAKE_CURRENT_SOURCE_DIR}/module/dll_main.cpp"
         "${CMAKE_CURRENT_BINARY_DIR}/version.rc")
-    set(PELORIN_PLATFORM_TESTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/platform_win32_test.cpp")
+    set(PELORIN_PLATFORM_TESTS
+        "${CMAKE_CURRENT_SOURCE_DIR}/tests/exhaustion_win32_test.cpp"
+        "${CMAKE_CURRENT_SOURCE_DIR}/tests/platform_win32_test.cpp")
 
     # Exports nothing but the factory, by name at ordinal 1.
     function(pelorin_module_exports target)

@@ -69,6 +69,7 @@ class NestingCounter {
     void Feed(unsigned char c);
     void End();
     std::size_t Deepest() const { return m_deepest; }
+    std::size_t MostAttributes() const { return m_mostAttributes; }
     bool Ended() const { return m_ended; }
     bool Unsafe() const { return m_unsafe; }
 
@@ -93,6 +94,8 @@ class NestingCounter {
     bool m_unsafe = false;
     std::size_t m_depth = 0;
     std::size_t m_deepest = 0;
+    std::size_t m_attributes = 0; // of the start tag being read
+    std::size_t m_mostAttributes = 0;
     // Text that TinyXML reads character by character.
     int m_skip = 0;      // continuation bytes of a UTF-8 sequence
     int m_reference = 0; // 1 after "&", 2 inside "&#...;"
@@ -145,6 +148,7 @@ void NestingCounter::End()
 
 void NestingCounter::Open()
 {
+    m_attributes = 0;
     ++m_depth;
     m_deepest = m_depth > m_deepest ? m_depth : m_deepest;
 }
@@ -327,6 +331,9 @@ void NestingCounter::Normalized(unsigned char c)
     case kStartTag:
         if (c == '"' || c == '\'') {
             StartQuote(c, kStartTag);
+        } else if (c == '=') {
+            ++m_attributes;
+            m_mostAttributes = m_attributes > m_mostAttributes ? m_attributes : m_mostAttributes;
         } else if (c == '>') {
             if (m_last == '/') {
                 Close();
@@ -399,14 +406,22 @@ void NestingCounter::Normalized(unsigned char c)
 
 } // namespace
 
-std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit)
+RulesTextShape MeasureRulesText(const char* text, std::size_t length, std::size_t nestingLimit,
+                                std::size_t attributeLimit)
 {
     NestingCounter counter;
-    for (std::size_t i = 0; i <= length && !counter.Ended(); ++i) {
+    for (std::size_t i = 0; i <= length && !counter.Ended() && !counter.Unsafe(); ++i) {
         counter.Feed(static_cast<unsigned char>(text[i]));
-        if (counter.Deepest() > limit || counter.Unsafe()) {
-            return limit + 1;
+        if (counter.Deepest() > nestingLimit || counter.MostAttributes() > attributeLimit) {
+            break;
         }
     }
-    return counter.Deepest();
+    return RulesTextShape{counter.Deepest(), counter.MostAttributes(), counter.Unsafe()};
+}
+
+std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit)
+{
+    const RulesTextShape shape =
+        MeasureRulesText(text, length, limit, static_cast<std::size_t>(-1));
+    return shape.readsPastEnd || shape.deepest > limit ? limit + 1 : shape.deepest;
 }

@@ -15,10 +15,18 @@ constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
 constexpr char kKeyAttribute[] = "Key";
 
-// The largest rules file read: a file of more bytes is refused unread.
-// Far above any real rules file (a million entries take 40 MB) and within
-// what parsing can hold in a 32-bit process.
-constexpr std::size_t kMaxRulesFileBytes = sizeof(void*) < 8 ? 128u << 20 : 1024u << 20;
+// The heap that TinyXML's tree takes per byte of file, at most: measured at
+// its worst (an empty element "<a/>", or "<>", every few bytes) as 40 bytes
+// in the 32-bit DLL and 57 natively, with room to spare.
+constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 48 : 64;
+
+// What one parse may take at most: in a 32-bit process, half of its 2 GB.
+constexpr std::size_t kParseBudget = (std::size_t{1} << 30) * (sizeof(void*) < 8 ? 1 : 4);
+
+// The largest rules file read, whatever it holds: a larger one is refused
+// unread. A million real entries take about 35 MB; the 32-bit DLL takes
+// about a fifth of that size.
+constexpr std::size_t kMaxRulesFileBytes = kParseBudget / kParseBytesPerByte;
 
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
@@ -26,9 +34,13 @@ enum RulesFileStatus {
     RULES_FILE_CANNOT_READ = 2, // opened, but a read failed
     RULES_FILE_EMPTY = 3,
     RULES_FILE_NOT_PARSED = 4, // doc's ErrorDesc, ErrorRow and ErrorCol tell why
-    RULES_FILE_TOO_DEEP = 5,   // refused before parsing: see rules/nesting.h
-    RULES_FILE_TOO_LARGE = 6,  // more than kMaxRulesFileBytes: refused unread
-    RULES_FILE_NO_MEMORY = 7
+    // Refused before parsing, as TinyXML could not parse them safely:
+    RULES_FILE_TOO_DEEP = 5,            // nested deeper than kMaxRulesNesting
+    RULES_FILE_TOO_LARGE = 6,           // more than kMaxRulesFileBytes: refused unread
+    RULES_FILE_TOO_MANY_ATTRIBUTES = 7, // an element with more than kMaxRulesAttributes
+    RULES_FILE_READS_PAST_END = 8,      // see RulesTextShape
+    // Not enough memory to read the file, or the room its parse would take.
+    RULES_FILE_NO_MEMORY = 9
 };
 
 // A rules file read whole, once, as TinyXML parses it: its line ends made LF
@@ -57,8 +69,12 @@ class RulesText {
 };
 
 // Parses text into doc, unless a limit that TinyXML needs is passed (see
-// rules/nesting.h). May throw what TinyXML's allocations throw; the rule
-// store catches it.
+// rules/nesting.h) or the room for its tree (kParseBytesPerByte for each
+// byte of text) is not free now: running out of memory inside TinyXML can
+// only be told by a throw, and the first throw on a thread of the static
+// 32-bit DLL itself needs heap. May still throw what TinyXML's allocations
+// throw, should another thread take the room meanwhile; the rule store
+// catches it.
 RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc);
 
 // Reads the file at path and parses it into doc, as the rule store does.

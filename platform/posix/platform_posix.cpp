@@ -16,7 +16,7 @@
 #include "platform_posix_calls.h"
 #include "read_whole.h"
 
-PosixCalls g_posixCalls = {open, fstat, read, close};
+PosixCalls g_posixCalls = {open, fstat, read, close, mmap, munmap};
 
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
@@ -77,6 +77,17 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     g_posixCalls.close(fd);
     errno = saved;
     return result;
+}
+
+bool PlatformAddressSpaceFree(std::size_t bytes)
+{
+    const auto reserve = [](std::size_t size) -> void* {
+        void* range = g_posixCalls.mmap(nullptr, size, PROT_NONE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return range != MAP_FAILED ? range : nullptr;
+    };
+    const auto release = [](void* range, std::size_t size) { g_posixCalls.munmap(range, size); };
+    return PlatformProbeSpace(bytes, reserve, release);
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)

@@ -10,8 +10,9 @@
 static_assert(sizeof(CRITICAL_SECTION) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(CRITICAL_SECTION) <= kPlatformLockAlign, "lock storage misaligned");
 
-Win32Calls g_win32Calls = {GetModuleFileNameA,         CreateFileA, GetFileType,
-                           GetFileInformationByHandle, ReadFile,    CloseHandle};
+Win32Calls g_win32Calls = {
+    GetModuleFileNameA, CreateFileA, GetFileType,  GetFileInformationByHandle,
+    ReadFile,           CloseHandle, VirtualAlloc, VirtualFree};
 
 // The linker's symbol for the start of the image this code is linked into:
 // the DLL's own handle, never the host program's (which null would name).
@@ -70,6 +71,17 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     }
     g_win32Calls.closeHandle(file);
     return result;
+}
+
+bool PlatformAddressSpaceFree(std::size_t bytes)
+{
+    const auto reserve = [](std::size_t size) -> void* {
+        return g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+    };
+    const auto release = [](void* range, std::size_t /*size*/) {
+        g_win32Calls.virtualFree(range, 0, MEM_RELEASE);
+    };
+    return PlatformProbeSpace(bytes, reserve, release);
 }
 
 static CRITICAL_SECTION* Win32Section(PlatformLock* lock)
