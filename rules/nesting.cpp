@@ -25,23 +25,22 @@ enum State {
 
 enum Encoding { kUnknownEncoding, kUtf8, kLegacy };
 
-// TinyXML's IsWhiteSpace.
-bool IsSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-unsigned char Lower(unsigned char c)
-{
-    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-
-// TinyXML takes "<" as an element when a letter, "_" or any byte from 127
-// up follows.
-bool StartsElement(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 127;
-}
+// TinyXML's own readers of single bytes, which this file follows: its
+// build (and this file's) makes them answer in ASCII whatever the locale.
+class TinyXmlReading : private TiXmlBase {
+  public:
+    static bool IsSpace(unsigned char c) { return IsWhiteSpace(static_cast<char>(c)); }
+    static unsigned char Lower(unsigned char c)
+    {
+        return static_cast<unsigned char>(ToLower(c, TIXML_ENCODING_UNKNOWN));
+    }
+    // "<" and then c starts an element.
+    static bool StartsElement(unsigned char c)
+    {
+        return IsAlpha(c, TIXML_ENCODING_UNKNOWN) != 0 || c == '_';
+    }
+    static int Utf8Length(unsigned char c) { return utf8ByteTable[c]; }
+};
 
 bool StartsWith(const unsigned char* text, std::size_t length, const char* prefix)
 {
@@ -181,8 +180,8 @@ void NestingCounter::AfterCharStart(unsigned char c)
 {
     if (c == '&') {
         m_reference = 1;
-    } else if (m_encoding == kUtf8 && TiXmlBase::utf8ByteTable[c] > 1) {
-        m_skip = TiXmlBase::utf8ByteTable[c] - 1;
+    } else if (m_encoding == kUtf8 && TinyXmlReading::Utf8Length(c) > 1) {
+        m_skip = TinyXmlReading::Utf8Length(c) - 1;
     }
 }
 
@@ -195,7 +194,7 @@ void NestingCounter::AfterLt(unsigned char c)
         m_state = kPrefix;
         m_prefix = c == '?' ? "?xml" : "!";
         m_matched = 1;
-    } else if (StartsElement(c)) {
+    } else if (TinyXmlReading::StartsElement(c)) {
         Open();
         m_state = kStartTag;
     } else {
@@ -211,7 +210,7 @@ void NestingCounter::Prefix(unsigned char c)
     }
     const bool fold = m_prefix[0] == '?'; // "<?xml" in any letter case
     if (m_prefix[m_matched] != '\0' &&
-        (fold ? Lower(c) : c) == static_cast<unsigned char>(m_prefix[m_matched])) {
+        (fold ? TinyXmlReading::Lower(c) : c) == static_cast<unsigned char>(m_prefix[m_matched])) {
         if (m_prefix[++m_matched] != '\0') {
             return;
         }
@@ -246,7 +245,7 @@ void NestingCounter::DeclWord(unsigned char c)
     const int name = DeclarationName(m_word, m_wordLength);
     if (c == '>') {
         DeclEnd();
-    } else if (IsSpace(c)) {
+    } else if (TinyXmlReading::IsSpace(c)) {
         m_state = name != 0 ? kDeclAwaitEq : kDeclWord;
         m_name = name;
         m_wordLength = 0;
@@ -255,7 +254,7 @@ void NestingCounter::DeclWord(unsigned char c)
         m_state = kDeclAwaitValue;
         m_wordLength = 0;
     } else if (m_wordLength < sizeof(m_word)) {
-        m_word[m_wordLength++] = Lower(c);
+        m_word[m_wordLength++] = TinyXmlReading::Lower(c);
         // Between words TinyXML also skips UTF-8 byte order marks.
         const bool mark = m_wordLength == 3 && m_word[0] == 0xEF &&
                           ((m_word[1] == 0xBB && m_word[2] == 0xBF) ||
@@ -279,7 +278,7 @@ void NestingCounter::Capture(unsigned char c)
 {
     if (m_state == kDeclUnquoted || m_afterQuote == kDeclWord) {
         if (m_name == kEncodingName && m_valueLength < sizeof(m_value)) {
-            m_value[m_valueLength++] = Lower(c);
+            m_value[m_valueLength++] = TinyXmlReading::Lower(c);
         }
         m_valueUnclear = m_valueUnclear || (m_name == kEncodingName && c == '&');
     }
@@ -314,7 +313,8 @@ void NestingCounter::Normalized(unsigned char c)
         }
         if (c == '<') {
             m_state = kAfterLt;
-        } else if (m_depth == 0 && !IsSpace(c) && !(c == 0xEF && m_encoding == kUtf8)) {
+        } else if (m_depth == 0 && !TinyXmlReading::IsSpace(c) &&
+                   !(c == 0xEF && m_encoding == kUtf8)) {
             // Text at the top ends TinyXML's parse (a byte order mark there
             // is white space to it).
             m_ended = true;
@@ -369,7 +369,7 @@ void NestingCounter::Normalized(unsigned char c)
         break;
     case kDeclAwaitEq:
     case kDeclAwaitValue:
-        if (IsSpace(c)) {
+        if (TinyXmlReading::IsSpace(c)) {
             break;
         }
         // A byte order mark here is white space to TinyXML: too rare to
@@ -393,7 +393,7 @@ void NestingCounter::Normalized(unsigned char c)
         break;
     case kDeclUnquoted:
         // Ends at white space, "/" or ">", which then start the next word.
-        if (IsSpace(c) || c == '/' || c == '>') {
+        if (TinyXmlReading::IsSpace(c) || c == '/' || c == '>') {
             m_state = kDeclWord;
             m_wordLength = 0;
             DeclWord(c);
