@@ -1,11 +1,16 @@
-// Figures for hostile rules files: each case writes its file to a temporary
-// directory and loads it into a rule store on a thread with a 1 MB stack,
-// the Windows default, then prints the load's answer and time, one scan,
-// and the process's peak memory, with that peak per byte of file. One case
-// per run, so that each peak is its own. "tinyxml-depth N" parses N nested
-// elements with TinyXML alone on such a thread, for finding the depth at
-// which TinyXML's recursion overflows.
-// Usage: pelorin-hostile-rules CASE [MB] | tinyxml-depth N
+// Figures for hostile rules files, each loaded into a rule store on a thread
+// with a 1 MB stack, the Windows default.
+//   inputs        every input of the hostile-files tests: its answer and
+//                 the time its load took (the bound a test must not time)
+//   SHAPE [MB]    a file of about MB (16) megabytes of one shape: the load's
+//                 answer and time, one scan, and the process's peak memory
+//                 per byte of file (natively; under Wine measure the peak
+//                 from outside), one shape per run so that each peak is its
+//                 own
+//   tinyxml-depth N  N nested elements parsed by TinyXML alone on such a
+//                 thread, for finding the depth at which its recursion
+//                 overflows
+// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N
 #include <pthread.h>
 #include <tinyxml.h>
 #ifdef _WIN32
@@ -17,6 +22,7 @@
 #endif
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +30,7 @@
 #include <fstream>
 #include <string>
 
+#include "hostile_inputs.h"
 #include "matching/text.h"
 #include "rules/nesting.h"
 #include "rules/rules.h"
@@ -173,17 +180,43 @@ void* ParseNested(void*)
     return nullptr;
 }
 
+// Each input as the tests write it, with the locale they set.
+void TimeInputs()
+{
+    for (const pelorin_test::HostileInput& input : pelorin_test::HostileInputs()) {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("pelorin-hostile-input-" + std::to_string(std::rand()));
+        std::filesystem::create_directory(dir);
+        Job job;
+        job.path = (dir / "PelorinLib.DAT").string();
+        job.url = "http://phish.test";
+        input.write(job.path);
+        if (input.locale != nullptr) {
+            std::setlocale(LC_ALL, input.locale);
+        }
+        RunOnHostStack(LoadAndScan, &job);
+        std::setlocale(LC_ALL, "C");
+        std::filesystem::remove_all(dir);
+        std::printf("%-48s Load %d in %7.3f s, then verdict %d\n", input.name, job.loaded,
+                    job.seconds, job.verdict);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "inputs") == 0) {
+        TimeInputs();
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "tinyxml-depth") == 0) {
         g_depth = std::strtoul(argv[2], nullptr, 10);
         RunOnHostStack(ParseNested, nullptr);
         return g_parsed ? 0 : 1;
     }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s CASE [MB] | tinyxml-depth N\n", argv[0]);
+        std::fprintf(stderr, "usage: %s inputs | SHAPE [MB] | tinyxml-depth N\n", argv[0]);
         return 2;
     }
     const std::size_t megabytes = argc == 3 ? std::strtoul(argv[2], nullptr, 10) : 16;
