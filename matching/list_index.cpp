@@ -5,6 +5,8 @@
 #include "text.h"
 #include "wildcard.h"
 
+namespace pelorin {
+
 namespace {
 
 const char kHttpPrefix[] = "http://";
@@ -469,3 +471,5 @@ std::size_t ListIndex::MemoryBytes() const
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
            m_gramFilter.Bytes() + m_tested.Bytes();
 }
+
+} // namespace pelorin

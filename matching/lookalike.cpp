@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace pelorin {
+
 int ExtractHost(const char* url, char* host)
 {
     char urlCopy[kHostBufferSize] = {};
@@ -166,3 +168,5 @@ int ConfusableScore(const char* a, const char* b)
     }
     return sum;
 }
+
+} // namespace pelorin

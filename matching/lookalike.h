@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 // Only the first 1023 bytes of a URL are looked at, so a host has at most
 // 1021 bytes; the host buffer holds it with its terminating zero.
 constexpr std::size_t kHostBufferSize = 1024;
@@ -35,5 +37,7 @@ int BoundedEditDistance(const char* a, const char* b, int cutoff);
 // is walked whole; each position past the end of the shorter one counts
 // -50, and nothing past either string's end is read.
 int ConfusableScore(const char* a, const char* b);
+
+} // namespace pelorin
 
 #endif // PELORIN_LOOKALIKE_H

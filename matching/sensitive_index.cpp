@@ -5,6 +5,8 @@
 #include "lookalike.h"
 #include "text.h"
 
+namespace pelorin {
+
 namespace {
 
 ByteCounts CountBytes(const char* text, std::size_t length)
@@ -134,3 +136,5 @@ std::size_t SensitiveIndex::MemoryBytes() const
     return m_upper.Bytes() + m_offset.Bytes() + m_entry.Bytes() + m_start.Bytes() +
            m_counts.Bytes();
 }
+
+} // namespace pelorin

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace pelorin {
+
 void CopyMatchedRule(char* buffer, const char* text, std::size_t length)
 {
     const std::size_t count = kMatchedRuleSize - 1;
@@ -33,3 +35,5 @@ void ClearMatchedRule(char* buffer)
 {
     std::memset(buffer, 0, kMatchedRuleSize);
 }
+
+} // namespace pelorin

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 // Size of the matched-rule buffer, its terminating zero included.
 constexpr std::size_t kMatchedRuleSize = 4096;
 
@@ -52,5 +54,7 @@ struct SlashedText {
 // design this runs outside the store's lock: the buffer belongs to the
 // object, not to a thread (the sanitizer suppressions name these two).
 void ClearMatchedRule(char* buffer);
+
+} // namespace pelorin
 
 #endif // PELORIN_TEXT_H

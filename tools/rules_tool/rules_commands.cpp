@@ -4,12 +4,12 @@
 #include <map>
 
 #include "PelorinLib.h"
-#include "matching/match_info.h"
+#include "match_info.h"
 #include "pelorin_version.h"
 #include "rules_build.h"
 #include "tool_text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -498,4 +498,4 @@ int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::os
     }
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

@@ -4,13 +4,13 @@
 #include <tuple>
 
 #include "PelorinLib.h"
-#include "matching/lookalike.h"
-#include "matching/match_info.h"
-#include "matching/text.h"
-#include "module/scan_result.h"
-#include "rules/rules.h"
+#include "lookalike.h"
+#include "match_info.h"
+#include "rules.h"
+#include "scan_result.h"
+#include "text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -28,7 +28,7 @@ NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t i
     const std::string entry = Upper(near.entry);
     // The module compares lengths first; the distance of an entry of another
     // length only ranks it here, and is left out when its table would be huge.
-    if (entry.size() <= kLongestHost) {
+    if (entry.size() <= kMaxHostLength) {
         near.distance = EditDistance(host.c_str(), entry.c_str());
     }
     if (entry.size() != host.size()) {
@@ -146,4 +146,4 @@ const char* StageName(const Explanation& explanation)
     return stages[explanation.verdict];
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

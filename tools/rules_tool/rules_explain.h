@@ -10,7 +10,7 @@
 
 #include "rules_report.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 // The first lookalike test that a sensitive entry fails against a host.
 enum NearFailure {
@@ -66,6 +66,6 @@ const char* VerdictName(int verdict);
 // or "no rules".
 const char* StageName(const Explanation& explanation);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_RULES_EXPLAIN_H
