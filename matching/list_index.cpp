@@ -9,8 +9,6 @@ namespace pelorin {
 
 namespace {
 
-const char kHttpPrefix[] = "http://";
-const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 // Bits of the filter of filed runs per wildcard entry, and at least.
 const std::size_t kFilterBitsPerEntry = 64;

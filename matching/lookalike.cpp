@@ -1,5 +1,6 @@
 #include "lookalike.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -167,6 +168,28 @@ int ConfusableScore(const char* a, const char* b)
         sum += i < lengthB ? Contribution(a[i], b[i]) : -50;
     }
     return sum;
+}
+
+LookalikeOutcome TestLookalike(const char* host, std::size_t hostLength, const char* entry,
+                               std::size_t entryLength, int maxDistance)
+{
+    assert(maxDistance >= 0 && maxDistance <= kMaxEditCutoff);
+    LookalikeOutcome outcome;
+    if (hostLength != entryLength) {
+        return outcome;
+    }
+    outcome.distance = BoundedEditDistance(host, entry, maxDistance);
+    if (outcome.distance == 0) {
+        outcome.failed = LOOKALIKE_SAME_SITE;
+        return outcome;
+    }
+    if (outcome.distance > maxDistance) {
+        outcome.failed = LOOKALIKE_TOO_FAR;
+        return outcome;
+    }
+    outcome.score = ConfusableScore(host, entry);
+    outcome.failed = outcome.score > 0 ? LOOKALIKE_PASSES : LOOKALIKE_SCORE;
+    return outcome;
 }
 
 } // namespace pelorin

@@ -22,7 +22,7 @@ void CopyMatchedForm(char* buffer, bool withHttp, const char* entry, std::size_t
         used += copied;
     };
     if (withHttp) {
-        put("http://", 7);
+        put(kHttpPrefix, kHttpPrefixLength);
     }
     put(entry, length);
     if (!EndsWithSlash(entry, length)) {

@@ -7,8 +7,13 @@
 
 namespace pelorin {
 
-// Size of the matched-rule buffer, its terminating zero included.
+// Size of the matched-rule buffer, its terminating zero included: a deciding
+// entry is cut to kMatchedRuleSize - 1 bytes there.
 constexpr std::size_t kMatchedRuleSize = 4096;
+
+// What a list entry's second attempt puts in front of it.
+constexpr char kHttpPrefix[] = "http://";
+constexpr std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 
 inline char FoldAscii(char c)
 {

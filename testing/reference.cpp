@@ -10,9 +10,6 @@
 
 namespace pelorin::reference {
 
-static const char kHttpPrefix[] = "http://";
-static const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
-
 bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* info)
 {
     if (list.Count() == 0) {

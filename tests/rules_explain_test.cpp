@@ -127,13 +127,11 @@ TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
     struct Expected {
         const char* entry;
         int distance;
-        pelorin::rules_tool::NearFailure failed;
+        LookalikeTest failed;
     } const expected[] = {
-        {"glabal.example", 0, pelorin::rules_tool::NEAR_SAME_SITE},
-        {"g1abal.example", 1, pelorin::rules_tool::NEAR_PASSES},
-        {"global.example", 1, pelorin::rules_tool::NEAR_SCORE},
-        {"glabal.example.org", 4, pelorin::rules_tool::NEAR_LENGTH},
-        {"abcdef.example", 6, pelorin::rules_tool::NEAR_TOO_FAR},
+        {"glabal.example", 0, LOOKALIKE_SAME_SITE}, {"g1abal.example", 1, LOOKALIKE_PASSES},
+        {"global.example", 1, LOOKALIKE_SCORE},     {"glabal.example.org", 4, LOOKALIKE_LENGTH},
+        {"abcdef.example", 6, LOOKALIKE_TOO_FAR},
     };
     ASSERT_EQ(e.near.size(), std::size(expected));
     for (std::size_t i = 0; i < e.near.size(); ++i) {
@@ -178,7 +176,7 @@ TEST(ExplainNear, AgreesWithTheLookalikeStage)
         const Explanation e = Explain(report, url, 10);
         const NearEntry* first = nullptr;
         for (const NearEntry& near : e.near) {
-            if (near.failed == pelorin::rules_tool::NEAR_PASSES &&
+            if (near.failed == LOOKALIKE_PASSES &&
                 (first == nullptr || near.index < first->index)) {
                 first = &near;
             }
