@@ -8,6 +8,7 @@ namespace pelorin {
 
 int ExtractHost(const char* url, char* host)
 {
+    assert(url != nullptr && host != nullptr);
     char urlCopy[kHostBufferSize] = {};
     std::strncpy(urlCopy, url, kHostBufferSize - 1);
     const char* start = std::strstr(urlCopy, "//");

@@ -96,7 +96,7 @@ bool SensitiveIndex::Build(const RuleList& list)
 
 int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchInfo* info) const
 {
-    assert(maxDistance <= kMaxEditCutoff);
+    assert(url != nullptr && maxDistance <= kMaxEditCutoff);
     if (m_list == nullptr || maxDistance < 1) {
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,6 +22,7 @@ PosixCalls g_posixCalls = {dladdr, realpath, stat};
 
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
+    assert(buffer != nullptr && size >= 1);
     Dl_info info{};
     // Any address inside this module names this module, not the host program.
     if (g_posixCalls.dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
@@ -44,11 +46,13 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 
 char* PlatformLastSeparator(char* path)
 {
+    assert(path != nullptr);
     return std::strrchr(path, '/');
 }
 
 bool PlatformIsPlainFile(const char* path)
 {
+    assert(path != nullptr);
     // Opening a FIFO for reading blocks until a writer comes, with the rule
     // store's lock held.
     struct stat status {};
