@@ -13,11 +13,7 @@
 // Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N
 #include <pthread.h>
 #include <tinyxml.h>
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h.
-#include <psapi.h>
-#else
+#ifndef _WIN32
 #include <sys/resource.h>
 #endif
 
@@ -31,9 +27,11 @@
 #include <string>
 
 #include "hostile_inputs.h"
-#include "matching/text.h"
-#include "rules/nesting.h"
-#include "rules/rules.h"
+#include "nesting.h"
+#include "rules.h"
+#include "text.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -149,12 +147,12 @@ std::size_t WriteCase(const std::string& name, std::size_t megabytes, const std:
     std::exit(2);
 }
 
+// 0 under Wine, which keeps no peak: scripts/hostile-rules.sh measures the
+// process from outside there.
 double PeakMegabytes()
 {
 #ifdef _WIN32
-    PROCESS_MEMORY_COUNTERS counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return static_cast<double>(counters.PeakPagefileUsage) / (1 << 20);
+    return 0;
 #else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -232,9 +230,13 @@ int main(int argc, char** argv)
     RunOnHostStack(LoadAndScan, &job);
     std::filesystem::remove_all(dir);
     const double peak = PeakMegabytes();
-    std::printf("%-16s %7.1f MB  Load %d in %6.2f s  Classify %d verdict %d  peak %.0f MB "
-                "(%.0f before), %.1f bytes per byte of file\n",
-                argv[1], static_cast<double>(size) / (1 << 20), job.loaded, job.seconds, job.answer,
-                job.verdict, peak, before, (peak - before) * (1 << 20) / static_cast<double>(size));
+    std::printf("%-16s %7.1f MB  Load %d in %6.2f s  Classify %d verdict %d", argv[1],
+                static_cast<double>(size) / (1 << 20), job.loaded, job.seconds, job.answer,
+                job.verdict);
+    if (peak > 0) {
+        std::printf("  peak %.0f MB (%.0f before), %.1f bytes per byte of file", peak, before,
+                    (peak - before) * (1 << 20) / static_cast<double>(size));
+    }
+    std::printf("\n");
     return 0;
 }

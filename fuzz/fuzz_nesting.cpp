@@ -12,8 +12,10 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "rules/nesting.h"
-#include "rules/rules_file.h"
+#include "nesting.h"
+#include "rules_file.h"
+
+using namespace pelorin;
 
 static std::size_t TreeDepth(const TiXmlNode* node)
 {

@@ -1,12 +1,15 @@
 // The operating system as the core sees it: this module's own file name, the
 // last directory separator of a path, one read of a whole file, a test for
-// free address space, and one lock. Nothing else in the core knows which system it runs on.
+// free address space, and one lock. Nothing else in the core knows which
+// system it runs on.
 #ifndef PELORIN_PLATFORM_H
 #define PELORIN_PLATFORM_H
 
 #include <cstddef>
 
 #include "platform_limits.h" // kPlatformMaxPath, kPlatformLockSize, kPlatformLockAlign
+
+namespace pelorin {
 
 // Writes the full path of the file this module was loaded from into buffer,
 // NUL-terminated, and returns its length. Returns 0 when the name cannot be
@@ -64,5 +67,7 @@ void PlatformLockInit(PlatformLock* lock);
 void PlatformLockEnter(PlatformLock* lock);
 void PlatformLockLeave(PlatformLock* lock);
 void PlatformLockDelete(PlatformLock* lock);
+
+} // namespace pelorin
 
 #endif // PELORIN_PLATFORM_H

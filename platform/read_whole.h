@@ -11,6 +11,8 @@
 
 #include "platform.h"
 
+namespace pelorin {
+
 // Reserves bytes in at most kPlatformSpaceProbes pieces through
 // reserve(size), which answers a range or null, and gives back what it got
 // through release(range, size); true when every piece was had.
@@ -96,5 +98,7 @@ PlatformReadStatus PlatformReadWhole(std::uint64_t statedSize, std::size_t limit
     bytes->size = size;
     return PLATFORM_READ_DONE;
 }
+
+} // namespace pelorin
 
 #endif // PELORIN_READ_WHOLE_H

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace pelorin {
+
 namespace {
 
 // The states of TinyXML's reader that matter for nesting.
@@ -425,3 +427,5 @@ std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit
         MeasureRulesText(text, length, limit, static_cast<std::size_t>(-1));
     return shape.readsPastEnd || shape.deepest > limit ? limit + 1 : shape.deepest;
 }
+
+} // namespace pelorin

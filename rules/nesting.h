@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 // Far beyond any real rules file (three levels) and far within 1 MB of
 // stack, where TinyXML 2.6.2 overflows near 4,600 levels on x86-64.
 constexpr std::size_t kMaxRulesNesting = 256;
@@ -38,5 +40,7 @@ RulesTextShape MeasureRulesText(const char* text, std::size_t length, std::size_
 // text, or the reading cannot be told without parsing, it answers
 // limit + 1.
 std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit);
+
+} // namespace pelorin
 
 #endif // PELORIN_NESTING_H

@@ -1,14 +1,13 @@
-// The rules file "PelorinLib.DAT": its names, and the steps of reading it
-// that the rule store and the rules tool share, so that both see one file
-// the same way.
+// The rules file "PelorinLib.DAT": the names it uses and the ways reading
+// it can end, for the rule store and for tools that report on the file.
 #ifndef PELORIN_RULES_FILE_H
 #define PELORIN_RULES_FILE_H
 
-#include <tinyxml.h>
-
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "platform.h"
+
+namespace pelorin {
 
 constexpr char kAllowListName[] = "WriteList"; // intended spelling: not "WhiteList"
 constexpr char kBlockListName[] = "BlackList";
@@ -33,7 +32,7 @@ enum RulesFileStatus {
     RULES_FILE_CANNOT_OPEN = 1, // missing, not allowed, or not an ordinary file; errno may tell
     RULES_FILE_CANNOT_READ = 2, // opened, but a read failed
     RULES_FILE_EMPTY = 3,
-    RULES_FILE_NOT_PARSED = 4, // doc's ErrorDesc, ErrorRow and ErrorCol tell why
+    RULES_FILE_NOT_PARSED = 4, // the parser's error tells why
     // Refused before parsing, as TinyXML could not parse them safely:
     RULES_FILE_TOO_DEEP = 5,            // nested deeper than kMaxRulesNesting
     RULES_FILE_TOO_LARGE = 6,           // more than kMaxRulesFileBytes: refused unread
@@ -68,28 +67,14 @@ class RulesText {
     PlatformFileBytes m_bytes{};
 };
 
-// Parses text into doc, unless a limit that TinyXML needs is passed (see
-// rules/nesting.h) or the room for its tree (kParseBytesPerByte for each
-// byte of text) is not free now: running out of memory inside TinyXML can
-// only be told by a throw, and the first throw on a thread of the static
-// 32-bit DLL itself needs heap. May still throw what TinyXML's allocations
-// throw, should another thread take the room meanwhile; the rule store
-// catches it.
-RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc);
+// The three lists, in the order the tools report them.
+enum ListKind { LIST_ALLOW = 0, LIST_BLOCK = 1, LIST_SENSITIVE = 2 };
+constexpr std::size_t kListCount = 3;
+constexpr ListKind kListKinds[kListCount] = {LIST_ALLOW, LIST_BLOCK, LIST_SENSITIVE};
 
-// Reads the file at path and parses it into doc, as the rule store does.
-RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
+const char* ListElementName(ListKind kind); // "WriteList", ...
+const char* ListRole(ListKind kind);        // "allow list", ...
 
-// The list node of name: the first child of the root, of any kind, whose
-// value is name, so a comment whose text is the name is found before a later
-// element of that name. Null when there is no root or no such child.
-const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name);
-
-// The entry that an element child of a list node gives: its "Key" value, or
-// null when it has none.
-inline const char* EntryKey(const TiXmlElement& element)
-{
-    return element.Attribute(kKeyAttribute);
-}
+} // namespace pelorin
 
 #endif // PELORIN_RULES_FILE_H

@@ -12,7 +12,7 @@ cd "$(repo_root)"
 
 scripts/native-setup.sh time
 cmake --preset native >/dev/null
-cmake --build --preset native -j 6 --target pelorin-hostile-rules
+cmake --build --preset native --target pelorin-hostile-rules
 native=build/native/bench/pelorin-hostile-rules
 
 echo "== native: every input of the tests"
@@ -40,7 +40,7 @@ echo "TinyXML alone on a 1 MB stack: $low levels parse, $high do not"
 
 scripts/windows-setup.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j 6 --target pelorin-hostile-rules
+cmake --build --preset windows --target pelorin-hostile-rules
 windows="build/windows/bench/pelorin-hostile-rules.exe"
 export WINEDEBUG=-all
 echo "== Wine: every input of the tests"

@@ -11,7 +11,7 @@
 #include "PelorinLib.h"
 #include "hostile_inputs.h"
 #include "module_host.h"
-#include "rules/rules.h"
+#include "rules.h"
 #include "test_support.h"
 
 #ifdef _WIN32
@@ -21,6 +21,8 @@
 
 #include "platform_posix_calls.h"
 #endif
+
+using namespace pelorin;
 
 namespace {
 

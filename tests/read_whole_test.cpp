@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.h"
-#include "platform/read_whole.h"
-#include "rules/rules_file.h"
+#include "platform.h"
+#include "read_whole.h"
+#include "rules_file.h"
 #include "test_support.h"
+
+using namespace pelorin;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,21 +17,24 @@
 #include "platform_posix_calls.h"
 #include "read_whole.h"
 
-PosixCalls g_posixCalls = {open, fstat, read, close, mmap, munmap};
+namespace pelorin {
 
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
+PosixCalls g_posixCalls = {dladdr, realpath, open, fstat, read, close, mmap, munmap};
+
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
+    assert(buffer != nullptr && size >= 1);
     Dl_info info{};
     // Any address inside this module names this module, not the host program.
-    if (dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
+    if (g_posixCalls.dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
         info.dli_fname == nullptr) {
         return 0;
     }
     // dli_fname is the name the host passed to dlopen, possibly relative.
-    char* absolute = realpath(info.dli_fname, nullptr);
+    char* absolute = g_posixCalls.realpath(info.dli_fname, nullptr);
     if (absolute == nullptr) {
         return 0;
     }
@@ -46,12 +50,14 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 
 char* PlatformLastSeparator(char* path)
 {
+    assert(path != nullptr);
     return std::strrchr(path, '/');
 }
 
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes)
 {
+    assert(path != nullptr && bytes != nullptr);
     // Without O_NONBLOCK, opening a FIFO for reading blocks until a writer
     // comes, with the rule store's lock held; the test that follows is made
     // on the file that was opened, so no other can take its place.
@@ -116,3 +122,5 @@ void PlatformLockDelete(PlatformLock* lock)
 {
     pthread_mutex_destroy(PosixMutex(lock));
 }
+
+} // namespace pelorin

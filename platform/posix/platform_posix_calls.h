@@ -1,13 +1,19 @@
 // The system calls of the POSIX platform layer, reached through a table so
-// that a test can put a fault in their place (a read that fails, say).
+// that a test can put a fault in their place (a module name that cannot be
+// had, or a read that fails, say).
 #ifndef PELORIN_PLATFORM_POSIX_CALLS_H
 #define PELORIN_PLATFORM_POSIX_CALLS_H
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+namespace pelorin {
+
 struct PosixCalls {
+    int (*dladdr)(const void* address, Dl_info* info);
+    char* (*realpath)(const char* path, char* resolved);
     int (*open)(const char* path, int flags, ...);
     int (*fstat)(int fd, struct stat* status);
     ssize_t (*read)(int fd, void* buffer, size_t size);
@@ -19,5 +25,7 @@ struct PosixCalls {
 // Holds the system's own functions until a test swaps an entry; tests put
 // the original back before they end.
 extern PosixCalls g_posixCalls;
+
+} // namespace pelorin
 
 #endif // PELORIN_PLATFORM_POSIX_CALLS_H

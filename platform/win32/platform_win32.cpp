@@ -3,9 +3,17 @@
 // whole plain file, and a critical section as the lock.
 #include <mbstring.h>
 
+#include <cassert>
+
 #include "platform.h"
 #include "platform_win32_calls.h"
 #include "read_whole.h"
+
+// The linker's symbol for the start of the image this code is linked into:
+// the DLL's own handle, never the host program's (which null would name).
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace pelorin {
 
 static_assert(sizeof(CRITICAL_SECTION) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(CRITICAL_SECTION) <= kPlatformLockAlign, "lock storage misaligned");
@@ -14,12 +22,9 @@ Win32Calls g_win32Calls = {
     GetModuleFileNameA, CreateFileA, GetFileType,  GetFileInformationByHandle,
     ReadFile,           CloseHandle, VirtualAlloc, VirtualFree};
 
-// The linker's symbol for the start of the image this code is linked into:
-// the DLL's own handle, never the host program's (which null would name).
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
+    assert(buffer != nullptr && size >= 1);
     const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
     const DWORD length =
         g_win32Calls.getModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), buffer, capacity);
@@ -34,6 +39,7 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 
 char* PlatformLastSeparator(char* path)
 {
+    assert(path != nullptr);
     // _mbsrchr reads lead and trail bytes as one character in the C runtime's
     // multibyte code page, the ANSI one, so 表 (0x95 0x5C in code page 932)
     // holds no backslash for it.
@@ -43,6 +49,7 @@ char* PlatformLastSeparator(char* path)
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes)
 {
+    assert(path != nullptr && bytes != nullptr);
     // The sharing fopen allows; a directory does not open without
     // FILE_FLAG_BACKUP_SEMANTICS, and a pipe, a console or a device is
     // refused on the handle that was opened, before anything waits on it.
@@ -109,3 +116,5 @@ void PlatformLockDelete(PlatformLock* lock)
 {
     DeleteCriticalSection(Win32Section(lock));
 }
+
+} // namespace pelorin

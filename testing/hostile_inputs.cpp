@@ -3,11 +3,15 @@
 #include <filesystem>
 
 #include "PelorinLib.h"
-#include "rules/nesting.h"
-#include "rules/rules_file.h"
+#include "nesting.h"
+#include "rules_file.h"
 #include "test_support.h"
 
 namespace pelorin_test {
+
+using pelorin::kMaxRulesAttributes;
+using pelorin::kMaxRulesFileBytes;
+using pelorin::kMaxRulesNesting;
 
 std::string Repeat(const std::string& text, std::size_t times)
 {
