@@ -123,9 +123,10 @@ void NestingCounter::Feed(unsigned char c)
     }
     // A UTF-8 byte order mark opens a UTF-8 document; bytes that only begin
     // one are held back until that is decided.
-    static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
-    if (m_bomState >= 0 && m_bomState < 3 && c == kBom[m_bomState]) {
-        if (++m_bomState == 3) {
+    static constexpr int kBomLength = 3;
+    static const unsigned char kBom[kBomLength] = {0xEF, 0xBB, 0xBF};
+    if (m_bomState >= 0 && m_bomState < kBomLength && c == kBom[m_bomState]) {
+        if (++m_bomState == kBomLength) {
             m_encoding = kUtf8;
             m_bomState = -1;
         }
@@ -133,7 +134,7 @@ void NestingCounter::Feed(unsigned char c)
     }
     const int held = m_bomState;
     m_bomState = -1;
-    for (int i = 0; i < held; ++i) {
+    for (int i = 0; i < held && i < kBomLength; ++i) {
         Normalized(kBom[i]);
     }
     Normalized(c);
