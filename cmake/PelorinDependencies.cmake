@@ -55,7 +55,8 @@ set(PELORIN_HOST_SOURCES "${PELORIN_PLATFORM_DIR}/module_loader_posix.cpp")
 set(PELORIN_MODULE_SOURCES "")
 set(PELORIN_PLATFORM_TESTS
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/deep_path_posix_test.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/fifo_posix_test.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/fifo_posix_test.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/module_location_posix_test.cpp")
 set(PELORIN_BENCH_HEAP_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/bench/heap_counter_glibc.cpp")
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)

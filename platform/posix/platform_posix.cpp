@@ -4,8 +4,8 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -14,27 +14,52 @@
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
-std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
+// The name this module was loaded by, made absolute against the working
+// directory of that moment; empty when it could not be had whole. Written
+// once, before any caller can run.
+static char g_posixModuleFileName[kPlatformMaxPath];
+
+// Runs when the module is loaded, before the host can change directory:
+// dladdr gives the name the host passed to dlopen, possibly relative, and a
+// relative name means the directory of that moment. Symlinks stay as they
+// are, so the rules file is read beside the name the module was loaded by,
+// as GetModuleFileNameA gives it on Windows.
+__attribute__((constructor)) static void PosixRecordModuleFileName()
 {
     Dl_info info{};
     // Any address inside this module names this module, not the host program.
-    if (dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
-        info.dli_fname == nullptr) {
+    if (dladdr(reinterpret_cast<void*>(&PosixRecordModuleFileName), &info) == 0 ||
+        info.dli_fname == nullptr || info.dli_fname[0] == '\0') {
+        return;
+    }
+    char* name = g_posixModuleFileName;
+    std::size_t used = 0;
+    if (info.dli_fname[0] != '/') {
+        if (getcwd(name, sizeof(g_posixModuleFileName)) == nullptr) {
+            name[0] = '\0';
+            return;
+        }
+        used = std::strlen(name);
+        if (name[used - 1] != '/') {
+            name[used++] = '/';
+        }
+    }
+    const std::size_t length = std::strlen(info.dli_fname);
+    if (used + length + 1 > sizeof(g_posixModuleFileName)) {
+        name[0] = '\0';
+        return;
+    }
+    std::memcpy(name + used, info.dli_fname, length + 1);
+}
+
+std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
+{
+    const std::size_t length = std::strlen(g_posixModuleFileName);
+    if (length == 0 || length + 1 > size) {
         return 0;
     }
-    // dli_fname is the name the host passed to dlopen, possibly relative.
-    char* absolute = realpath(info.dli_fname, nullptr);
-    if (absolute == nullptr) {
-        return 0;
-    }
-    const std::size_t length = std::strlen(absolute);
-    std::size_t result = 0;
-    if (length + 1 <= size) {
-        std::memcpy(buffer, absolute, length + 1);
-        result = length;
-    }
-    std::free(absolute);
-    return result;
+    std::memcpy(buffer, g_posixModuleFileName, length + 1);
+    return length;
 }
 
 char* PlatformLastSeparator(char* path)
