@@ -3,6 +3,8 @@
 #ifndef PELORIN_MODULE_LOADER_H
 #define PELORIN_MODULE_LOADER_H
 
+#include <cstddef>
+
 // The file name a module has on this system.
 extern const char* const kPlatformModuleFileName;
 
@@ -14,6 +16,11 @@ void* PlatformLoadModule(const char* path);
 void* PlatformFindExport(void* module, const char* name);
 
 void PlatformUnloadModule(void* module);
+
+// Writes the directory of the running program's own file into buffer, with
+// its trailing separator and a NUL, and returns its length; 0 when it cannot
+// be had whole in size bytes.
+std::size_t PlatformProgramDirectory(char* buffer, std::size_t size);
 
 // The system's description of the last failure of the two calls above.
 const char* PlatformLoaderError();

@@ -1,5 +1,9 @@
-// POSIX side of the module loader: dlopen and dlsym.
+// POSIX side of the module loader: dlopen and dlsym, and /proc/self/exe for
+// the program's own file.
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "module_loader.h"
 
@@ -34,6 +38,23 @@ void* PlatformFindExport(void* module, const char* name)
 void PlatformUnloadModule(void* module)
 {
     dlclose(module);
+}
+
+std::size_t PlatformProgramDirectory(char* buffer, std::size_t size)
+{
+    // The file itself, symlinks resolved: a program linked into another
+    // directory still finds the package it belongs to.
+    const ssize_t length = readlink("/proc/self/exe", buffer, size);
+    if (length <= 0 || static_cast<std::size_t>(length) >= size) {
+        return 0;
+    }
+    buffer[length] = '\0';
+    char* separator = std::strrchr(buffer, '/');
+    if (separator == nullptr) {
+        return 0;
+    }
+    separator[1] = '\0';
+    return static_cast<std::size_t>(separator + 1 - buffer);
 }
 
 const char* PlatformLoaderError()
