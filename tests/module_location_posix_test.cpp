@@ -14,6 +14,8 @@
 #include "module_loader.h"
 #include "test_support.h"
 
+using namespace pelorin;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -2,6 +2,8 @@
 
 #include "module_loader.h"
 
+namespace pelorin {
+
 const char* const kModuleFromProgramDirectory = PELORIN_MODULE_FROM_BINDIR;
 
 std::string PackagedModulePath()
@@ -13,3 +15,5 @@ std::string PackagedModulePath()
     }
     return std::string(directory) + kModuleFromProgramDirectory + kPlatformModuleFileName;
 }
+
+} // namespace pelorin

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace pelorin {
+
 // The module's directory as seen from the tools' own: empty, or a relative
 // path with a trailing slash.
 extern const char* const kModuleFromProgramDirectory;
@@ -13,5 +15,7 @@ extern const char* const kModuleFromProgramDirectory;
 // Windows, in the library directory's pelorin/ on Linux); empty when the
 // running program's own file cannot be named.
 std::string PackagedModulePath();
+
+} // namespace pelorin
 
 #endif // PELORIN_PACKAGED_MODULE_H

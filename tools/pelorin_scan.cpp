@@ -11,6 +11,8 @@
 #include "packaged_module.h"
 #include "pelorin_version.h"
 
+using namespace pelorin;
+
 namespace {
 
 const char* ResultName(int code)

@@ -7,6 +7,8 @@
 
 #include "module_loader.h"
 
+namespace pelorin {
+
 const char* const kPlatformModuleFileName = "PelorinLib.so";
 
 static const char* g_loaderError = "";
@@ -61,3 +63,5 @@ const char* PlatformLoaderError()
 {
     return g_loaderError;
 }
+
+} // namespace pelorin

@@ -1,46 +1,48 @@
-// POSIX side of the platform layer: dladdr for the module's own file, '/' as
-// the only separator, stat for plain files, and a recursive pthread mutex as
-// the lock.
+// POSIX side of the platform layer: dladdr and getcwd for the module's own
+// file, taken when it is loaded, '/' as the only separator, stat for plain
+// files, and a recursive pthread mutex as the lock.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
 #include "platform.h"
+#include "platform_posix_calls.h"
+
+namespace pelorin {
 
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
+PosixCalls g_posixCalls = {dladdr, getcwd, stat};
+
 // The name this module was loaded by, made absolute against the working
-// directory of that moment; empty when it could not be had whole. Written
-// once, before any caller can run.
+// directory of that moment; empty when it could not be had whole.
 static char g_posixModuleFileName[kPlatformMaxPath];
 
-// Runs when the module is loaded, before the host can change directory:
-// dladdr gives the name the host passed to dlopen, possibly relative, and a
-// relative name means the directory of that moment. Symlinks stay as they
-// are, so the rules file is read beside the name the module was loaded by,
-// as GetModuleFileNameA gives it on Windows.
-__attribute__((constructor)) static void PosixRecordModuleFileName()
+void PosixRecordModuleFileName()
 {
+    char* name = g_posixModuleFileName;
+    name[0] = '\0';
     Dl_info info{};
     // Any address inside this module names this module, not the host program.
-    if (dladdr(reinterpret_cast<void*>(&PosixRecordModuleFileName), &info) == 0 ||
+    if (g_posixCalls.dladdr(reinterpret_cast<void*>(&PosixRecordModuleFileName), &info) == 0 ||
         info.dli_fname == nullptr || info.dli_fname[0] == '\0') {
         return;
     }
-    char* name = g_posixModuleFileName;
+    // dli_fname is the name the host passed to dlopen, possibly relative.
     std::size_t used = 0;
     if (info.dli_fname[0] != '/') {
-        if (getcwd(name, sizeof(g_posixModuleFileName)) == nullptr) {
+        if (g_posixCalls.getcwd(name, sizeof(g_posixModuleFileName)) == nullptr) {
             name[0] = '\0';
             return;
         }
         used = std::strlen(name);
-        if (name[used - 1] != '/') {
+        if (used == 0 || name[used - 1] != '/') {
             name[used++] = '/';
         }
     }
@@ -52,8 +54,15 @@ __attribute__((constructor)) static void PosixRecordModuleFileName()
     std::memcpy(name + used, info.dli_fname, length + 1);
 }
 
+// Runs when the module is loaded, before the host can change directory.
+__attribute__((constructor)) static void PosixRecordModuleFileNameAtLoad()
+{
+    PosixRecordModuleFileName();
+}
+
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
+    assert(buffer != nullptr && size >= 1);
     const std::size_t length = std::strlen(g_posixModuleFileName);
     if (length == 0 || length + 1 > size) {
         return 0;
@@ -64,15 +73,17 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 
 char* PlatformLastSeparator(char* path)
 {
+    assert(path != nullptr);
     return std::strrchr(path, '/');
 }
 
 bool PlatformIsPlainFile(const char* path)
 {
+    assert(path != nullptr);
     // Opening a FIFO for reading blocks until a writer comes, with the rule
     // store's lock held.
     struct stat status {};
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+    return g_posixCalls.stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)
@@ -101,3 +112,5 @@ void PlatformLockDelete(PlatformLock* lock)
 {
     pthread_mutex_destroy(PosixMutex(lock));
 }
+
+} // namespace pelorin

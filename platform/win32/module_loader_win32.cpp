@@ -7,6 +7,8 @@
 
 #include "module_loader.h"
 
+namespace pelorin {
+
 const char* const kPlatformModuleFileName = "PelorinLib.dll";
 
 static char g_loaderError[256] = "";
@@ -64,3 +66,5 @@ const char* PlatformLoaderError()
 {
     return g_loaderError;
 }
+
+} // namespace pelorin

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 // The file name a module has on this system.
 extern const char* const kPlatformModuleFileName;
 
@@ -17,12 +19,14 @@ void* PlatformFindExport(void* module, const char* name);
 
 void PlatformUnloadModule(void* module);
 
+// The system's description of the last failure of the two calls above.
+const char* PlatformLoaderError();
+
 // Writes the directory of the running program's own file into buffer, with
 // its trailing separator and a NUL, and returns its length; 0 when it cannot
 // be had whole in size bytes.
 std::size_t PlatformProgramDirectory(char* buffer, std::size_t size);
 
-// The system's description of the last failure of the two calls above.
-const char* PlatformLoaderError();
+} // namespace pelorin
 
 #endif // PELORIN_MODULE_LOADER_H
