@@ -1,11 +1,8 @@
 // Where the Linux module looks for its rules file: beside the name it was
 // loaded by, made absolute when it was loaded, whatever directory the host
 // moves to afterwards and wherever a symlink leads.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -88,23 +85,6 @@ TEST(ModuleLocation, IsTheNameItWasLoadedByMadeAbsoluteAtLoad)
         scanner->Release();
         PlatformUnloadModule(module);
     }
-}
-
-// A rules file the module finds but may not read: the first scan says so,
-// and the module keeps working without rules.
-TEST(ModuleLocation, ARulesFileItCannotReadAnswersNoRules)
-{
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads any file";
-    }
-    pelorin_test::ModuleHost host;
-    host.WriteRules(RulesXml({}, {"*"}, {}));
-    fs::permissions(host.RulesPath(), fs::perms::none);
-    IPelorin* scanner = host.Create();
-    ASSERT_NE(scanner, nullptr);
-    EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_NO_RULES);
-    EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_SAFE);
-    scanner->Release();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 # A release archive as a host developer receives it, unpacked into each of a
 # path with spaces and a path with non-ASCII bytes: its tree; the packaged
-# pelorin-scan on the sample URLs with no --module, from another directory;
+# pelorin-scan on the sample URLs with no --module, from another directory,
+# and with the module's bare name from the module's directory;
 # the rules file at its packaged place made unreadable; the example host
 # built from the archive's own documents with find_package(Pelorin) and run;
 # a consumer of another pointer size refused; both tools' --version.
@@ -10,10 +11,10 @@
 # PATH_PREFIX (Z: under Wine) and TOOLCHAIN (to build the example host).
 include("${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake")
 
-# Runs a packaged program from WORK_DIR; sets output (CRLF made LF), error
-# and status in the caller.
+# Runs a packaged program in the directory cwd with standard input from
+# input; sets output (CRLF made LF), error and status in the caller.
 function(run_packaged program)
-    execute_process(COMMAND ${EMULATOR} "${program}" ${ARGN} WORKING_DIRECTORY "${WORK_DIR}"
+    execute_process(COMMAND ${EMULATOR} "${program}" ${ARGN} WORKING_DIRECTORY "${cwd}"
         INPUT_FILE "${input}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
     string(REPLACE "\r\n" "\n" out "${out}")
     set(output "${out}" PARENT_SCOPE)
@@ -41,6 +42,7 @@ endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
+set(cwd "${WORK_DIR}")
 set(input "")
 foreach(place "with spaces/and more" "non-ascii/naïve-é")
     pelorin_unpack_archive("${ARCHIVE}" "${WORK_DIR}/${place}")
@@ -62,6 +64,11 @@ foreach(place "with spaces/and more" "non-ascii/naïve-é")
     run_packaged("${bin}/pelorin-scan${EXE_SUFFIX}")
     file(READ "${EXPECTED}" expected)
     expect("pelorin-scan in '${place}'" 0 "${expected}")
+    # And given the module by its bare name, from the module's directory.
+    set(cwd "${prefix}/${MODULE_DIR}")
+    run_packaged("${bin}/pelorin-scan${EXE_SUFFIX}" --module "${MODULE_FILE}")
+    set(cwd "${WORK_DIR}")
+    expect("pelorin-scan --module ${MODULE_FILE} in '${place}'" 0 "${expected}")
     set(input "")
     run_packaged("${bin}/pelorin-rules${EXE_SUFFIX}" check "${PATH_PREFIX}${doc}/examples/PelorinLib.DAT")
     if(NOT status EQUAL 0)

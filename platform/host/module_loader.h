@@ -10,8 +10,9 @@ namespace pelorin {
 // The file name a module has on this system.
 extern const char* const kPlatformModuleFileName;
 
-// Loads the module file at path; null on failure, with the reason in
-// PlatformLoaderError.
+// Loads the module file at path (a bare file name means one in the current
+// directory, never the library search path); null on failure, with the
+// reason in PlatformLoaderError.
 void* PlatformLoadModule(const char* path);
 
 // The address of the export called name, or null.

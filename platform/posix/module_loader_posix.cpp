@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "module_loader.h"
 
@@ -21,7 +22,10 @@ static void RecordLoaderError()
 
 void* PlatformLoadModule(const char* path)
 {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    // dlopen takes a name without a slash from the library search path; a
+    // path names a file, so such a name is one in the current directory.
+    const std::string file = std::strchr(path, '/') != nullptr ? path : std::string("./") + path;
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         RecordLoaderError();
     }
