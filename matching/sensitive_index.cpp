@@ -91,6 +91,35 @@ bool SensitiveIndex::Build(const RuleList& list)
     return true;
 }
 
+std::uint32_t SensitiveIndex::FirstOfLength(const char* upperHost, std::size_t length,
+                                            int maxDistance, EntryFilter accept,
+                                            const void* context, MatchInfo* info) const
+{
+    const ByteCounts hostCounts = CountBytes(upperHost, length);
+    for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
+        if (!CountsWithin(hostCounts, m_counts[k], maxDistance) ||
+            (accept != nullptr && !accept(m_entry[k], context))) {
+            continue;
+        }
+        const char* entry = m_upper.Data() + m_offset[k];
+        // A distance of 0 is the site itself.
+        const int distance = BoundedEditDistance(upperHost, entry, maxDistance);
+        if (distance <= 0 || distance > maxDistance) {
+            continue;
+        }
+        const int score = ConfusableScore(upperHost, entry);
+        if (score <= 0) {
+            continue;
+        }
+        if (info != nullptr) {
+            info->distance = distance;
+            info->score = score;
+        }
+        return m_entry[k];
+    }
+    return kNoEntry;
+}
+
 int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchInfo* info) const
 {
     if (m_list == nullptr || maxDistance < 1) {
@@ -103,30 +132,15 @@ int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchI
     }
     const std::size_t length = static_cast<std::size_t>(hostLength);
     UpperAscii(host, length);
-    const ByteCounts hostCounts = CountBytes(host, length);
-    for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
-        if (!CountsWithin(hostCounts, m_counts[k], maxDistance)) {
-            continue;
-        }
-        const char* entry = m_upper.Data() + m_offset[k];
-        // A distance of 0 is the site itself.
-        const int distance = BoundedEditDistance(host, entry, maxDistance);
-        if (distance <= 0 || distance > maxDistance) {
-            continue;
-        }
-        const int score = ConfusableScore(host, entry);
-        if (score <= 0) {
-            continue;
-        }
-        CopyMatchedRule(buffer, m_list->At(m_entry[k]), length);
-        if (info != nullptr) {
-            info->index = m_entry[k];
-            info->distance = distance;
-            info->score = score;
-        }
-        return 1;
+    const std::uint32_t entry = FirstOfLength(host, length, maxDistance, nullptr, nullptr, info);
+    if (entry == kNoEntry) {
+        return 0;
     }
-    return 0;
+    CopyMatchedRule(buffer, m_list->At(entry), length);
+    if (info != nullptr) {
+        info->index = entry;
+    }
+    return 1;
 }
 
 std::size_t SensitiveIndex::MemoryBytes() const

@@ -232,7 +232,7 @@ std::string AnyUrl(Random& random, const RuleSet& rules)
 struct Outcome {
     int result = -1;
     int verdict = -1;
-    MatchInfo info{777, -7, -7, -7};
+    MatchInfo info{777, -7, -7, -7, {}};
     std::vector<char> buffer = std::vector<char>(kMatchedRuleSize, 'u');
 };
 

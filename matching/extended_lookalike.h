@@ -1,0 +1,70 @@
+// The extended lookalike test, chosen by the rules file: the host a browser
+// would connect to, its parent names, and more kinds of imitation than the
+// same-length test. Pure functions over byte ranges; the prepared index is
+// ExtendedLookalikeIndex.
+#ifndef PELORIN_EXTENDED_LOOKALIKE_H
+#define PELORIN_EXTENDED_LOOKALIKE_H
+
+#include <cstddef>
+
+#include "lookalike.h"
+#include "match_info.h"
+
+namespace pelorin {
+
+// BrowserHost answers below 0: no host at all, or one that is an IP literal.
+constexpr int kIpLiteralHost = -2;
+
+// The host a browser would connect to, upper-cased (a to z), into host
+// (kHostBufferSize bytes, NUL-terminated): within the URL's first 1023 bytes,
+// the authority after the first "//" up to the first "/", "\", "?" or "#";
+// user information up to its last "@" dropped; a port (":" and digits, or ":"
+// alone) dropped; "%XX" decoded (except "%00", and a "%" without two hex
+// digits stays); trailing dots dropped. Returns its length; kNoHost when
+// there is no "//" or what follows the first ":" is not a port,
+// kIpLiteralHost for "[...]" or a last label that is a number (digits, or
+// "0X" and hex digits), as browsers read IPv4. url is not null.
+int BrowserHost(const char* url, char* host);
+
+// Labels of a name: its dots plus one.
+std::size_t LabelCount(const char* name, std::size_t length);
+
+// Lookalike kinds, in the order they are tried on one name.
+enum LookalikeKind {
+    LOOKALIKE_NONE = 0,
+    LOOKALIKE_SAME_LENGTH = 1, // the default test: same length, distance 1 to 3, score above 0
+    LOOKALIKE_CONFUSABLE = 2,  // equal once confusables are read alike (rn/m, vv/w, cl/d, 0/o, 1/l)
+    LOOKALIKE_HYPHEN = 3,      // a "-" inserted
+    LOOKALIKE_DOUBLED = 4,     // one character written twice
+    LOOKALIKE_INSERTED = 5,    // one other character inserted
+    LOOKALIKE_DROPPED = 6,     // one character left out
+    LOOKALIKE_EMBEDDED = 7     // the entry, then "." or "-" and more
+};
+constexpr int kLookalikeKindCount = 8;
+
+// "same length", "confusable", ...; "" for LOOKALIKE_NONE or out of range.
+const char* LookalikeKindName(int kind);
+
+// Shortest entry (in bytes) that the one-character kinds and the embedded
+// kind accept: below it, everyday names imitate it by chance (see the
+// evaluation in the benchmark).
+constexpr std::size_t kMinEditedEntry = 6;
+
+// The first kind by which name (upper-cased, length bytes) imitates entry
+// (upper-cased, entryLength bytes), LOOKALIKE_NONE when none does, when they
+// are equal or the entry is empty. Both NUL-terminated, at most
+// kMaxHostLength bytes; maxDistance (1 to kMaxEditCutoff) bounds the
+// same-length kind. The caller tests only names with at least as many labels
+// as the entry. evidence is filled on a hit (its nameStart left alone).
+// Allocates nothing.
+int DecideLookalike(const char* name, std::size_t length, const char* entry,
+                    std::size_t entryLength, int maxDistance, LookalikeEvidence* evidence);
+
+// The confusable skeleton: each of 0 O written O, each of 1 I L | written L,
+// then, left to right, RN written M, VV written W, CL written D. Upper-cased
+// text in, at most length bytes to out; returns the skeleton's length.
+std::size_t Skeleton(const char* text, std::size_t length, char* out);
+
+} // namespace pelorin
+
+#endif // PELORIN_EXTENDED_LOOKALIKE_H
