@@ -175,7 +175,7 @@ int DecideKind(const char* name, std::size_t length, const char* entry, std::siz
         DescribePair(name, length, entry, entryLength, evidence);
         return LOOKALIKE_CONFUSABLE;
     }
-    if (entryLength < kMinEditedEntry) {
+    if (EditableLength(entry, entryLength) < kMinEditedEntry) {
         return LOOKALIKE_NONE;
     }
     if (length == entryLength + 1) {
@@ -233,6 +233,15 @@ int BrowserHost(const char* url, char* host)
     }
     std::memset(host + length, 0, kHostBufferSize - length);
     return length > 0 && EndsInNumber(host, length) ? kIpLiteralHost : static_cast<int>(length);
+}
+
+std::size_t EditableLength(const char* entry, std::size_t length)
+{
+    std::size_t end = length;
+    while (end > 0 && entry[end - 1] != '.') {
+        --end;
+    }
+    return end > 0 ? end - 1 : length;
 }
 
 std::size_t LabelCount(const char* name, std::size_t length)

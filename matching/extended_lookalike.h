@@ -45,10 +45,13 @@ constexpr int kLookalikeKindCount = 8;
 // "same length", "confusable", ...; "" for LOOKALIKE_NONE or out of range.
 const char* LookalikeKindName(int kind);
 
-// Shortest entry (in bytes) that the one-character kinds and the embedded
-// kind accept: below it, everyday names imitate it by chance (see the
-// evaluation in the benchmark).
-constexpr std::size_t kMinEditedEntry = 6;
+// The one-character kinds and the embedded kind accept only an entry with at
+// least this many bytes before its last dot: below it, everyday names
+// imitate it by chance (see the evaluation in the benchmark).
+constexpr std::size_t kMinEditedEntry = 5;
+
+// The bytes of entry before its last dot (all of them when it has none).
+std::size_t EditableLength(const char* entry, std::size_t length);
 
 // The first kind by which name (upper-cased, length bytes) imitates entry
 // (upper-cased, entryLength bytes), LOOKALIKE_NONE when none does, when they
