@@ -88,4 +88,19 @@ void CheckClassify(CRules& rules, const char* url)
     }
 }
 
+std::vector<std::string> Lines(const std::string& input)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= input.size()) {
+        std::size_t end = input.find('\n', start);
+        if (end == std::string::npos) {
+            end = input.size();
+        }
+        lines.push_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 } // namespace fuzz

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "oracle.h"
 #include "rules/rules.h"
@@ -25,6 +26,9 @@ oracle::Lists ListsOf(const CRules& rules);
 // any difference in the answer, the verdict, the buffer or the match
 // information aborts with a description.
 void CheckClassify(CRules& rules, const char* url);
+
+// The lines of input, split at each "\n"; at least one.
+std::vector<std::string> Lines(const std::string& input);
 
 // Aborts with what when ok is false: the fuzzer's and the replay's failure.
 void Expect(bool ok, const char* what);
