@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "matching/extended_index.h"
-#include "matching/extended_lookalike.h"
-#include "matching/text.h"
-#include "reference/extended_reference.h"
+#include "extended_index.h"
+#include "extended_lookalike.h"
+#include "text.h"
+#include "extended_reference.h"
+
+using namespace pelorin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -22,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = fuzz::Lines(input);
     const char* url = lines[0].c_str();
     char host[kHostBufferSize];
-    const int length = pelorin::BrowserHost(url, host);
+    const int length = BrowserHost(url, host);
     const pelorin_reference::HostForm form = pelorin_reference::BrowserHostOf(lines[0]);
     fuzz::Expect(form.ok == (length > 0), "host found as the straight reading finds it");
-    fuzz::Expect(form.ipLiteral == (length == pelorin::kIpLiteralHost), "IP literal as read");
+    fuzz::Expect(form.ipLiteral == (length == kIpLiteralHost), "IP literal as read");
     if (length > 0) {
         fuzz::Expect(static_cast<std::size_t>(length) <= kMaxHostLength, "host within bounds");
         fuzz::Expect(std::strlen(host) == static_cast<std::size_t>(length), "host terminated");
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
     }
-    pelorin::ExtendedLookalikeIndex index;
+    ExtendedLookalikeIndex index;
     if (!index.Build(list)) {
         return 0;
     }

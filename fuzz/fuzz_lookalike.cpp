@@ -9,6 +9,8 @@
 #include "fuzz_support.h"
 #include "test_support.h"
 
+using namespace pelorin;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -265,7 +265,7 @@ void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name,
         LookalikeEvidence evidence;
         if (DecideLookalike(scan.host + start, scan.length - start, m_upper.Data() + m_offset[entry],
                             m_list->LengthAt(entry), scan.maxDistance,
-                            &evidence) != LOOKALIKE_NONE) {
+                            &evidence) != KIND_NONE) {
             scan.best = entry;
             return;
         }
@@ -322,7 +322,7 @@ void ExtendedLookalikeIndex::Evidence(const Scan& scan, std::uint32_t entry, Mat
         evidence.nameStart = start;
         if (DecideLookalike(scan.host + start, scan.length - start,
                             m_upper.Data() + m_offset[entry], m_list->LengthAt(entry),
-                            scan.maxDistance, &evidence) != LOOKALIKE_NONE) {
+                            scan.maxDistance, &evidence) != KIND_NONE) {
             info->lookalike = evidence;
             info->distance = evidence.distance;
             info->score = evidence.score;

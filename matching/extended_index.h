@@ -11,7 +11,7 @@
 
 #include "match_info.h"
 #include "pod_array.h"
-#include "rules/rule_list.h"
+#include "rule_list.h"
 #include "sensitive_index.h"
 
 namespace pelorin {

@@ -146,57 +146,52 @@ int OneInserted(const char* name, std::size_t length, const char* entry, Lookali
 {
     const std::size_t at = InsertionAt(name, length, entry);
     if (at == length) {
-        return LOOKALIKE_NONE;
+        return KIND_NONE;
     }
     evidence->position = at;
     if (name[at] == '-') {
-        return LOOKALIKE_HYPHEN;
+        return KIND_HYPHEN;
     }
     // at is the first difference, so an equal byte can only stand before it.
-    return at > 0 && name[at - 1] == name[at] ? LOOKALIKE_DOUBLED : LOOKALIKE_INSERTED;
+    return at > 0 && name[at - 1] == name[at] ? KIND_DOUBLED : KIND_INSERTED;
 }
 
 int DecideKind(const char* name, std::size_t length, const char* entry, std::size_t entryLength,
                int maxDistance, LookalikeEvidence* evidence)
 {
-    if (length == entryLength) {
-        const int distance = BoundedEditDistance(name, entry, maxDistance);
-        if (distance >= 1 && distance <= maxDistance) {
-            const int score = ConfusableScore(name, entry);
-            if (score > 0) {
-                evidence->distance = distance;
-                evidence->score = score;
-                evidence->position = FirstDifference(name, entry, length);
-                return LOOKALIKE_SAME_LENGTH;
-            }
-        }
+    const LookalikeOutcome sameLength = TestLookalike(name, length, entry, entryLength, maxDistance);
+    if (sameLength.failed == LOOKALIKE_PASSES) {
+        evidence->distance = sameLength.distance;
+        evidence->score = sameLength.score;
+        evidence->position = FirstDifference(name, entry, length);
+        return KIND_SAME_LENGTH;
     }
     if (SameSkeleton(name, length, entry, entryLength)) {
         DescribePair(name, length, entry, entryLength, evidence);
-        return LOOKALIKE_CONFUSABLE;
+        return KIND_CONFUSABLE;
     }
     if (EditableLength(entry, entryLength) < kMinEditedEntry) {
-        return LOOKALIKE_NONE;
+        return KIND_NONE;
     }
     if (length == entryLength + 1) {
         evidence->distance = 1;
         const int kind = OneInserted(name, length, entry, evidence);
-        if (kind != LOOKALIKE_NONE) {
+        if (kind != KIND_NONE) {
             return kind;
         }
     }
     if (length + 1 == entryLength && InsertionAt(entry, entryLength, name) != entryLength) {
         evidence->distance = 1;
         evidence->position = InsertionAt(entry, entryLength, name);
-        return LOOKALIKE_DROPPED;
+        return KIND_DROPPED;
     }
     if (length > entryLength && (name[entryLength] == '.' || name[entryLength] == '-') &&
         std::memcmp(name, entry, entryLength) == 0) {
         evidence->distance = static_cast<int>(length - entryLength);
         evidence->position = entryLength;
-        return LOOKALIKE_EMBEDDED;
+        return KIND_EMBEDDED;
     }
-    return LOOKALIKE_NONE;
+    return KIND_NONE;
 }
 
 } // namespace
@@ -257,7 +252,7 @@ const char* LookalikeKindName(int kind)
 {
     static const char* const names[] = {"",        "same length", "confusable", "hyphen",
                                         "doubled", "inserted",    "dropped",    "embedded"};
-    return kind > LOOKALIKE_NONE && kind < kLookalikeKindCount ? names[kind] : "";
+    return kind > KIND_NONE && kind < kLookalikeKindCount ? names[kind] : "";
 }
 
 std::size_t Skeleton(const char* text, std::size_t length, char* out)
@@ -285,12 +280,12 @@ int DecideLookalike(const char* name, std::size_t length, const char* entry,
 {
     if (entryLength == 0 ||
         (length == entryLength && std::memcmp(name, entry, length) == 0)) {
-        return LOOKALIKE_NONE;
+        return KIND_NONE;
     }
     LookalikeEvidence found;
     found.nameStart = evidence->nameStart;
     found.kind = DecideKind(name, length, entry, entryLength, maxDistance, &found);
-    if (found.kind != LOOKALIKE_NONE) {
+    if (found.kind != KIND_NONE) {
         *evidence = found;
     }
     return found.kind;

@@ -31,18 +31,18 @@ std::size_t LabelCount(const char* name, std::size_t length);
 
 // Lookalike kinds, in the order they are tried on one name.
 enum LookalikeKind {
-    LOOKALIKE_NONE = 0,
-    LOOKALIKE_SAME_LENGTH = 1, // the default test: same length, distance 1 to 3, score above 0
-    LOOKALIKE_CONFUSABLE = 2,  // equal once confusables are read alike (rn/m, vv/w, cl/d, 0/o, 1/l)
-    LOOKALIKE_HYPHEN = 3,      // a "-" inserted
-    LOOKALIKE_DOUBLED = 4,     // one character written twice
-    LOOKALIKE_INSERTED = 5,    // one other character inserted
-    LOOKALIKE_DROPPED = 6,     // one character left out
-    LOOKALIKE_EMBEDDED = 7     // the entry, then "." or "-" and more
+    KIND_NONE = 0,
+    KIND_SAME_LENGTH = 1, // the default test: same length, distance 1 to 3, score above 0
+    KIND_CONFUSABLE = 2,  // equal once confusables are read alike (rn/m, vv/w, cl/d, 0/o, 1/l)
+    KIND_HYPHEN = 3,      // a "-" inserted
+    KIND_DOUBLED = 4,     // one character written twice
+    KIND_INSERTED = 5,    // one other character inserted
+    KIND_DROPPED = 6,     // one character left out
+    KIND_EMBEDDED = 7     // the entry, then "." or "-" and more
 };
 constexpr int kLookalikeKindCount = 8;
 
-// "same length", "confusable", ...; "" for LOOKALIKE_NONE or out of range.
+// "same length", "confusable", ...; "" for KIND_NONE or out of range.
 const char* LookalikeKindName(int kind);
 
 // The one-character kinds and the embedded kind accept only an entry with at
@@ -54,7 +54,7 @@ constexpr std::size_t kMinEditedEntry = 5;
 std::size_t EditableLength(const char* entry, std::size_t length);
 
 // The first kind by which name (upper-cased, length bytes) imitates entry
-// (upper-cased, entryLength bytes), LOOKALIKE_NONE when none does, when they
+// (upper-cased, entryLength bytes), KIND_NONE when none does, when they
 // are equal or the entry is empty. Both NUL-terminated, at most
 // kMaxHostLength bytes; maxDistance (1 to kMaxEditCutoff) bounds the
 // same-length kind. The caller tests only names with at least as many labels

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 enum MatchForm {
     MATCH_AS_WRITTEN = 0, // the entry with a "/" made to end it
     MATCH_WITH_HTTP = 1   // the same with "http://" in front
@@ -27,5 +29,7 @@ struct MatchInfo {
     int score = 0;               // lookalike: confusable score
     LookalikeEvidence lookalike; // extended lookalike test only
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_MATCH_INFO_H

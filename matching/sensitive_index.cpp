@@ -1,9 +1,12 @@
 #include "sensitive_index.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "lookalike.h"
 #include "text.h"
+
+namespace pelorin {
 
 namespace {
 
@@ -101,19 +104,14 @@ std::uint32_t SensitiveIndex::FirstOfLength(const char* upperHost, std::size_t l
             (accept != nullptr && !accept(m_entry[k], context))) {
             continue;
         }
-        const char* entry = m_upper.Data() + m_offset[k];
-        // A distance of 0 is the site itself.
-        const int distance = BoundedEditDistance(upperHost, entry, maxDistance);
-        if (distance <= 0 || distance > maxDistance) {
-            continue;
-        }
-        const int score = ConfusableScore(upperHost, entry);
-        if (score <= 0) {
+        const LookalikeOutcome outcome =
+            TestLookalike(upperHost, length, m_upper.Data() + m_offset[k], length, maxDistance);
+        if (outcome.failed != LOOKALIKE_PASSES) {
             continue;
         }
         if (info != nullptr) {
-            info->distance = distance;
-            info->score = score;
+            info->distance = outcome.distance;
+            info->score = outcome.score;
         }
         return m_entry[k];
     }
@@ -122,6 +120,7 @@ std::uint32_t SensitiveIndex::FirstOfLength(const char* upperHost, std::size_t l
 
 int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchInfo* info) const
 {
+    assert(url != nullptr && maxDistance <= kMaxEditCutoff);
     if (m_list == nullptr || maxDistance < 1) {
         return 0;
     }
@@ -148,3 +147,5 @@ std::size_t SensitiveIndex::MemoryBytes() const
     return m_upper.Bytes() + m_offset.Bytes() + m_entry.Bytes() + m_start.Bytes() +
            m_counts.Bytes();
 }
+
+} // namespace pelorin

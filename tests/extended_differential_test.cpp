@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "matching/extended_index.h"
-#include "matching/text.h"
-#include "reference/extended_reference.h"
-#include "rules/rule_list.h"
+#include "extended_index.h"
+#include "text.h"
+#include "extended_reference.h"
+#include "rule_list.h"
 #include "test_random.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -123,7 +125,7 @@ TEST_P(ExtendedDifferential, IndexAnswersAsTheStraightReading)
                                                                   : Entry(random));
             ASSERT_TRUE(rules.Append(entries.back().c_str()));
         }
-        pelorin::ExtendedLookalikeIndex index;
+        ExtendedLookalikeIndex index;
         ASSERT_TRUE(index.Build(rules));
         for (std::size_t c = 0; c < 100; ++c) {
             const std::string url = Url(random, entries);

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "matching/extended_index.h"
-#include "matching/extended_lookalike.h"
-#include "matching/text.h"
-#include "reference/extended_reference.h"
-#include "rules/rule_list.h"
+#include "extended_index.h"
+#include "extended_lookalike.h"
+#include "text.h"
+#include "extended_reference.h"
+#include "rule_list.h"
+
+using namespace pelorin;
 
 namespace {
 
-using pelorin::BrowserHost;
-using pelorin::ExtendedLookalikeIndex;
 
 struct HostCase {
     const char* url;
@@ -45,10 +45,10 @@ TEST(BrowserHost, ReadsTheHostABrowserWouldConnectTo)
         {"no host here", kNoHost, ""},
         {"http://a@b@c:1:2/", kNoHost, ""},
         {"http://host:8o/", kNoHost, ""},
-        {"http://[::1]:80/", pelorin::kIpLiteralHost, ""},
-        {"http://198.51.100.23/", pelorin::kIpLiteralHost, ""},
-        {"http://0x7f000001/", pelorin::kIpLiteralHost, ""},
-        {"http://example.com.123./", pelorin::kIpLiteralHost, ""},
+        {"http://[::1]:80/", kIpLiteralHost, ""},
+        {"http://198.51.100.23/", kIpLiteralHost, ""},
+        {"http://0x7f000001/", kIpLiteralHost, ""},
+        {"http://example.com.123./", kIpLiteralHost, ""},
         {"http://123.example/", 11, "123.EXAMPLE"},
     };
     for (const HostCase& c : cases) {
@@ -61,7 +61,7 @@ TEST(BrowserHost, ReadsTheHostABrowserWouldConnectTo)
         }
         const pelorin_reference::HostForm form = pelorin_reference::BrowserHostOf(c.url);
         EXPECT_EQ(form.ok, length > 0) << c.url;
-        EXPECT_EQ(form.ipLiteral, length == pelorin::kIpLiteralHost) << c.url;
+        EXPECT_EQ(form.ipLiteral, length == kIpLiteralHost) << c.url;
     }
 }
 
@@ -78,7 +78,7 @@ TEST(BrowserHost, LongHostsAndLabels)
 
 struct KindCase {
     const char* host; // written into URLs of several shapes
-    int kind;         // LOOKALIKE_NONE for a near miss
+    int kind;         // KIND_NONE for a near miss
 };
 
 // Each host in both letter cases, bare, with a port, with user information,
@@ -123,11 +123,11 @@ class KindTable : public ::testing::Test {
                 char buffer[kMatchedRuleSize] = {};
                 MatchInfo info;
                 const int found = m_index.Match(url.c_str(), buffer, 3, &info);
-                EXPECT_EQ(found != 0 ? info.lookalike.kind : pelorin::LOOKALIKE_NONE, c.kind)
+                EXPECT_EQ(found != 0 ? info.lookalike.kind : KIND_NONE, c.kind)
                     << url;
                 const pelorin_reference::ExtendedAnswer answer =
                     pelorin_reference::MatchExtended(entries, url);
-                EXPECT_EQ(answer.found ? answer.kind : pelorin::LOOKALIKE_NONE, c.kind) << url;
+                EXPECT_EQ(answer.found ? answer.kind : KIND_NONE, c.kind) << url;
                 if (found != 0) {
                     EXPECT_STREQ(buffer, m_list.At(info.index)) << url;
                 }
@@ -141,55 +141,55 @@ class KindTable : public ::testing::Test {
 
 TEST_F(KindTable, SameLength)
 {
-    Expect({{"examp1ebank.com", pelorin::LOOKALIKE_SAME_LENGTH},
-            {"examp1ebank.c0m", pelorin::LOOKALIKE_SAME_LENGTH},
-            {"exampldbank.com", pelorin::LOOKALIKE_NONE},
-            {"examplebank.com", pelorin::LOOKALIKE_NONE}});
+    Expect({{"examp1ebank.com", KIND_SAME_LENGTH},
+            {"examp1ebank.c0m", KIND_SAME_LENGTH},
+            {"exampldbank.com", KIND_NONE},
+            {"examplebank.com", KIND_NONE}});
 }
 
 TEST_F(KindTable, Confusable)
 {
-    Expect({{"exarnplebank.com", pelorin::LOOKALIKE_CONFUSABLE},
-            {"wallet-onIine.net", pelorin::LOOKALIKE_SAME_LENGTH},
-            {"vvallet-online.net", pelorin::LOOKALIKE_CONFUSABLE},
-            {"exampiebank.c0rn", pelorin::LOOKALIKE_CONFUSABLE},
-            {"modem.org", pelorin::LOOKALIKE_CONFUSABLE},
-            {"exarnp1e8ank.com", pelorin::LOOKALIKE_NONE},
-            {"exarnplebamk.com", pelorin::LOOKALIKE_NONE}});
+    Expect({{"exarnplebank.com", KIND_CONFUSABLE},
+            {"wallet-onIine.net", KIND_SAME_LENGTH},
+            {"vvallet-online.net", KIND_CONFUSABLE},
+            {"exampiebank.c0rn", KIND_CONFUSABLE},
+            {"modem.org", KIND_CONFUSABLE},
+            {"exarnp1e8ank.com", KIND_NONE},
+            {"exarnplebamk.com", KIND_NONE}});
 }
 
 TEST_F(KindTable, OneCharacter)
 {
-    Expect({{"example-bank.com", pelorin::LOOKALIKE_HYPHEN},
-            {"examplebankk.com", pelorin::LOOKALIKE_DOUBLED},
-            {"examplebanks.com", pelorin::LOOKALIKE_INSERTED},
-            {"examplbank.com", pelorin::LOOKALIKE_DROPPED},
-            {"walletonline.net", pelorin::LOOKALIKE_DROPPED},
-            {"wallet--online.net", pelorin::LOOKALIKE_HYPHEN},
-            {"exampelbank.com", pelorin::LOOKALIKE_NONE},
-            {"example-banks.com", pelorin::LOOKALIKE_NONE},
-            {"exmplbank.com", pelorin::LOOKALIKE_NONE},
+    Expect({{"example-bank.com", KIND_HYPHEN},
+            {"examplebankk.com", KIND_DOUBLED},
+            {"examplebanks.com", KIND_INSERTED},
+            {"examplbank.com", KIND_DROPPED},
+            {"walletonline.net", KIND_DROPPED},
+            {"wallet--online.net", KIND_HYPHEN},
+            {"exampelbank.com", KIND_NONE},
+            {"example-banks.com", KIND_NONE},
+            {"exmplbank.com", KIND_NONE},
             // Too short an entry to be told from everyday names by one byte.
-            {"cups.com", pelorin::LOOKALIKE_NONE},
-            {"up.com", pelorin::LOOKALIKE_NONE}});
+            {"cups.com", KIND_NONE},
+            {"up.com", KIND_NONE}});
 }
 
 TEST_F(KindTable, Embedded)
 {
-    Expect({{"examplebank.com.verify-login.net", pelorin::LOOKALIKE_EMBEDDED},
-            {"examplebank.com-secure.info", pelorin::LOOKALIKE_EMBEDDED},
-            {"wallet-online.net.example", pelorin::LOOKALIKE_EMBEDDED},
-            {"examplebank.community", pelorin::LOOKALIKE_NONE},
-            {"myexamplebank.com.example", pelorin::LOOKALIKE_NONE},
-            {"ups.com.example", pelorin::LOOKALIKE_NONE}});
+    Expect({{"examplebank.com.verify-login.net", KIND_EMBEDDED},
+            {"examplebank.com-secure.info", KIND_EMBEDDED},
+            {"wallet-online.net.example", KIND_EMBEDDED},
+            {"examplebank.community", KIND_NONE},
+            {"myexamplebank.com.example", KIND_NONE},
+            {"ups.com.example", KIND_NONE}});
 }
 
 TEST_F(KindTable, TheSiteAndItsSubdomainsAreNeverReported)
 {
-    Expect({{"examplebank.com", pelorin::LOOKALIKE_NONE},
-            {"secure.examplebank.com", pelorin::LOOKALIKE_NONE},
-            {"ups.com", pelorin::LOOKALIKE_NONE},
-            {"modern.org", pelorin::LOOKALIKE_NONE}});
+    Expect({{"examplebank.com", KIND_NONE},
+            {"secure.examplebank.com", KIND_NONE},
+            {"ups.com", KIND_NONE},
+            {"modern.org", KIND_NONE}});
 }
 
 TEST_F(KindTable, EvidenceNamesTheTestedNameAndThePair)
@@ -199,16 +199,16 @@ TEST_F(KindTable, EvidenceNamesTheTestedNameAndThePair)
     ASSERT_EQ(m_index.Match("http://user@login.exarnplebank.com:443/", buffer, 3, &info), 1);
     EXPECT_STREQ(buffer, "examplebank.com");
     EXPECT_EQ(info.index, 0U);
-    EXPECT_EQ(info.lookalike.kind, pelorin::LOOKALIKE_CONFUSABLE);
+    EXPECT_EQ(info.lookalike.kind, KIND_CONFUSABLE);
     EXPECT_EQ(info.lookalike.nameStart, 6U);
     EXPECT_STREQ(info.lookalike.pair, "RN/M");
     EXPECT_EQ(info.lookalike.position, 3U);
 
     ASSERT_EQ(m_index.Match("http://examp1ebank.com/", buffer, 3, &info), 1);
-    EXPECT_EQ(info.lookalike.kind, pelorin::LOOKALIKE_SAME_LENGTH);
+    EXPECT_EQ(info.lookalike.kind, KIND_SAME_LENGTH);
     EXPECT_EQ(info.distance, 1);
     EXPECT_EQ(info.score, 100);
-    EXPECT_STREQ(pelorin::LookalikeKindName(info.lookalike.kind), "same length");
+    EXPECT_STREQ(LookalikeKindName(info.lookalike.kind), "same length");
 }
 
 TEST(ExtendedIndex, AnEmptyOrUnusualListMatchesNothingItShouldNot)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "matching/extended_lookalike.h"
-#include "matching/lookalike.h"
+#include "extended_lookalike.h"
+#include "lookalike.h"
 
 namespace pelorin_reference {
 
@@ -86,35 +86,35 @@ std::vector<std::size_t> Removals(const std::string& longer, const std::string& 
 int KindOf(const std::string& name, const std::string& entry)
 {
     if (entry.empty() || name == entry) {
-        return pelorin::LOOKALIKE_NONE;
+        return pelorin::KIND_NONE;
     }
     if (name.size() == entry.size()) {
-        const int distance = EditDistance(name.c_str(), entry.c_str());
-        if (distance >= 1 && distance <= 3 && ConfusableScore(name.c_str(), entry.c_str()) > 0) {
-            return pelorin::LOOKALIKE_SAME_LENGTH;
+        const int distance = pelorin::EditDistance(name.c_str(), entry.c_str());
+        if (distance >= 1 && distance <= 3 && pelorin::ConfusableScore(name.c_str(), entry.c_str()) > 0) {
+            return pelorin::KIND_SAME_LENGTH;
         }
     }
     if (SkeletonOf(name) == SkeletonOf(entry)) {
-        return pelorin::LOOKALIKE_CONFUSABLE;
+        return pelorin::KIND_CONFUSABLE;
     }
     const std::size_t lastDot = entry.rfind('.');
     if ((lastDot == std::string::npos ? entry.size() : lastDot) < pelorin::kMinEditedEntry) {
-        return pelorin::LOOKALIKE_NONE;
+        return pelorin::KIND_NONE;
     }
     const std::vector<std::size_t> inserted = Removals(name, entry);
     if (!inserted.empty()) {
-        return name[inserted[0]] == '-' ? pelorin::LOOKALIKE_HYPHEN
-               : inserted.size() > 1    ? pelorin::LOOKALIKE_DOUBLED
-                                        : pelorin::LOOKALIKE_INSERTED;
+        return name[inserted[0]] == '-' ? pelorin::KIND_HYPHEN
+               : inserted.size() > 1    ? pelorin::KIND_DOUBLED
+                                        : pelorin::KIND_INSERTED;
     }
     if (!Removals(entry, name).empty()) {
-        return pelorin::LOOKALIKE_DROPPED;
+        return pelorin::KIND_DROPPED;
     }
     if (name.size() > entry.size() && name.compare(0, entry.size(), entry) == 0 &&
         (name[entry.size()] == '.' || name[entry.size()] == '-')) {
-        return pelorin::LOOKALIKE_EMBEDDED;
+        return pelorin::KIND_EMBEDDED;
     }
-    return pelorin::LOOKALIKE_NONE;
+    return pelorin::KIND_NONE;
 }
 
 } // namespace
@@ -187,7 +187,7 @@ ExtendedAnswer MatchExtended(const std::vector<std::string>& entries, const std:
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string entry = Upper(entries[i]);
-        if (entry.size() > kMaxHostLength) {
+        if (entry.size() > pelorin::kMaxHostLength) {
             continue;
         }
         for (std::size_t start : starts) {
@@ -196,7 +196,7 @@ ExtendedAnswer MatchExtended(const std::vector<std::string>& entries, const std:
                 break;
             }
             const int kind = KindOf(name, entry);
-            if (kind != pelorin::LOOKALIKE_NONE) {
+            if (kind != pelorin::KIND_NONE) {
                 answer.found = true;
                 answer.index = i;
                 answer.kind = kind;
