@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "extended_lookalike.h"
 #include "match_info.h"
 #include "pod_array.h"
 #include "rule_list.h"
@@ -58,8 +59,9 @@ class ExtendedLookalikeIndex {
     ExtendedLookalikeIndex& operator=(const ExtendedLookalikeIndex&) = delete;
 
     // Prepares list, which must stay alive and unchanged while the index is
-    // used. False when memory is short; the index is then empty.
-    bool Build(const RuleList& list);
+    // used, for DecideLookalike with minEdited. False when memory is short;
+    // the index is then empty.
+    bool Build(const RuleList& list, std::size_t minEdited = kMinEditedEntry);
     void Clear();
 
     // The first entry in list order that the host form of url (BrowserHost)
@@ -93,6 +95,7 @@ class ExtendedLookalikeIndex {
     KeyTable m_skeleton;               // by its confusable skeleton
     KeyTable m_dropped;                // by its text less one character
     std::size_t m_fewestLabels = 0;
+    std::size_t m_minEdited = kMinEditedEntry;
 };
 
 } // namespace pelorin

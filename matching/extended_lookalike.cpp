@@ -157,7 +157,7 @@ int OneInserted(const char* name, std::size_t length, const char* entry, Lookali
 }
 
 int DecideKind(const char* name, std::size_t length, const char* entry, std::size_t entryLength,
-               int maxDistance, LookalikeEvidence* evidence)
+               int maxDistance, std::size_t minEdited, LookalikeEvidence* evidence)
 {
     const LookalikeOutcome sameLength = TestLookalike(name, length, entry, entryLength, maxDistance);
     if (sameLength.failed == LOOKALIKE_PASSES) {
@@ -170,7 +170,7 @@ int DecideKind(const char* name, std::size_t length, const char* entry, std::siz
         DescribePair(name, length, entry, entryLength, evidence);
         return KIND_CONFUSABLE;
     }
-    if (EditableLength(entry, entryLength) < kMinEditedEntry) {
+    if (EditableLength(entry, entryLength) < minEdited) {
         return KIND_NONE;
     }
     if (length == entryLength + 1) {
@@ -276,7 +276,8 @@ std::size_t Skeleton(const char* text, std::size_t length, char* out)
 }
 
 int DecideLookalike(const char* name, std::size_t length, const char* entry,
-                    std::size_t entryLength, int maxDistance, LookalikeEvidence* evidence)
+                    std::size_t entryLength, int maxDistance, std::size_t minEdited,
+                    LookalikeEvidence* evidence)
 {
     if (entryLength == 0 ||
         (length == entryLength && std::memcmp(name, entry, length) == 0)) {
@@ -284,7 +285,7 @@ int DecideLookalike(const char* name, std::size_t length, const char* entry,
     }
     LookalikeEvidence found;
     found.nameStart = evidence->nameStart;
-    found.kind = DecideKind(name, length, entry, entryLength, maxDistance, &found);
+    found.kind = DecideKind(name, length, entry, entryLength, maxDistance, minEdited, &found);
     if (found.kind != KIND_NONE) {
         *evidence = found;
     }

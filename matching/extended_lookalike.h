@@ -57,11 +57,13 @@ std::size_t EditableLength(const char* entry, std::size_t length);
 // (upper-cased, entryLength bytes), KIND_NONE when none does, when they
 // are equal or the entry is empty. Both NUL-terminated, at most
 // kMaxHostLength bytes; maxDistance (1 to kMaxEditCutoff) bounds the
-// same-length kind. The caller tests only names with at least as many labels
+// same-length kind, minEdited (kMinEditedEntry but to measure it) the
+// entries of the one-character and embedded kinds. The caller tests only names with at least as many labels
 // as the entry. evidence is filled on a hit (its nameStart left alone).
 // Allocates nothing.
 int DecideLookalike(const char* name, std::size_t length, const char* entry,
-                    std::size_t entryLength, int maxDistance, LookalikeEvidence* evidence);
+                    std::size_t entryLength, int maxDistance, std::size_t minEdited,
+                    LookalikeEvidence* evidence);
 
 // The confusable skeleton: each of 0 O written O, each of 1 I L | written L,
 // then, left to right, RN written M, VV written W, CL written D. Upper-cased
