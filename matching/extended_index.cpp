@@ -173,7 +173,7 @@ bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
         }
         ++kept;
         bytes += length + 1;
-        variants += length >= m_minEdited ? length : 0;
+        variants += length >= m_scoring.changedLetters ? length : 0;
     }
     PodArray<KeyTable::Keyed> exact;
     PodArray<KeyTable::Keyed> skeleton;
@@ -211,7 +211,7 @@ bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
         PrefixHashes(skeletonText, skeletonLength, prefix);
         skeleton[filed] = {prefix[skeletonLength], entry};
         ++filed;
-        if (length < m_minEdited) {
+        if (length < m_scoring.changedLetters) {
             continue;
         }
         PrefixHashes(upper, length, prefix);
@@ -232,10 +232,10 @@ bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
     return m_exact.Build(exact) && m_skeleton.Build(skeleton) && m_dropped.Build(droppedKept);
 }
 
-bool ExtendedLookalikeIndex::Build(const RuleList& list, std::size_t minEdited)
+bool ExtendedLookalikeIndex::Build(const RuleList& list, const LookalikeScoring& scoring)
 {
     Clear();
-    m_minEdited = minEdited;
+    m_scoring = scoring;
     if (!m_length.Reset(kMaxHostLength + 2) || !m_power.Reset(kHostBufferSize + 1) ||
         !m_sameLength.Build(list)) {
         Clear();
@@ -265,7 +265,7 @@ void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name,
         }
         LookalikeEvidence evidence;
         if (DecideLookalike(scan.host + start, scan.length - start, m_upper.Data() + m_offset[entry],
-                            m_list->LengthAt(entry), scan.maxDistance, m_minEdited,
+                            m_list->LengthAt(entry), scan.maxDistance, m_scoring,
                             &evidence) != KIND_NONE) {
             scan.best = entry;
             return;
@@ -291,7 +291,10 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
         &count);
     Candidates(scan, name, entries, count);
     // One byte inserted: the name less one byte is an entry.
-    if (length - 1 >= m_minEdited && m_length[length - 1] != 0) {
+    const std::size_t shortest = m_scoring.keptLetters < m_scoring.changedLetters
+                                     ? m_scoring.keptLetters
+                                     : m_scoring.changedLetters;
+    if (length - 1 >= shortest && m_length[length - 1] != 0) {
         for (std::size_t at = start; at < scan.length; ++at) {
             if (StartsRun(scan.host, start, at)) {
                 entries = m_exact.Find(HashWithout(scan.prefix, power, start, at, scan.length),
@@ -301,13 +304,13 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
         }
     }
     // One byte dropped: the name is an entry less one byte.
-    if (length + 1 >= m_minEdited && length + 1 <= kMaxHostLength &&
+    if (length + 1 >= m_scoring.changedLetters && length + 1 <= kMaxHostLength &&
         m_length[length + 1] != 0) {
         entries = m_dropped.Find(RangeHash(scan.prefix, power, start, scan.length), &count);
         Candidates(scan, name, entries, count);
     }
     // Embedded: the name begins with an entry and "." or "-".
-    for (std::size_t end = start + m_minEdited; end < scan.length; ++end) {
+    for (std::size_t end = start + m_scoring.keptLetters; end < scan.length; ++end) {
         if ((scan.host[end] == '.' || scan.host[end] == '-') && m_length[end - start] != 0) {
             entries = m_exact.Find(RangeHash(scan.prefix, power, start, end), &count);
             Candidates(scan, name, entries, count);
@@ -323,7 +326,7 @@ void ExtendedLookalikeIndex::Evidence(const Scan& scan, std::uint32_t entry, Mat
         evidence.nameStart = start;
         if (DecideLookalike(scan.host + start, scan.length - start,
                             m_upper.Data() + m_offset[entry], m_list->LengthAt(entry),
-                            scan.maxDistance, m_minEdited, &evidence) != KIND_NONE) {
+                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
             info->lookalike = evidence;
             info->distance = evidence.distance;
             info->score = evidence.score;

@@ -59,9 +59,9 @@ class ExtendedLookalikeIndex {
     ExtendedLookalikeIndex& operator=(const ExtendedLookalikeIndex&) = delete;
 
     // Prepares list, which must stay alive and unchanged while the index is
-    // used, for DecideLookalike with minEdited. False when memory is short;
+    // used, for DecideLookalike with scoring. False when memory is short;
     // the index is then empty.
-    bool Build(const RuleList& list, std::size_t minEdited = kMinEditedEntry);
+    bool Build(const RuleList& list, const LookalikeScoring& scoring = LookalikeScoring());
     void Clear();
 
     // The first entry in list order that the host form of url (BrowserHost)
@@ -95,7 +95,7 @@ class ExtendedLookalikeIndex {
     KeyTable m_skeleton;               // by its confusable skeleton
     KeyTable m_dropped;                // by its text less one character
     std::size_t m_fewestLabels = 0;
-    std::size_t m_minEdited = kMinEditedEntry;
+    LookalikeScoring m_scoring;
 };
 
 } // namespace pelorin

@@ -157,7 +157,7 @@ int OneInserted(const char* name, std::size_t length, const char* entry, Lookali
 }
 
 int DecideKind(const char* name, std::size_t length, const char* entry, std::size_t entryLength,
-               int maxDistance, std::size_t minEdited, LookalikeEvidence* evidence)
+               int maxDistance, const LookalikeScoring& scoring, LookalikeEvidence* evidence)
 {
     const LookalikeOutcome sameLength = TestLookalike(name, length, entry, entryLength, maxDistance);
     if (sameLength.failed == LOOKALIKE_PASSES) {
@@ -170,20 +170,24 @@ int DecideKind(const char* name, std::size_t length, const char* entry, std::siz
         DescribePair(name, length, entry, entryLength, evidence);
         return KIND_CONFUSABLE;
     }
-    if (EditableLength(entry, entryLength) < minEdited) {
-        return KIND_NONE;
-    }
+    const std::size_t editable = EditableLength(entry, entryLength);
     if (length == entryLength + 1) {
         evidence->distance = 1;
         const int kind = OneInserted(name, length, entry, evidence);
-        if (kind != KIND_NONE) {
+        const std::size_t shortest =
+            kind == KIND_INSERTED ? scoring.changedLetters : scoring.keptLetters;
+        if (kind != KIND_NONE && editable >= shortest) {
             return kind;
         }
     }
-    if (length + 1 == entryLength && InsertionAt(entry, entryLength, name) != entryLength) {
+    if (length + 1 == entryLength && editable >= scoring.changedLetters &&
+        InsertionAt(entry, entryLength, name) != entryLength) {
         evidence->distance = 1;
         evidence->position = InsertionAt(entry, entryLength, name);
         return KIND_DROPPED;
+    }
+    if (editable < scoring.keptLetters) {
+        return KIND_NONE;
     }
     if (length > entryLength && (name[entryLength] == '.' || name[entryLength] == '-') &&
         std::memcmp(name, entry, entryLength) == 0) {
@@ -276,8 +280,8 @@ std::size_t Skeleton(const char* text, std::size_t length, char* out)
 }
 
 int DecideLookalike(const char* name, std::size_t length, const char* entry,
-                    std::size_t entryLength, int maxDistance, std::size_t minEdited,
-                    LookalikeEvidence* evidence)
+                    std::size_t entryLength, int maxDistance,
+                    const LookalikeScoring& scoring, LookalikeEvidence* evidence)
 {
     if (entryLength == 0 ||
         (length == entryLength && std::memcmp(name, entry, length) == 0)) {
@@ -285,7 +289,7 @@ int DecideLookalike(const char* name, std::size_t length, const char* entry,
     }
     LookalikeEvidence found;
     found.nameStart = evidence->nameStart;
-    found.kind = DecideKind(name, length, entry, entryLength, maxDistance, minEdited, &found);
+    found.kind = DecideKind(name, length, entry, entryLength, maxDistance, scoring, &found);
     if (found.kind != KIND_NONE) {
         *evidence = found;
     }

@@ -45,10 +45,13 @@ constexpr int kLookalikeKindCount = 8;
 // "same length", "confusable", ...; "" for KIND_NONE or out of range.
 const char* LookalikeKindName(int kind);
 
-// The one-character kinds and the embedded kind accept only an entry with at
-// least this many bytes before its last dot: below it, everyday names
-// imitate it by chance (see the evaluation in the benchmark).
-constexpr std::size_t kMinEditedEntry = 5;
+// The shortest entries, counted in bytes before their last dot, that the
+// one-character and embedded kinds accept: below them everyday names imitate
+// an entry by chance. Chosen from the evaluation that the benchmark runs.
+struct LookalikeScoring {
+    std::size_t keptLetters = 3;    // hyphen, doubled, embedded: the entry's letters all there
+    std::size_t changedLetters = 6; // inserted, dropped: a letter added or taken away
+};
 
 // The bytes of entry before its last dot (all of them when it has none).
 std::size_t EditableLength(const char* entry, std::size_t length);
@@ -57,13 +60,13 @@ std::size_t EditableLength(const char* entry, std::size_t length);
 // (upper-cased, entryLength bytes), KIND_NONE when none does, when they
 // are equal or the entry is empty. Both NUL-terminated, at most
 // kMaxHostLength bytes; maxDistance (1 to kMaxEditCutoff) bounds the
-// same-length kind, minEdited (kMinEditedEntry but to measure it) the
-// entries of the one-character and embedded kinds. The caller tests only names with at least as many labels
+// same-length kind, scoring the entries of the one-character and embedded
+// kinds. The caller tests only names with at least as many labels
 // as the entry. evidence is filled on a hit (its nameStart left alone).
 // Allocates nothing.
 int DecideLookalike(const char* name, std::size_t length, const char* entry,
-                    std::size_t entryLength, int maxDistance, std::size_t minEdited,
-                    LookalikeEvidence* evidence);
+                    std::size_t entryLength, int maxDistance,
+                    const LookalikeScoring& scoring, LookalikeEvidence* evidence);
 
 // The confusable skeleton: each of 0 O written O, each of 1 I L | written L,
 // then, left to right, RN written M, VV written W, CL written D. Upper-cased

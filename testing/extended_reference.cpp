@@ -97,18 +97,26 @@ int KindOf(const std::string& name, const std::string& entry)
     if (SkeletonOf(name) == SkeletonOf(entry)) {
         return pelorin::KIND_CONFUSABLE;
     }
+    const pelorin::LookalikeScoring scoring;
     const std::size_t lastDot = entry.rfind('.');
-    if ((lastDot == std::string::npos ? entry.size() : lastDot) < pelorin::kMinEditedEntry) {
-        return pelorin::KIND_NONE;
-    }
-    const std::vector<std::size_t> inserted = Removals(name, entry);
+    const std::size_t editable = lastDot == std::string::npos ? entry.size() : lastDot;
+    const bool kept = editable >= scoring.keptLetters;
+    const bool changed = editable >= scoring.changedLetters;
+    const std::vector<std::size_t> inserted =
+        name.size() == entry.size() + 1 ? Removals(name, entry) : std::vector<std::size_t>();
     if (!inserted.empty()) {
-        return name[inserted[0]] == '-' ? pelorin::KIND_HYPHEN
-               : inserted.size() > 1    ? pelorin::KIND_DOUBLED
-                                        : pelorin::KIND_INSERTED;
+        const int kind = name[inserted[0]] == '-' ? pelorin::KIND_HYPHEN
+                         : inserted.size() > 1    ? pelorin::KIND_DOUBLED
+                                                  : pelorin::KIND_INSERTED;
+        if (kind == pelorin::KIND_INSERTED ? changed : kept) {
+            return kind;
+        }
     }
-    if (!Removals(entry, name).empty()) {
+    if (changed && entry.size() == name.size() + 1 && !Removals(entry, name).empty()) {
         return pelorin::KIND_DROPPED;
+    }
+    if (!kept) {
+        return pelorin::KIND_NONE;
     }
     if (name.size() > entry.size() && name.compare(0, entry.size(), entry) == 0 &&
         (name[entry.size()] == '.' || name[entry.size()] == '-')) {

@@ -106,7 +106,7 @@ class KindTable : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        for (const char* entry : {"examplebank.com", "wallet-online.net", "modern.org", "ups.com"}) {
+        for (const char* entry : {"examplebank.com", "wallet-online.net", "modern.org", "ups.com", "hp.com"}) {
             ASSERT_TRUE(m_list.Append(entry));
         }
         ASSERT_TRUE(m_index.Build(m_list));
@@ -171,7 +171,10 @@ TEST_F(KindTable, OneCharacter)
             {"exmplbank.com", KIND_NONE},
             // Too short an entry to be told from everyday names by one byte.
             {"cups.com", KIND_NONE},
-            {"up.com", KIND_NONE}});
+            {"up.com", KIND_NONE},
+            {"upps.com", KIND_DOUBLED},
+            {"hpp.com", KIND_NONE},
+            {"h-p.com", KIND_NONE}});
 }
 
 TEST_F(KindTable, Embedded)
@@ -181,7 +184,9 @@ TEST_F(KindTable, Embedded)
             {"wallet-online.net.example", KIND_EMBEDDED},
             {"examplebank.community", KIND_NONE},
             {"myexamplebank.com.example", KIND_NONE},
-            {"ups.com.example", KIND_NONE}});
+            {"ups.com.example", KIND_EMBEDDED},
+            // Too short an entry: everyday names begin with it by chance.
+            {"hp.com-secure.example", KIND_NONE}});
 }
 
 TEST_F(KindTable, TheSiteAndItsSubdomainsAreNeverReported)
