@@ -168,6 +168,7 @@ int DecideKind(const char* name, std::size_t length, const char* entry, std::siz
     }
     if (SameSkeleton(name, length, entry, entryLength)) {
         DescribePair(name, length, entry, entryLength, evidence);
+        evidence->distance = BoundedEditDistance(name, entry, kMaxEditCutoff);
         return KIND_CONFUSABLE;
     }
     const std::size_t editable = EditableLength(entry, entryLength);

@@ -16,7 +16,7 @@ enum MatchForm {
 struct LookalikeEvidence {
     int kind = 0;              // a LookalikeKind; 0 in the default test
     std::size_t nameStart = 0; // where the tested name begins in the host form
-    int distance = 0;          // edit distance of name and entry
+    int distance = 0;          // edit distance of name and entry; over kMaxEditCutoff: that + 1
     int score = 0;             // the same-length kind's confusable score
     std::size_t position = 0;  // where in the name the two first differ
     char pair[8] = {};         // confusable kind: the two spellings, as "RN/M"

@@ -2,9 +2,12 @@
 // "Lookalike" attribute, through the rule store.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "rules.h"
+#include "rules_tool/rules_commands.h"
 #include "test_support.h"
 #include "text.h"
 
@@ -78,6 +81,54 @@ TEST(LookalikeMode, TheAllowAndBlockListsStillComeFirst)
     WriteFile(dir.File("PelorinLib.DAT"), "<R><SensitivityList");
     EXPECT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 0);
     EXPECT_EQ(rules.Lookalike(), LOOKALIKE_MODE_EXACT);
+}
+
+struct ExplainCase {
+    const char* url;
+    std::vector<std::string> lines; // each must appear in the output
+};
+
+std::string RunExplain(const std::vector<std::string>& args)
+{
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(rules_tool::RunRulesTool(args, in, out, err), 0) << err.str();
+    return out.str();
+}
+
+TEST(LookalikeMode, ExplainShowsTheTestedHostTheKindAndTheEvidence)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R><SensitivityList Lookalike=\"extended\"><E Key=\"examplebank.com\"/>"
+              "</SensitivityList></R>");
+    const ExplainCase cases[] = {
+        {"http://user@login.exarnplebank.com:443/x",
+         {"  tested   LOGIN.EXARNPLEBANK.COM and its parent names (Lookalike=\"extended\")",
+          "  kind     confusable: EXARNPLEBANK.COM against the entry, distance 2, RN/M at byte "
+          "3"}},
+        {"http://examp1ebank.com/",
+         {"  kind     same length: EXAMP1EBANK.COM against the entry, distance 1, score +100, "
+          "first differs at byte 5"}},
+        {"http://examplebank.com-secure.example/",
+         {"  kind     embedded: EXAMPLEBANK.COM-SECURE.EXAMPLE against the entry, distance 15"}},
+        {"http://[::1]:80/", {"  tested   an IP literal, never a lookalike"}},
+        {"http://a@b@c:1:2/", {"  tested   no host a browser would connect to"}},
+    };
+    for (const ExplainCase& c : cases) {
+        const std::string text = RunExplain({"explain", dir.File("PelorinLib.DAT"), c.url});
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(text.find(line), std::string::npos) << c.url << "\n" << text;
+        }
+    }
+    const std::string json = RunExplain(
+        {"explain", "--json", dir.File("PelorinLib.DAT"), "http://login.exarnplebank.com/"});
+    EXPECT_NE(json.find("\"lookalike_test\":\"extended\",\"tested\":\"LOGIN.EXARNPLEBANK.COM\","
+                        "\"ip_literal\":false,\"kind\":\"confusable\",\"tested_name\":"
+                        "\"EXARNPLEBANK.COM\",\"position\":3,\"pair\":\"RN/M\""),
+              std::string::npos)
+        << json;
 }
 
 } // namespace
