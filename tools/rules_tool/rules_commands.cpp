@@ -490,9 +490,9 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
     if (e.verdict == VERDICT_LOOKALIKE) {
         out << ",\"distance\":" << e.distance << ",\"score\":" << e.score;
     }
-    out << ",\"lookalike_test\":" << JsonString(e.extended ? kLookalikeExtended : kLookalikeExact);
+    // Only a file that chose the extended test adds its fields.
     if (e.extended) {
-        out << ",\"tested\":" << (e.testedLength > 0 ? JsonString(e.tested) : std::string("null"))
+        out << ",\"lookalike_test\":" << JsonString(kLookalikeExtended) << ",\"tested\":" << (e.testedLength > 0 ? JsonString(e.tested) : std::string("null"))
             << ",\"ip_literal\":" << (e.testedLength == kIpLiteralHost ? "true" : "false");
     }
     if (e.extended && e.verdict == VERDICT_LOOKALIKE) {
