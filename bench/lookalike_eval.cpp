@@ -81,8 +81,8 @@ std::vector<std::string> ReadWords(const char* path)
     std::vector<std::string> words;
     std::string word;
     while (std::getline(in, word)) {
-        if (word.size() >= 3 && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") ==
-                                    std::string::npos) {
+        if (word.size() >= 3 &&
+            word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
             words.push_back(word);
         }
     }
@@ -191,7 +191,7 @@ std::string MakeLookalike(Random& random, const std::string& kind, const std::st
     return host.substr(0, dot + 1) + tld;
 }
 
-const char* const kMadeKinds[] = {"same length", "confusable", "hyphen",  "doubled", "inserted",
+const char* const kMadeKinds[] = {"same length", "confusable", "hyphen",  "doubled",  "inserted",
                                   "dropped",     "embedded",   "swapped", "other TLD"};
 // The kinds the extended test names; the others are measured, not claimed.
 constexpr std::size_t kNamedKinds = 7;

@@ -322,7 +322,8 @@ double Mean(const ScanFigures& figures)
     for (long long latency : figures.latencies) {
         sum += latency;
     }
-    return figures.latencies.empty() ? 0 : Micro(sum) / static_cast<double>(figures.latencies.size());
+    return figures.latencies.empty() ? 0
+                                     : Micro(sum) / static_cast<double>(figures.latencies.size());
 }
 
 void PrintModes(std::map<std::string, Row>& rows)
@@ -334,7 +335,8 @@ void PrintModes(std::map<std::string, Row>& rows)
     }
     std::printf("\nLookalike tests (the rules of the 1,000-entry block list, 2,000 sensitive "
                 "entries, the same workload, one thread)\n\n");
-    std::printf("| Lookalike | median us | mean us | p99 us | scans/s | heap bytes while scanning |\n");
+    std::printf(
+        "| Lookalike | median us | mean us | p99 us | scans/s | heap bytes while scanning |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     for (const ModeSetup& mode : g_modes) {
         const std::string key = std::string("lookalike|") + mode.name;

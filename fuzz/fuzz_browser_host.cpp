@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "extended_index.h"
 #include "extended_lookalike.h"
-#include "text.h"
 #include "extended_reference.h"
+#include "fuzz_support.h"
+#include "text.h"
 
 using namespace pelorin;
 
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Expect(std::strlen(host) == static_cast<std::size_t>(length), "host terminated");
         fuzz::Expect(form.host == host, "host form as the straight reading's");
     }
-    std::vector<std::string> entries(lines.begin() + 1,
-                                     lines.begin() + static_cast<std::ptrdiff_t>(
-                                                         lines.size() < 9 ? lines.size() : 9));
+    std::vector<std::string> entries(
+        lines.begin() + 1,
+        lines.begin() + static_cast<std::ptrdiff_t>(lines.size() < 9 ? lines.size() : 9));
     RuleList list;
     for (const std::string& entry : entries) {
         if (!list.Append(entry.c_str())) {

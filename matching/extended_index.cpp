@@ -253,8 +253,8 @@ bool ExtendedLookalikeIndex::Build(const RuleList& list, const LookalikeScoring&
     return true;
 }
 
-void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name,
-                                        const std::uint32_t* entries, std::size_t count) const
+void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name, const std::uint32_t* entries,
+                                        std::size_t count) const
 {
     const std::size_t start = scan.nameStart[name];
     const std::size_t nameLabels = scan.names - name;
@@ -264,9 +264,9 @@ void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name,
             continue;
         }
         LookalikeEvidence evidence;
-        if (DecideLookalike(scan.host + start, scan.length - start, m_upper.Data() + m_offset[entry],
-                            m_list->LengthAt(entry), scan.maxDistance, m_scoring,
-                            &evidence) != KIND_NONE) {
+        if (DecideLookalike(scan.host + start, scan.length - start,
+                            m_upper.Data() + m_offset[entry], m_list->LengthAt(entry),
+                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
             scan.best = entry;
             return;
         }
@@ -279,9 +279,8 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
     const std::size_t length = scan.length - start;
     const std::uint64_t* power = m_power.Data();
     const SameLengthFilter filter = {m_labels.Data(), scan.names - name, scan.best};
-    const std::uint32_t same =
-        m_sameLength.FirstOfLength(scan.host + start, length, scan.maxDistance, AcceptSameLength,
-                                   &filter, nullptr);
+    const std::uint32_t same = m_sameLength.FirstOfLength(
+        scan.host + start, length, scan.maxDistance, AcceptSameLength, &filter, nullptr);
     if (same != SensitiveIndex::kNoEntry) {
         scan.best = same;
     }
@@ -297,8 +296,8 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
     if (length - 1 >= shortest && m_length[length - 1] != 0) {
         for (std::size_t at = start; at < scan.length; ++at) {
             if (StartsRun(scan.host, start, at)) {
-                entries = m_exact.Find(HashWithout(scan.prefix, power, start, at, scan.length),
-                                       &count);
+                entries =
+                    m_exact.Find(HashWithout(scan.prefix, power, start, at, scan.length), &count);
                 Candidates(scan, name, entries, count);
             }
         }
@@ -353,15 +352,15 @@ int ExtendedLookalikeIndex::Match(const char* url, char* buffer, int maxDistance
     scan.names = 0;
     scan.skeletonLength = 0;
     for (std::size_t start = 0; start <= scan.length;) {
-        const char* dot = static_cast<const char*>(
-            std::memchr(scan.host + start, '.', scan.length - start));
-        const std::size_t end = dot != nullptr ? static_cast<std::size_t>(dot - scan.host)
-                                               : scan.length;
+        const char* dot =
+            static_cast<const char*>(std::memchr(scan.host + start, '.', scan.length - start));
+        const std::size_t end =
+            dot != nullptr ? static_cast<std::size_t>(dot - scan.host) : scan.length;
         scan.nameStart[scan.names] = static_cast<std::uint16_t>(start);
         scan.skeletonStart[scan.names] = static_cast<std::uint16_t>(scan.skeletonLength);
         ++scan.names;
-        scan.skeletonLength += Skeleton(scan.host + start, end - start,
-                                        scan.skeleton + scan.skeletonLength);
+        scan.skeletonLength +=
+            Skeleton(scan.host + start, end - start, scan.skeleton + scan.skeletonLength);
         if (end < scan.length) {
             scan.skeleton[scan.skeletonLength++] = '.';
         }

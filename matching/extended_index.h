@@ -86,14 +86,14 @@ class ExtendedLookalikeIndex {
 
     const RuleList* m_list = nullptr;
     SensitiveIndex m_sameLength;
-    PodArray<char> m_upper;            // upper-cased entries, NUL-separated
-    PodArray<std::uint32_t> m_offset;  // of each entry, by list index
-    PodArray<std::uint32_t> m_labels;  // of each entry, by list index
-    PodArray<unsigned char> m_length;  // 1 where an entry has that length
-    PodArray<std::uint64_t> m_power;   // of the hash base
-    KeyTable m_exact;                  // by the entry's text
-    KeyTable m_skeleton;               // by its confusable skeleton
-    KeyTable m_dropped;                // by its text less one character
+    PodArray<char> m_upper;           // upper-cased entries, NUL-separated
+    PodArray<std::uint32_t> m_offset; // of each entry, by list index
+    PodArray<std::uint32_t> m_labels; // of each entry, by list index
+    PodArray<unsigned char> m_length; // 1 where an entry has that length
+    PodArray<std::uint64_t> m_power;  // of the hash base
+    KeyTable m_exact;                 // by the entry's text
+    KeyTable m_skeleton;              // by its confusable skeleton
+    KeyTable m_dropped;               // by its text less one character
     std::size_t m_fewestLabels = 0;
     LookalikeScoring m_scoring;
 };

@@ -142,7 +142,8 @@ bool SameSkeleton(const char* name, std::size_t length, const char* entry, std::
     return sizeA == sizeB && std::memcmp(a, b, sizeA) == 0;
 }
 
-int OneInserted(const char* name, std::size_t length, const char* entry, LookalikeEvidence* evidence)
+int OneInserted(const char* name, std::size_t length, const char* entry,
+                LookalikeEvidence* evidence)
 {
     const std::size_t at = InsertionAt(name, length, entry);
     if (at == length) {
@@ -159,7 +160,8 @@ int OneInserted(const char* name, std::size_t length, const char* entry, Lookali
 int DecideKind(const char* name, std::size_t length, const char* entry, std::size_t entryLength,
                int maxDistance, const LookalikeScoring& scoring, LookalikeEvidence* evidence)
 {
-    const LookalikeOutcome sameLength = TestLookalike(name, length, entry, entryLength, maxDistance);
+    const LookalikeOutcome sameLength =
+        TestLookalike(name, length, entry, entryLength, maxDistance);
     if (sameLength.failed == LOOKALIKE_PASSES) {
         evidence->distance = sameLength.distance;
         evidence->score = sameLength.score;
@@ -219,7 +221,8 @@ int BrowserHost(const char* url, char* host)
     if (start != end && *start == '[') {
         return kIpLiteralHost;
     }
-    const char* colon = static_cast<const char*>(std::memchr(start, ':', static_cast<std::size_t>(end - start)));
+    const char* colon =
+        static_cast<const char*>(std::memchr(start, ':', static_cast<std::size_t>(end - start)));
     if (colon != nullptr) {
         if (!AllDigits(colon + 1, static_cast<std::size_t>(end - colon - 1))) {
             return kNoHost;
@@ -281,11 +284,10 @@ std::size_t Skeleton(const char* text, std::size_t length, char* out)
 }
 
 int DecideLookalike(const char* name, std::size_t length, const char* entry,
-                    std::size_t entryLength, int maxDistance,
-                    const LookalikeScoring& scoring, LookalikeEvidence* evidence)
+                    std::size_t entryLength, int maxDistance, const LookalikeScoring& scoring,
+                    LookalikeEvidence* evidence)
 {
-    if (entryLength == 0 ||
-        (length == entryLength && std::memcmp(name, entry, length) == 0)) {
+    if (entryLength == 0 || (length == entryLength && std::memcmp(name, entry, length) == 0)) {
         return KIND_NONE;
     }
     LookalikeEvidence found;

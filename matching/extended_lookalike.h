@@ -65,8 +65,8 @@ std::size_t EditableLength(const char* entry, std::size_t length);
 // as the entry. evidence is filled on a hit (its nameStart left alone).
 // Allocates nothing.
 int DecideLookalike(const char* name, std::size_t length, const char* entry,
-                    std::size_t entryLength, int maxDistance,
-                    const LookalikeScoring& scoring, LookalikeEvidence* evidence);
+                    std::size_t entryLength, int maxDistance, const LookalikeScoring& scoring,
+                    LookalikeEvidence* evidence);
 
 // The confusable skeleton: each of 0 O written O, each of 1 I L | written L,
 // then, left to right, RN written M, VV written W, CL written D. Upper-cased

@@ -51,8 +51,7 @@ class SensitiveIndex {
     // distance of 1 to maxDistance from it and scores above 0; its distance
     // and score to info when given. kNoEntry when none. Allocates nothing.
     std::uint32_t FirstOfLength(const char* upperHost, std::size_t length, int maxDistance,
-                                EntryFilter accept, const void* context,
-                                MatchInfo* info) const;
+                                EntryFilter accept, const void* context, MatchInfo* info) const;
 
     // Heap bytes the index holds, the list's own not counted.
     std::size_t MemoryBytes() const;

@@ -75,7 +75,7 @@ class CRules {
     RuleList m_sensitivityList;
     ListIndex m_whiteIndex;
     ListIndex m_blackIndex;
-    SensitiveIndex m_sensitivityIndex; // the default test
+    SensitiveIndex m_sensitivityIndex;      // the default test
     ExtendedLookalikeIndex m_extendedIndex; // prepared instead when the file chose it
     LookalikeMode m_lookalike = LOOKALIKE_MODE_EXACT;
     // Only goes from 0 to 1, after Load has released the lock.

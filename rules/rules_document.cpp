@@ -65,15 +65,14 @@ const char* LookalikeValue(const TiXmlDocument& doc)
 
 LookalikeMode LookalikeModeOf(const char* value)
 {
-    return value != nullptr && std::strcmp(value, kLookalikeExtended) == 0
-               ? LOOKALIKE_MODE_EXTENDED
-               : LOOKALIKE_MODE_EXACT;
+    return value != nullptr && std::strcmp(value, kLookalikeExtended) == 0 ? LOOKALIKE_MODE_EXTENDED
+                                                                           : LOOKALIKE_MODE_EXACT;
 }
 
 bool IsLookalikeValue(const char* value)
 {
-    return value != nullptr &&
-           (std::strcmp(value, kLookalikeExact) == 0 || std::strcmp(value, kLookalikeExtended) == 0);
+    return value != nullptr && (std::strcmp(value, kLookalikeExact) == 0 ||
+                                std::strcmp(value, kLookalikeExtended) == 0);
 }
 
 int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)

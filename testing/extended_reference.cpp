@@ -90,7 +90,8 @@ int KindOf(const std::string& name, const std::string& entry)
     }
     if (name.size() == entry.size()) {
         const int distance = pelorin::EditDistance(name.c_str(), entry.c_str());
-        if (distance >= 1 && distance <= 3 && pelorin::ConfusableScore(name.c_str(), entry.c_str()) > 0) {
+        if (distance >= 1 && distance <= 3 &&
+            pelorin::ConfusableScore(name.c_str(), entry.c_str()) > 0) {
             return pelorin::KIND_SAME_LENGTH;
         }
     }
@@ -186,10 +187,9 @@ ExtendedAnswer MatchExtended(const std::vector<std::string>& entries, const std:
     for (const std::string& raw : entries) {
         const std::string entry = Upper(raw);
         const std::string dotted = "." + entry;
-        if (!entry.empty() &&
-            (host == entry || (host.size() >= dotted.size() &&
-                               host.compare(host.size() - dotted.size(), dotted.size(),
-                                            dotted) == 0))) {
+        if (!entry.empty() && (host == entry || (host.size() >= dotted.size() &&
+                                                 host.compare(host.size() - dotted.size(),
+                                                              dotted.size(), dotted) == 0))) {
             return answer;
         }
     }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "extended_index.h"
-#include "text.h"
 #include "extended_reference.h"
 #include "rule_list.h"
 #include "test_random.h"
+#include "text.h"
 
 using namespace pelorin;
 
@@ -28,10 +28,10 @@ template <std::size_t N> const char* Pick(Random& random, const char* const (&pi
 }
 
 const char* const kEntryPieces[] = {"rn", "m", "vv", "w",  "cl", "d", "o", "0", "l",
-                                    "1",  "i", "e", "ab", "-",  ".", "x", "c", "n"};
+                                    "1",  "i", "e",  "ab", "-",  ".", "x", "c", "n"};
 const char* const kEndings[] = {"", ".com", ".co", ".net", "."};
-const char* const kNoise[] = {"-", ".", "x", "e", "m", "rn", "1", "%41", "%2e", "%", "%0",
-                              "@", ":", "\xC9", "vv", "cl", "A"};
+const char* const kNoise[] = {"-", ".",  "x", "e", "m",    "rn", "1",  "%41", "%2e",
+                              "%", "%0", "@", ":", "\xC9", "vv", "cl", "A"};
 
 std::string Entry(Random& random)
 {
@@ -108,8 +108,7 @@ std::size_t ListsPerShard()
 {
     const char* cases = std::getenv("PELORIN_DIFFERENTIAL_CASES");
     // The variable counts cases over every shard; each list has about 100.
-    return cases != nullptr ? std::strtoul(cases, nullptr, 10) / kShards / 100 + 1
-                            : kListsPerShard;
+    return cases != nullptr ? std::strtoul(cases, nullptr, 10) / kShards / 100 + 1 : kListsPerShard;
 }
 
 class ExtendedDifferential : public ::testing::TestWithParam<std::size_t> {};

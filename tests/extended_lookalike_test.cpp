@@ -8,14 +8,13 @@
 
 #include "extended_index.h"
 #include "extended_lookalike.h"
-#include "text.h"
 #include "extended_reference.h"
 #include "rule_list.h"
+#include "text.h"
 
 using namespace pelorin;
 
 namespace {
-
 
 struct HostCase {
     const char* url;
@@ -106,7 +105,8 @@ class KindTable : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        for (const char* entry : {"examplebank.com", "wallet-online.net", "modern.org", "ups.com", "hp.com"}) {
+        for (const char* entry :
+             {"examplebank.com", "wallet-online.net", "modern.org", "ups.com", "hp.com"}) {
             ASSERT_TRUE(m_list.Append(entry));
         }
         ASSERT_TRUE(m_index.Build(m_list));
@@ -123,8 +123,7 @@ class KindTable : public ::testing::Test {
                 char buffer[kMatchedRuleSize] = {};
                 MatchInfo info;
                 const int found = m_index.Match(url.c_str(), buffer, 3, &info);
-                EXPECT_EQ(found != 0 ? info.lookalike.kind : KIND_NONE, c.kind)
-                    << url;
+                EXPECT_EQ(found != 0 ? info.lookalike.kind : KIND_NONE, c.kind) << url;
                 const pelorin_reference::ExtendedAnswer answer =
                     pelorin_reference::MatchExtended(entries, url);
                 EXPECT_EQ(answer.found ? answer.kind : KIND_NONE, c.kind) << url;

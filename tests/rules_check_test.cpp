@@ -116,8 +116,10 @@ TEST(Check, ReportsEachFindingAtItsLine)
          "\n<BlackList Lookalike=\"\"/>\n</R>",
          {{"lookalike-value", 3}},
          0},
-        {"empty lookalike value", "<R><SensitivityList Lookalike=\"\"/></R>",
-         {{"lookalike-value", 1}}, 0},
+        {"empty lookalike value",
+         "<R><SensitivityList Lookalike=\"\"/></R>",
+         {{"lookalike-value", 1}},
+         0},
         {"no root element", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n", {{"no-root", 0}}, 0},
     };
     for (const FindingCase& c : cases) {

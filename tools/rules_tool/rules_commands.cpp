@@ -492,15 +492,16 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
     }
     // Only a file that chose the extended test adds its fields.
     if (e.extended) {
-        out << ",\"lookalike_test\":" << JsonString(kLookalikeExtended) << ",\"tested\":" << (e.testedLength > 0 ? JsonString(e.tested) : std::string("null"))
+        out << ",\"lookalike_test\":" << JsonString(kLookalikeExtended)
+            << ",\"tested\":" << (e.testedLength > 0 ? JsonString(e.tested) : std::string("null"))
             << ",\"ip_literal\":" << (e.testedLength == kIpLiteralHost ? "true" : "false");
     }
     if (e.extended && e.verdict == VERDICT_LOOKALIKE) {
         out << ",\"kind\":" << JsonString(LookalikeKindName(e.evidence.kind))
             << ",\"tested_name\":" << JsonString(e.tested.substr(e.evidence.nameStart))
-            << ",\"position\":" << e.evidence.position
-            << ",\"pair\":" << (e.evidence.kind == KIND_CONFUSABLE ? JsonString(e.evidence.pair)
-                                                                   : std::string("null"));
+            << ",\"position\":" << e.evidence.position << ",\"pair\":"
+            << (e.evidence.kind == KIND_CONFUSABLE ? JsonString(e.evidence.pair)
+                                                   : std::string("null"));
     }
     out << ",\"near\":[";
     for (std::size_t i = 0; i < e.near.size(); ++i) {
