@@ -59,26 +59,26 @@ void KeyTable::Clear()
     m_slots.Clear();
 }
 
-bool KeyTable::Build(PodArray<Keyed>& pairs)
+bool KeyTable::Build(Keyed* pairs, std::size_t count)
 {
     Clear();
-    Keyed* begin = pairs.Data();
-    Keyed* end = begin + pairs.Count();
+    Keyed* begin = pairs;
+    Keyed* end = pairs + count;
     std::sort(begin, end, [](const Keyed& a, const Keyed& b) {
         return a.key != b.key ? a.key < b.key : a.entry < b.entry;
     });
     std::size_t distinct = 0;
-    for (std::size_t i = 0; i < pairs.Count(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i == 0 || pairs[i].key != pairs[i - 1].key) {
             ++distinct;
         }
     }
     const std::size_t slots = HashTableSize(distinct);
-    if (slots == 0 || !m_entries.Reset(pairs.Count()) || !m_slots.Reset(slots)) {
+    if (slots == 0 || !m_entries.Reset(count) || !m_slots.Reset(slots)) {
         Clear();
         return false;
     }
-    for (std::size_t i = 0; i < pairs.Count(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         m_entries[i] = pairs[i].entry;
         if (i != 0 && pairs[i].key == pairs[i - 1].key) {
             continue;
@@ -88,7 +88,7 @@ bool KeyTable::Build(PodArray<Keyed>& pairs)
             slot = (slot + 1) & (slots - 1);
         }
         std::size_t last = i + 1;
-        while (last < pairs.Count() && pairs[last].key == pairs[i].key) {
+        while (last < count && pairs[last].key == pairs[i].key) {
             ++last;
         }
         m_slots[slot] = {pairs[i].key, static_cast<std::uint32_t>(i),
@@ -163,32 +163,30 @@ void ExtendedLookalikeIndex::Clear()
 
 bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
 {
+    const std::size_t count = list.Count();
     std::size_t kept = 0;
-    std::size_t variants = 0;
     std::size_t bytes = 0;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::size_t length = list.LengthAt(i);
         if (length == 0 || length > kMaxHostLength) {
             continue;
         }
         ++kept;
         bytes += length + 1;
-        variants += length >= m_scoring.changedLetters ? length : 0;
     }
     PodArray<KeyTable::Keyed> exact;
     PodArray<KeyTable::Keyed> skeleton;
     PodArray<KeyTable::Keyed> dropped;
-    if (list.Count() >= 0xFFFFFFFFu || bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) ||
-        !m_offset.Reset(list.Count()) || !m_labels.Reset(list.Count()) || !exact.Reset(kept) ||
-        !skeleton.Reset(kept) || !dropped.Reset(variants)) {
+    if (count >= 0xFFFFFFFFu || bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) ||
+        !m_offset.Reset(count) || !m_labels.Reset(count) || !exact.Reset(kept) ||
+        !skeleton.Reset(kept)) {
         return false;
     }
     std::uint64_t prefix[kHostBufferSize + 1];
     char skeletonText[kHostBufferSize];
     std::size_t used = 0;
     std::size_t filed = 0;
-    std::size_t variant = 0;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::size_t length = list.LengthAt(i);
         // An entry that is never tested has more labels than any name.
         m_labels[i] = 0xFFFFFFFFu;
@@ -216,20 +214,15 @@ bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
         }
         PrefixHashes(upper, length, prefix);
         for (std::size_t at = 0; at < length; ++at) {
-            if (StartsRun(upper, 0, at)) {
-                dropped[variant++] = {HashWithout(prefix, m_power.Data(), 0, at, length), entry};
+            const KeyTable::Keyed variant = {HashWithout(prefix, m_power.Data(), 0, at, length),
+                                             entry};
+            if (StartsRun(upper, 0, at) && !dropped.Append(&variant, 1)) {
+                return false;
             }
         }
     }
-    // Runs of equal bytes file fewer variants than the bytes counted.
-    PodArray<KeyTable::Keyed> droppedKept;
-    if (!droppedKept.Reset(variant)) {
-        return false;
-    }
-    if (variant != 0) {
-        std::memcpy(droppedKept.Data(), dropped.Data(), variant * sizeof(KeyTable::Keyed));
-    }
-    return m_exact.Build(exact) && m_skeleton.Build(skeleton) && m_dropped.Build(droppedKept);
+    return m_exact.Build(exact.Data(), filed) && m_skeleton.Build(skeleton.Data(), filed) &&
+           m_dropped.Build(dropped.Data(), dropped.Count());
 }
 
 bool ExtendedLookalikeIndex::Build(const RuleList& list, const LookalikeScoring& scoring)

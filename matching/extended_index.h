@@ -31,9 +31,9 @@ class KeyTable {
     KeyTable(const KeyTable&) = delete;
     KeyTable& operator=(const KeyTable&) = delete;
 
-    // Files pairs (reordered here); false when memory is short, and the
-    // table is then empty.
-    bool Build(PodArray<Keyed>& pairs);
+    // Files the count pairs (reordered here); false when memory is short,
+    // and the table is then empty.
+    bool Build(Keyed* pairs, std::size_t count);
     void Clear();
 
     // The entries filed under key, in list order; count 0 when none.
