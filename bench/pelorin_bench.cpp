@@ -184,12 +184,12 @@ int ClassifyWith(bool reference, CRules& rules, const char* url, char* buffer)
     return rules.Classify(url, verdict, buffer);
 }
 
-void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared)
+// Times classify on each URL in turn from first, one per iteration.
+template <typename Classify>
+ScanFigures TimeScans(benchmark::State& state, const std::vector<std::string>& urls,
+                      std::size_t first, Classify classify)
 {
-    const int thread = state.thread_index();
-    CRules& rules = *setup->objects[shared ? 0 : thread];
-    const std::vector<std::string>& urls = setup->workload.urls;
-    std::size_t next = static_cast<std::size_t>(thread) * (urls.size() / kMostThreads);
+    std::size_t next = first;
     ScanFigures figures;
     figures.latencies.reserve(static_cast<std::size_t>(state.max_iterations));
     char buffer[kMatchedRuleSize];
@@ -198,11 +198,22 @@ void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared
         const char* url = urls[next].c_str();
         next = next + 1 == urls.size() ? 0 : next + 1;
         const Clock::time_point before = Clock::now();
-        benchmark::DoNotOptimize(ClassifyWith(reference, rules, url, buffer));
+        benchmark::DoNotOptimize(classify(url, buffer));
         figures.latencies.push_back((Clock::now() - before).count());
     }
     figures.end = Clock::now();
     state.SetItemsProcessed(state.iterations());
+    return figures;
+}
+
+void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared)
+{
+    const int thread = state.thread_index();
+    CRules& rules = *setup->objects[shared ? 0 : thread];
+    const std::vector<std::string>& urls = setup->workload.urls;
+    const ScanFigures figures = TimeScans(
+        state, urls, static_cast<std::size_t>(thread) * (urls.size() / kMostThreads),
+        [&](const char* url, char* buffer) { return ClassifyWith(reference, rules, url, buffer); });
     const std::string key =
         RowKey(setup->blockCount, reference ? "straight" : "prepared", state.threads(), shared);
     std::lock_guard<std::mutex> hold(g_figuresLock);
@@ -214,22 +225,11 @@ void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared
 
 void ScanMode(benchmark::State& state, ModeSetup* mode)
 {
-    const std::vector<std::string>& urls = g_modeWorkload->urls;
-    std::size_t next = 0;
-    ScanFigures figures;
-    figures.latencies.reserve(static_cast<std::size_t>(state.max_iterations));
-    char buffer[kMatchedRuleSize];
-    figures.start = Clock::now();
-    for (auto _ : state) {
-        const char* url = urls[next].c_str();
-        next = next + 1 == urls.size() ? 0 : next + 1;
-        int verdict = VERDICT_NONE;
-        const Clock::time_point before = Clock::now();
-        benchmark::DoNotOptimize(mode->rules->Classify(url, verdict, buffer));
-        figures.latencies.push_back((Clock::now() - before).count());
-    }
-    figures.end = Clock::now();
-    state.SetItemsProcessed(state.iterations());
+    ScanFigures figures =
+        TimeScans(state, g_modeWorkload->urls, 0, [&](const char* url, char* buffer) {
+            int verdict = VERDICT_NONE;
+            return mode->rules->Classify(url, verdict, buffer);
+        });
     std::lock_guard<std::mutex> hold(g_figuresLock);
     g_figures[std::string("lookalike|") + mode->name] = std::move(figures);
 }

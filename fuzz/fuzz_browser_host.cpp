@@ -17,11 +17,10 @@ using namespace pelorin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    if (input.find('\0') != std::string::npos) {
+    std::vector<std::string> lines;
+    if (!fuzz::InputLines(data, size, lines)) {
         return 0;
     }
-    const std::vector<std::string> lines = fuzz::Lines(input);
     const char* url = lines[0].c_str();
     char host[kHostBufferSize];
     const int length = BrowserHost(url, host);

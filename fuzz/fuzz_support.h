@@ -4,6 +4,7 @@
 #define PELORIN_FUZZ_SUPPORT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ oracle::Lists ListsOf(const pelorin::CRules& rules);
 // information aborts with a description.
 void CheckClassify(pelorin::CRules& rules, const char* url);
 
-// The lines of input, split at each "\n"; at least one.
-std::vector<std::string> Lines(const std::string& input);
+// The lines of a fuzz input, split at each "\n" (at least one); false, and
+// lines untouched, when the input holds a NUL, which no C string can carry.
+bool InputLines(const std::uint8_t* data, std::size_t size, std::vector<std::string>& lines);
 
 // Aborts with what when ok is false: the fuzzer's and the replay's failure.
 void Expect(bool ok, const char* what);

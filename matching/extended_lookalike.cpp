@@ -205,13 +205,11 @@ int DecideKind(const char* name, std::size_t length, const char* entry, std::siz
 
 int BrowserHost(const char* url, char* host)
 {
-    char urlCopy[kHostBufferSize] = {};
-    std::strncpy(urlCopy, url, kHostBufferSize - 1);
-    const char* start = std::strstr(urlCopy, "//");
+    char urlCopy[kHostBufferSize];
+    const char* start = HostStart(url, urlCopy);
     if (start == nullptr) {
         return kNoHost;
     }
-    start += 2;
     const char* end = start + std::strcspn(start, "/\\?#");
     for (const char* at = start; at != end; ++at) {
         if (*at == '@') {
