@@ -239,7 +239,7 @@ void Register()
     for (ModeSetup& mode : g_modes) {
         benchmark::RegisterBenchmark((std::string("lookalike/") + mode.name).c_str(), ScanMode,
                                      &mode)
-            ->Iterations(200000)
+            ->Iterations(1000000)
             ->UseRealTime();
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -57,6 +57,8 @@ void KeyTable::Clear()
 {
     m_entries.Clear();
     m_slots.Clear();
+    m_filter.Clear();
+    m_filterShift = 63;
 }
 
 bool KeyTable::Build(Keyed* pairs, std::size_t count)
@@ -74,9 +76,16 @@ bool KeyTable::Build(Keyed* pairs, std::size_t count)
         }
     }
     const std::size_t slots = HashTableSize(distinct);
-    if (slots == 0 || !m_entries.Reset(count) || !m_slots.Reset(slots)) {
+    // Eight times the slots: 16 bits a key at least, as slots are twice the keys.
+    const std::size_t filterWords = slots / 8;
+    if (slots == 0 || !m_entries.Reset(count) || !m_slots.Reset(slots) ||
+        !m_filter.Reset(filterWords)) {
         Clear();
         return false;
+    }
+    m_filterShift = 64;
+    for (std::size_t bits = filterWords * 64; bits > 1; bits /= 2) {
+        --m_filterShift;
     }
     for (std::size_t i = 0; i < count; ++i) {
         m_entries[i] = pairs[i].entry;
@@ -93,16 +102,14 @@ bool KeyTable::Build(Keyed* pairs, std::size_t count)
         }
         m_slots[slot] = {pairs[i].key, static_cast<std::uint32_t>(i),
                          static_cast<std::uint32_t>(last - i)};
+        const std::size_t bit = FilterBit(pairs[i].key);
+        m_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
     return true;
 }
 
-const std::uint32_t* KeyTable::Find(std::uint64_t key, std::size_t* count) const
+const std::uint32_t* KeyTable::FindSlot(std::uint64_t key, std::size_t* count) const
 {
-    *count = 0;
-    if (m_slots.Count() == 0) {
-        return nullptr;
-    }
     for (std::size_t slot = SlotOf(key, m_slots.Count()); m_slots[slot].count != 0;
          slot = (slot + 1) & (m_slots.Count() - 1)) {
         if (m_slots[slot].key == key) {

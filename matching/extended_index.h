@@ -36,10 +36,23 @@ class KeyTable {
     bool Build(Keyed* pairs, std::size_t count);
     void Clear();
 
-    // The entries filed under key, in list order; count 0 when none.
-    const std::uint32_t* Find(std::uint64_t key, std::size_t* count) const;
+    // The entries filed under key, in list order; count 0 when none. Most
+    // keys a scan asks for are filed under nothing: a bit per key's hash,
+    // small enough to stay in the cache, turns most of them away at once.
+    const std::uint32_t* Find(std::uint64_t key, std::size_t* count) const
+    {
+        *count = 0;
+        const std::size_t bit = FilterBit(key);
+        if (m_filter.Count() == 0 || ((m_filter[bit / 64] >> (bit % 64)) & 1U) == 0) {
+            return nullptr;
+        }
+        return FindSlot(key, count);
+    }
 
-    std::size_t MemoryBytes() const { return m_entries.Bytes() + m_slots.Bytes(); }
+    std::size_t MemoryBytes() const
+    {
+        return m_entries.Bytes() + m_slots.Bytes() + m_filter.Bytes();
+    }
 
   private:
     struct Slot {
@@ -47,8 +60,16 @@ class KeyTable {
         std::uint32_t first;
         std::uint32_t count; // 0: an empty slot
     };
+    const std::uint32_t* FindSlot(std::uint64_t key, std::size_t* count) const;
+    std::size_t FilterBit(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> m_filterShift);
+    }
+
     PodArray<std::uint32_t> m_entries;
     PodArray<Slot> m_slots;
+    PodArray<std::uint64_t> m_filter; // 16 bits a key, each set where a key's hash falls
+    unsigned m_filterShift = 63;
 };
 
 class ExtendedLookalikeIndex {

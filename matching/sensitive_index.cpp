@@ -24,12 +24,14 @@ ByteCounts CountBytes(const char* text, std::size_t length)
 // at most one per edit on the way to b; capping the counts only lowers it.
 bool CountsWithin(const ByteCounts& a, const ByteCounts& b, int cutoff)
 {
-    int surplus = 0;
+    // Byte-wide saturating differences, which compilers turn into vector code.
+    unsigned surplus = 0;
     for (std::size_t c = 0; c < 32; ++c) {
-        const int difference = a.count[c] - b.count[c];
-        surplus += difference > 0 ? difference : 0;
+        const unsigned char x = a.count[c];
+        const unsigned char y = b.count[c];
+        surplus += static_cast<unsigned char>(x > y ? x - y : 0);
     }
-    return surplus <= cutoff;
+    return surplus <= static_cast<unsigned>(cutoff);
 }
 
 } // namespace
