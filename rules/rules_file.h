@@ -14,6 +14,23 @@ constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
 constexpr char kKeyAttribute[] = "Key";
 
+// The sensitive-site list's choice of lookalike test: absent, "exact" or a
+// value the module does not know all give the default same-length test, so a
+// file that chooses "extended" still loads, unchanged in meaning, in a module
+// that predates the attribute.
+constexpr char kLookalikeAttribute[] = "Lookalike";
+constexpr char kLookalikeExact[] = "exact";
+constexpr char kLookalikeExtended[] = "extended";
+
+enum LookalikeMode { LOOKALIKE_MODE_EXACT = 0, LOOKALIKE_MODE_EXTENDED = 1 };
+
+// The mode a value of the attribute (null when absent) chooses. Values are
+// case-sensitive, as names are.
+LookalikeMode LookalikeModeOf(const char* value);
+
+// Whether the module knows value: "exact" or "extended".
+bool IsLookalikeValue(const char* value);
+
 // The heap that TinyXML's tree takes per byte of file, at most: measured at
 // its worst (an empty element "<a/>", or "<>", every few bytes) as 40 bytes
 // in the 32-bit DLL and 57 natively, with room to spare.
