@@ -130,6 +130,8 @@ TEST(RulesToolCli, NamesARulesFileItCannotReadOnStandardError)
     EXPECT_EQ(run.err, "pelorin-rules: 3: the module cannot read this rules file: no such file\n");
     EXPECT_NE(run.out.find("3 SCAN_NO_RULES"), std::string::npos) << run.out;
     EXPECT_EQ(RunTool({"check", "3"}).err, run.err);
+    // An argument that starts with "/" is one on every system.
+    EXPECT_EQ(RunTool({"check", "/no/such.DAT"}).status, 2);
 }
 
 TEST(RulesToolCli, CheckExitsByTheWorstFinding)

@@ -122,6 +122,9 @@ int UsageError(const CLI::App& app, const std::string& message, std::ostream& er
 
 void SetConventions(CLI::App& app, const std::string& footer)
 {
+    // The same conventions on every system: on Windows too, "/x" is an
+    // argument, not an option.
+    app.allow_windows_style_options(false);
     app.formatter(std::make_shared<GnuFormatter>());
     app.get_formatter()->label("Positionals", "Arguments");
     SetVersionAndHelp(app, app.get_name());
