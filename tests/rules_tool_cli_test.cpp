@@ -77,7 +77,7 @@ TEST(ToolCli, AnswersHelpAndVersionOnEveryCommand)
         if (*command != '\0') {
             args.emplace_back(command);
         }
-        const std::string name = ToolName(tool) + std::string(*command ? " " : "") + command;
+        const std::string name = ToolName(tool) + std::string(args.empty() ? "" : " ") + command;
         for (const char* flag : {"--help", "-h"}) {
             args.emplace_back(flag);
             const ToolRun help = RunTool(tool, args);

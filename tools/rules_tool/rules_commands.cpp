@@ -76,8 +76,8 @@ const char kBuildDescription[] =
 const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte (nothing written);\n"
                             "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.";
 
-const char kJsonHelp[] = "JSON instead, one object per line; bytes\n"
-                         "from 0x80 up are written as \\u0080 to \\u00ff";
+const char kJsonHelp[] = "print JSON instead, one object per line;\n"
+                         "bytes from 0x80 up are written as \\u0080 to \\u00ff";
 
 constexpr std::size_t kDefaultNear = 5;
 
