@@ -15,6 +15,8 @@
 #include "scan_tool/scan_command.h"
 #include "test_support.h"
 
+using namespace pelorin;
+
 namespace {
 
 using pelorin_test::ModuleHost;
@@ -37,8 +39,8 @@ const char* ToolName(Tool tool)
 int RunIn(Tool tool, const std::vector<std::string>& args, std::istream& in, std::ostream& out,
           std::ostream& err)
 {
-    return tool == RULES ? pelorin_rules::RunRulesTool(args, in, out, err)
-                         : pelorin_scan::RunScanTool(args, in, out, err);
+    return tool == RULES ? rules_tool::RunRulesTool(args, in, out, err)
+                         : scan_tool::RunScanTool(args, in, out, err);
 }
 
 ToolRun RunTool(Tool tool, const std::vector<std::string>& args, const std::string& input = "")

@@ -8,5 +8,5 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return pelorin_scan::RunScanTool(args, std::cin, std::cout, std::cerr);
+    return pelorin::scan_tool::RunScanTool(args, std::cin, std::cout, std::cerr);
 }

@@ -6,6 +6,8 @@
 
 #include "module_loader.h"
 
+namespace pelorin {
+
 const char* const kPlatformModuleFileName = "PelorinLib.so";
 
 static const char* g_loaderError = "";
@@ -71,3 +73,5 @@ const char* PlatformLoaderError()
 {
     return g_loaderError;
 }
+
+} // namespace pelorin

@@ -5,17 +5,17 @@
 #include <utility>
 
 #include "PelorinLib.h"
-#include "matching/match_info.h"
+#include "match_info.h"
 #include "rules_build.h"
 #include "tool_text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
-using pelorin_tools::AddCommand;
-using pelorin_tools::LineReader;
-using pelorin_tools::NonEmpty;
-using pelorin_tools::RunTool;
-using pelorin_tools::SetConventions;
+using tool_cli::AddCommand;
+using tool_cli::LineReader;
+using tool_cli::NonEmpty;
+using tool_cli::RunTool;
+using tool_cli::SetConventions;
 
 namespace {
 
@@ -118,17 +118,17 @@ std::string NearVerdict(const NearEntry& near, std::size_t hostLength)
     const std::string distance = "distance " + std::to_string(near.distance);
     const std::string scored = distance + ", score " + Signed(near.score);
     switch (near.failed) {
-    case NEAR_LENGTH:
+    case LOOKALIKE_LENGTH:
         return "length " + std::to_string(near.entry.size()) + ", the host's " +
                std::to_string(hostLength) + ": fails the length test" +
                (near.distance >= 0 ? " (" + distance + ")" : "");
-    case NEAR_SAME_SITE:
+    case LOOKALIKE_SAME_SITE:
         return distance + ": the site itself, not a lookalike";
-    case NEAR_TOO_FAR:
-        return distance + ": fails, over 3";
-    case NEAR_SCORE:
+    case LOOKALIKE_TOO_FAR:
+        return distance + ": fails, over " + std::to_string(CRules::kLookalikeMaxDistance);
+    case LOOKALIKE_SCORE:
         return scored + ": fails, not above 0";
-    case NEAR_PASSES:
+    case LOOKALIKE_PASSES:
         break;
     }
     return scored + ": a lookalike";
@@ -163,8 +163,8 @@ void PrintDecision(const Explanation& e, std::ostream& out)
 void PrintHost(const Explanation& e, std::ostream& out)
 {
     if (!e.hasHost) {
-        out << "  host     none: no \"//\" in the URL's first 1023 bytes, so no sensitive "
-               "entry is looked at\n";
+        out << "  host     none: no \"//\" in the URL's first " << kUrlHostWindow
+            << " bytes, so no sensitive entry is looked at\n";
         return;
     }
     out << "  host     " << Printable(e.host) << " (" << e.host.size() << " bytes)";
@@ -194,13 +194,13 @@ const char* StageText(const Explanation& e)
 
 Json NearJson(const NearEntry& near)
 {
-    return Json{
-        {"index", near.index},
-        {"line", near.line},
-        {"entry", JsonBytes(near.entry)},
-        {"distance", near.distance >= 0 ? Json(near.distance) : Json()},
-        {"score", near.scoreComputed ? Json(near.score) : Json()},
-        {"failed", near.failed == NEAR_PASSES ? Json() : Json(NearFailureName(near.failed))}};
+    return Json{{"index", near.index},
+                {"line", near.line},
+                {"entry", JsonBytes(near.entry)},
+                {"distance", near.distance >= 0 ? Json(near.distance) : Json()},
+                {"score", near.scoreComputed ? Json(near.score) : Json()},
+                {"failed", near.failed == LOOKALIKE_PASSES ? Json()
+                                                           : Json(LookalikeTestName(near.failed))}};
 }
 
 // Names FILE and why the module cannot read it, beside the data lines.
@@ -455,4 +455,4 @@ int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::os
     });
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

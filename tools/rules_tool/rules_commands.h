@@ -13,7 +13,7 @@
 #include "rules_report.h"
 #include "tool_cli/tool_cli.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 void PrintCheck(const RulesReport& report, std::ostream& out);
 // One JSON object, on one line.
@@ -40,6 +40,6 @@ using DeclareCommand = CommandRun (*)(CLI::App& command, const ToolStreams& stre
 int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_RULES_COMMANDS_H

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -60,14 +60,9 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
     return ReadLines(stream, source);
 }
 
-std::string Counted(std::size_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source)
 {
-    pelorin_tools::LineReader reader(stream, source);
+    tool_cli::LineReader reader(stream, source);
     std::vector<std::string> lines;
     std::string line;
     while (reader.Next(line)) {
@@ -147,4 +142,4 @@ std::string XmlAttributeValue(const std::string& bytes)
     return out;
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

@@ -11,14 +11,14 @@
 
 #include "tool_cli/tool_cli.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
-using pelorin_tools::kExitOk;
-using pelorin_tools::kExitUnreadable;
-using pelorin_tools::kExitUsage;
-using pelorin_tools::ToolError;
+using tool_cli::kExitOk;
+using tool_cli::kExitUnreadable;
+using tool_cli::kExitUsage;
+using tool_cli::ToolError;
 constexpr int kExitLost =
-    pelorin_tools::kExitFailed; // check: entries lost; build: an input refused
+    tool_cli::kExitFailed; // check: entries lost; build: an input refused
 
 using Json = nlohmann::ordered_json;
 
@@ -30,12 +30,9 @@ std::string ReadWholeFile(const std::string& path);
 // (call right after a failed fopen, while errno still tells).
 std::string WhyUnreadable(const std::string& path);
 
-// Splits text into lines as pelorin_tools::LineReader reads them: a line
+// Splits text into lines as tool_cli::LineReader reads them: a line
 // holding a NUL byte is refused with ToolError (kExitLost).
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source);
-
-// "1 entry", "2 entries".
-std::string Counted(std::size_t count, const char* one, const char* many);
 
 // Every line of stream, as SplitLines makes them.
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source);
@@ -60,6 +57,6 @@ void WriteJsonLine(const Json& value, std::ostream& out);
 // declaration.
 std::string XmlAttributeValue(const std::string& bytes);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_TOOL_TEXT_H

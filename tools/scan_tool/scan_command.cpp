@@ -1,16 +1,16 @@
 #include "scan_command.h"
 
 #include "PelorinLib.h"
-#include "module/rules_path.h"
+#include "rules_path.h"
 #include "module_loader.h"
 #include "platform.h"
 #include "tool_cli/tool_cli.h"
 
-namespace pelorin_scan {
+namespace pelorin::scan_tool {
 
-using pelorin_tools::kExitFailed;
-using pelorin_tools::kExitOk;
-using pelorin_tools::ToolError;
+using tool_cli::kExitFailed;
+using tool_cli::kExitOk;
+using tool_cli::ToolError;
 
 namespace {
 
@@ -139,7 +139,7 @@ int Scan(const Options& options, std::istream& in, std::ostream& out, std::ostre
         notice.Note(code == SCAN_NO_RULES);
     };
     if (options.urls.empty()) {
-        pelorin_tools::LineReader lines(in, "standard input");
+        tool_cli::LineReader lines(in, "standard input");
         std::string url;
         while (out && lines.Next(url)) {
             scan(url);
@@ -157,17 +157,17 @@ int RunScanTool(const std::vector<std::string>& args, std::istream& in, std::ost
                 std::ostream& err)
 {
     CLI::App app(kDescription, kProgram);
-    pelorin_tools::SetConventions(app, kFooter);
+    tool_cli::SetConventions(app, kFooter);
     Options options;
     app.add_option("--module", options.module,
                    std::string("the module file to load (default: ") + options.module + ")")
         ->type_name("PATH")
-        ->check(pelorin_tools::NonEmpty());
+        ->check(tool_cli::NonEmpty());
     app.add_flag("--load", options.load, "call LoadRules first and print its answer")
         ->disable_flag_override();
     app.add_option("URL", options.urls, "the URLs; each line of standard input when none");
-    return pelorin_tools::RunTool(app, args, out, err,
+    return tool_cli::RunTool(app, args, out, err,
                                   [&]() { return Scan(options, in, out, err); });
 }
 
-} // namespace pelorin_scan
+} // namespace pelorin::scan_tool

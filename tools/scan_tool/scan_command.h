@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace pelorin_scan {
+namespace pelorin::scan_tool {
 
 // Runs the command line args (without the program's name), reading URLs
 // from in when none is given. Returns the exit status.
 int RunScanTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err);
 
-} // namespace pelorin_scan
+} // namespace pelorin::scan_tool
 
 #endif // PELORIN_SCAN_COMMAND_H

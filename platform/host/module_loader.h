@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 // The file name a module has on this system.
 extern const char* const kPlatformModuleFileName;
 
@@ -24,5 +26,7 @@ bool PlatformLoadedModuleFileName(void* module, const void* symbol, char* buffer
 
 // The system's description of the last failure of the two calls above.
 const char* PlatformLoaderError();
+
+} // namespace pelorin
 
 #endif // PELORIN_MODULE_LOADER_H
