@@ -199,8 +199,8 @@ Json NearJson(const NearEntry& near)
                 {"entry", JsonBytes(near.entry)},
                 {"distance", near.distance >= 0 ? Json(near.distance) : Json()},
                 {"score", near.scoreComputed ? Json(near.score) : Json()},
-                {"failed", near.failed == LOOKALIKE_PASSES ? Json()
-                                                           : Json(LookalikeTestName(near.failed))}};
+                {"failed",
+                 near.failed == LOOKALIKE_PASSES ? Json() : Json(LookalikeTestName(near.failed))}};
 }
 
 // Names FILE and why the module cannot read it, beside the data lines.

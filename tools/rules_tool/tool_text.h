@@ -17,8 +17,7 @@ using tool_cli::kExitOk;
 using tool_cli::kExitUnreadable;
 using tool_cli::kExitUsage;
 using tool_cli::ToolError;
-constexpr int kExitLost =
-    tool_cli::kExitFailed; // check: entries lost; build: an input refused
+constexpr int kExitLost = tool_cli::kExitFailed; // check: entries lost; build: an input refused
 
 using Json = nlohmann::ordered_json;
 

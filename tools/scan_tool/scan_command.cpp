@@ -1,9 +1,9 @@
 #include "scan_command.h"
 
 #include "PelorinLib.h"
-#include "rules_path.h"
 #include "module_loader.h"
 #include "platform.h"
+#include "rules_path.h"
 #include "tool_cli/tool_cli.h"
 
 namespace pelorin::scan_tool {
@@ -166,8 +166,7 @@ int RunScanTool(const std::vector<std::string>& args, std::istream& in, std::ost
     app.add_flag("--load", options.load, "call LoadRules first and print its answer")
         ->disable_flag_override();
     app.add_option("URL", options.urls, "the URLs; each line of standard input when none");
-    return tool_cli::RunTool(app, args, out, err,
-                                  [&]() { return Scan(options, in, out, err); });
+    return tool_cli::RunTool(app, args, out, err, [&]() { return Scan(options, in, out, err); });
 }
 
 } // namespace pelorin::scan_tool
