@@ -2,6 +2,7 @@
 
 #include "PelorinLib.h"
 #include "module_loader.h"
+#include "packaged_module.h"
 #include "platform.h"
 #include "rules_path.h"
 #include "tool_cli/tool_cli.h"
@@ -27,7 +28,7 @@ const char kFooter[] = "Exit status: 0 done; 1 the module cannot be loaded, a li
                        "command line.";
 
 struct Options {
-    std::string module = std::string("./") + kPlatformModuleFileName;
+    std::string module = PackagedModulePath();
     bool load = false;
     std::vector<std::string> urls;
 };
@@ -160,7 +161,9 @@ int RunScanTool(const std::vector<std::string>& args, std::istream& in, std::ost
     tool_cli::SetConventions(app, kFooter);
     Options options;
     app.add_option("--module", options.module,
-                   std::string("the module file to load (default: ") + options.module + ")")
+                   std::string("the module file to load (default: the package's,\nat ") +
+                       kModuleFromProgramDirectory + kPlatformModuleFileName +
+                       " from this program)")
         ->type_name("PATH")
         ->check(tool_cli::NonEmpty());
     app.add_flag("--load", options.load, "call LoadRules first and print its answer")
