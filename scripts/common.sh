@@ -1,7 +1,11 @@
 # Shared by the README's commands: the packages of the native build (with
-# apt-get source for TinyXML, and the locales the tests set).
+# dpkg-dev for apt-get source of TinyXML, and locales for the locales the
+# tests set). (libcli11-dev and nlohmann-json3-dev: the tools' option parser
+# and JSON writer; help2man and groff-base make and render their manual
+# pages.)
 # shellcheck shell=bash
-NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev)
+NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev help2man groff-base)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -10,9 +14,10 @@ repo_root() {
 }
 
 # The Windows build: the cross toolchain, Wine to run its programs, the
-# Microsoft-ABI host's tools, the code page 932 locale and apt-get source.
+# Microsoft-ABI host's tools, the code page 932 locale, apt-get source, and the
+# tools' header-only option parser and JSON writer.
 WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 wine wine32 clang lld llvm locales dpkg-dev
-    googletest)
+    googletest libcli11-dev nlohmann-json3-dev)
 
 sudo_if_needed() {
     if [ "$(id -u)" -ne 0 ]; then
