@@ -49,17 +49,17 @@ int CRules::LoadDocument()
 {
     // The file is read once, and only that text is checked and parsed.
     RulesText text;
-    TiXmlDocument doc;
+    RulesDocument doc;
     if (text.Read(m_rulesPath.CStr()) != RULES_FILE_PARSED ||
         ParseRulesText(text, doc) != RULES_FILE_PARSED) {
         return 0;
     }
-    if (ReadList(kBlockListName, m_blackList, &doc) < 0 ||
-        ReadList(kAllowListName, m_whiteList, &doc) < 0 ||
-        ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
+    if (ReadList(kBlockListName, m_blackList, &doc.tree) < 0 ||
+        ReadList(kAllowListName, m_whiteList, &doc.tree) < 0 ||
+        ReadList(kSensitiveListName, m_sensitivityList, &doc.tree) < 0) {
         return 0;
     }
-    m_lookalike = LookalikeModeOf(LookalikeValue(doc));
+    m_lookalike = LookalikeModeOf(LookalikeValue(doc.tree));
     return 1;
 }
 
