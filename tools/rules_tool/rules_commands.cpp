@@ -370,7 +370,7 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
             << Counted(StoreList(report.Rules(), kind).Count(), "entry", "entries") << " ("
             << ListRole(kind) << ")\n";
     }
-    std::size_t counts[SEVERITY_UNREADABLE + 1] = {};
+    std::size_t counts[kSeverityCount] = {};
     for (const Finding& finding : report.Findings()) {
         WriteFinding(finding, report.Path(), out);
         ++counts[finding.severity];
@@ -382,7 +382,8 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
         break;
     case kExitLost:
         out << Counted(counts[SEVERITY_LOST], "finding", "findings")
-            << " of what the module does not read (" << warnings << ")\n";
+            << " of what the module does not read, "
+            << Counted(counts[SEVERITY_ERROR], "error", "errors") << " (" << warnings << ")\n";
         break;
     default:
         out << "the module cannot read this file: a scan object's first scan answers "

@@ -8,6 +8,7 @@
 #include "matching/text.h"
 #include "rules/nesting.h"
 #include "rules/rules_file.h"
+#include "rules_lint.h"
 #include "tool_text.h"
 
 namespace pelorin_rules {
@@ -111,7 +112,12 @@ const char* NodeKind(const TiXmlNode& node)
     return node.ToComment() != nullptr ? "comment" : node.ToText() != nullptr ? "text" : "node";
 }
 
-using ListValues = std::array<std::vector<std::pair<std::string, int>>, kListCount>;
+struct WrittenEntry {
+    std::string value;
+    int line;
+    int column;
+};
+using ListValues = std::array<std::vector<WrittenEntry>, kListCount>;
 
 // Walks a parsed document as the rule store reads it, noting each entry with
 // its line and every place where the module reads other than what is written.
@@ -199,11 +205,11 @@ void Inspector::InspectList(const TiXmlDocument& doc, const TiXmlElement& root, 
 
 void Inspector::InspectEntries(const TiXmlElement& list, ListKind kind)
 {
-    std::vector<std::pair<std::string, int>>& values = m_values[kind];
+    std::vector<WrittenEntry>& values = m_values[kind];
     for (const TiXmlElement* e = list.FirstChildElement(); e != nullptr;
          e = e->NextSiblingElement()) {
         if (const char* key = EntryKey(*e)) {
-            values.emplace_back(key, e->Row());
+            values.push_back(WrittenEntry{key, e->Row(), e->Column()});
         } else if (const TiXmlAttribute* wrong = MisspelledKey(*e)) {
             Add(SEVERITY_LOST, "key-case", *wrong,
                 "the attribute " + Quoted(wrong->Name()) + " is not \"Key\" (names are " +
@@ -225,11 +231,11 @@ void Inspector::InspectEntries(const TiXmlElement& list, ListKind kind)
 
 void Inspector::InspectValues(ListKind kind)
 {
-    const std::vector<std::pair<std::string, int>>& values = m_values[kind];
+    const std::vector<WrittenEntry>& values = m_values[kind];
     std::map<std::string, std::size_t> seen; // folded value -> first index
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string& value = values[i].first;
-        const int line = values[i].second;
+        const std::string& value = values[i].value;
+        const int line = values[i].line;
         if (value.empty()) {
             Add(SEVERITY_WARNING, kind == LIST_SENSITIVE ? "never-matches" : "empty-entry", line, 0,
                 kind == LIST_SENSITIVE ? std::string("an empty sensitive entry never matches")
@@ -253,11 +259,11 @@ void Inspector::InspectValues(ListKind kind)
         }
         const auto [first, inserted] = seen.emplace(Folded(value), i);
         if (!inserted) {
-            const std::string& earlier = values[first->second].first;
+            const std::string& earlier = values[first->second].value;
             Add(SEVERITY_WARNING, "duplicate-entry", line, 0,
                 "the entry " + Quoted(value) + " repeats entry " +
                     std::to_string(first->second + 1) + " of the " + ListRole(kind) + " (line " +
-                    std::to_string(values[first->second].second) + ")" +
+                    std::to_string(values[first->second].line) + ")" +
                     (earlier == value ? "" : ", letter case aside"));
         }
     }
@@ -366,7 +372,7 @@ std::vector<std::string> EntriesOf(const RuleList& list)
 
 const char* SeverityName(Severity severity)
 {
-    static const char* const names[] = {"warning", "lost", "unreadable"};
+    static const char* const names[kSeverityCount] = {"warning", "lost", "unreadable", "error"};
     return names[severity];
 }
 
@@ -380,18 +386,22 @@ RulesReport::RulesReport(const std::string& path) : m_path(path)
     bool consistent = status == RULES_FILE_PARSED && m_loaded;
     if (consistent) {
         Inspector(m_findings, values).Inspect(doc);
-        std::stable_sort(m_findings.begin(), m_findings.end(),
-                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
     }
     for (ListKind kind : kListKinds) {
         std::vector<std::string> written;
-        for (const auto& value : values[kind]) {
-            written.push_back(value.first);
-            m_entryLines[kind].push_back(value.second);
+        for (const WrittenEntry& value : values[kind]) {
+            written.push_back(value.value);
+            m_entryLines[kind].push_back(value.line);
+            m_entryColumns[kind].push_back(value.column);
         }
         consistent = consistent && EntriesOf(StoreList(m_rules, kind)) == written;
     }
-    if (!consistent) {
+    if (consistent) {
+        std::vector<Finding> meaning = LintMeaning(*this);
+        m_findings.insert(m_findings.end(), meaning.begin(), meaning.end());
+        std::stable_sort(m_findings.begin(), m_findings.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    } else {
         const bool parseError = status == RULES_FILE_NOT_PARSED;
         m_findings.assign(1,
                           Finding{SEVERITY_UNREADABLE, "unreadable",
@@ -408,13 +418,19 @@ int RulesReport::EntryLine(ListKind kind, std::size_t index) const
     return index < lines.size() ? lines[index] : 0;
 }
 
+int RulesReport::EntryColumn(ListKind kind, std::size_t index) const
+{
+    const std::vector<int>& columns = m_entryColumns[kind];
+    return index < columns.size() ? columns[index] : 0;
+}
+
 int RulesReport::ExitStatus() const
 {
     int status = kExitOk;
     for (const Finding& finding : m_findings) {
         status = std::max(status, finding.severity == SEVERITY_UNREADABLE ? kExitUnreadable
-                                  : finding.severity == SEVERITY_LOST     ? kExitLost
-                                                                          : kExitOk);
+                                  : finding.severity == SEVERITY_WARNING  ? kExitOk
+                                                                          : kExitLost);
     }
     return status;
 }

@@ -27,10 +27,12 @@ std::vector<std::string> EntriesOf(const RuleList& list);
 constexpr std::size_t kLongestHost = kHostBufferSize - 3;
 
 enum Severity {
-    SEVERITY_WARNING = 0,   // read, but likely not what was meant
-    SEVERITY_LOST = 1,      // written in the file, but not read by the module
-    SEVERITY_UNREADABLE = 2 // the module cannot read the file at all
+    SEVERITY_WARNING = 0,    // read, but likely not what was meant
+    SEVERITY_LOST = 1,       // written in the file, but not read by the module
+    SEVERITY_UNREADABLE = 2, // the module cannot read the file at all
+    SEVERITY_ERROR = 3       // read as written, but it defeats the lists' purpose
 };
+constexpr int kSeverityCount = 4;
 
 const char* SeverityName(Severity severity);
 
@@ -60,7 +62,10 @@ class RulesReport {
     const std::vector<Finding>& Findings() const { return m_findings; }
     // The line of entry index of the list; 0 when unknown.
     int EntryLine(ListKind kind, std::size_t index) const;
-    // kExitOk, kExitLost or kExitUnreadable, by the worst finding.
+    // The column of that entry's element; 0 when unknown.
+    int EntryColumn(ListKind kind, std::size_t index) const;
+    // kExitOk, kExitLost (entries lost, or an error) or kExitUnreadable, by
+    // the worst finding.
     int ExitStatus() const;
 
   private:
@@ -68,6 +73,7 @@ class RulesReport {
     CRules m_rules;
     bool m_loaded = false;
     std::array<std::vector<int>, kListCount> m_entryLines;
+    std::array<std::vector<int>, kListCount> m_entryColumns;
     std::vector<Finding> m_findings;
 };
 
