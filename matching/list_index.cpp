@@ -5,10 +5,10 @@
 #include "text.h"
 #include "wildcard.h"
 
+namespace pelorin {
+
 namespace {
 
-const char kHttpPrefix[] = "http://";
-const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 // Bits of the filter of filed runs per wildcard entry, and at least.
 const std::size_t kFilterBitsPerEntry = 64;
@@ -469,3 +469,5 @@ std::size_t ListIndex::MemoryBytes() const
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
            m_gramFilter.Bytes() + m_tested.Bytes();
 }
+
+} // namespace pelorin

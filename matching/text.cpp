@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace pelorin {
+
 void CopyMatchedRule(char* buffer, const char* text, std::size_t length)
 {
     const std::size_t count = kMatchedRuleSize - 1;
@@ -20,7 +22,7 @@ void CopyMatchedForm(char* buffer, bool withHttp, const char* entry, std::size_t
         used += copied;
     };
     if (withHttp) {
-        put("http://", 7);
+        put(kHttpPrefix, kHttpPrefixLength);
     }
     put(entry, length);
     if (!EndsWithSlash(entry, length)) {
@@ -33,3 +35,5 @@ void ClearMatchedRule(char* buffer)
 {
     std::memset(buffer, 0, kMatchedRuleSize);
 }
+
+} // namespace pelorin

@@ -2,6 +2,8 @@
 
 #include "text.h"
 
+namespace pelorin {
+
 namespace {
 
 // A NUL-terminated text.
@@ -78,3 +80,5 @@ int WildcardMatchSlashed(const char* text, std::size_t length, const char* patte
 {
     return Match(SlashedText(text, length), pattern);
 }
+
+} // namespace pelorin

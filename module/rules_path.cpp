@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform.h"
+
+namespace pelorin {
 
 bool MakeRulesPath(char* path, std::size_t size)
 {
@@ -22,3 +24,5 @@ bool BuildRulesPath(char* path, std::size_t size)
 {
     return PlatformModuleFileName(path, size) != 0 && MakeRulesPath(path, size);
 }
+
+} // namespace pelorin

@@ -12,8 +12,8 @@
 
 namespace {
 
-using pelorin_rules::Finding;
-using pelorin_rules::RulesReport;
+using pelorin::Finding;
+using pelorin::rules_tool::RulesReport;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
@@ -136,7 +136,7 @@ std::string MessageOf(const Lists& lists, const std::string& code)
     const RulesReport report(dir.File("PelorinLib.DAT"));
     for (const Finding& finding : report.Findings()) {
         if (finding.code == code) {
-            return pelorin_rules::SeverityName(finding.severity) + std::string(": ") +
+            return pelorin::SeverityName(finding.severity) + std::string(": ") +
                    finding.message;
         }
     }

@@ -11,6 +11,8 @@
 
 #include "platform.h"
 
+namespace pelorin {
+
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
@@ -76,3 +78,5 @@ void PlatformLockDelete(PlatformLock* lock)
 {
     pthread_mutex_destroy(PosixMutex(lock));
 }
+
+} // namespace pelorin

@@ -5,14 +5,16 @@
 #include "platform.h"
 #include "platform_win32_calls.h"
 
+// The linker's symbol for the start of the image this code is linked into:
+// the DLL's own handle, never the host program's (which null would name).
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace pelorin {
+
 static_assert(sizeof(CRITICAL_SECTION) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(CRITICAL_SECTION) <= kPlatformLockAlign, "lock storage misaligned");
 
 Win32Calls g_win32Calls = {GetModuleFileNameA};
-
-// The linker's symbol for the start of the image this code is linked into:
-// the DLL's own handle, never the host program's (which null would name).
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
@@ -69,3 +71,5 @@ void PlatformLockDelete(PlatformLock* lock)
 {
     DeleteCriticalSection(Win32Section(lock));
 }
+
+} // namespace pelorin

@@ -4,13 +4,13 @@
 #include <map>
 #include <new>
 
-#include "matching/lookalike.h"
-#include "matching/sensitive_index.h"
-#include "matching/text.h"
-#include "rules/rules.h"
+#include "lookalike.h"
+#include "sensitive_index.h"
+#include "text.h"
+#include "rules.h"
 #include "tool_text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -361,7 +361,7 @@ void Linter::LintSensitive()
     }
     for (std::size_t s = 0; s < sensitive.Count(); ++s) {
         const std::string entry = Entry(LIST_SENSITIVE, s);
-        if (entry.empty() || entry.size() > kLongestHost || entry.find('/') != std::string::npos) {
+        if (entry.empty() || entry.size() > kMaxHostLength || entry.find('/') != std::string::npos) {
             continue; // reported with the entries' syntax: it never matches
         }
         char buffer[kMatchedRuleSize] = {};
@@ -429,4 +429,4 @@ std::vector<Finding> LintMeaning(const RulesReport& report)
     return Linter(report).Run();
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "matching/list_index.h"
-#include "rules/rule_list.h"
+#include "list_index.h"
+#include "rule_list.h"
 #include "rules_report.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 // An allow or block list prepared with the module's own index, asked as
 // MatchList asks it.
@@ -35,6 +35,6 @@ bool EntryMatches(const std::string& entry, const std::string& url);
 // The meaning findings of the report's lists, at their entries' lines.
 std::vector<Finding> LintMeaning(const RulesReport& report);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_RULES_LINT_H
