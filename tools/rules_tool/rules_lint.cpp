@@ -5,9 +5,9 @@
 #include <new>
 
 #include "lookalike.h"
+#include "rules.h"
 #include "sensitive_index.h"
 #include "text.h"
-#include "rules.h"
 #include "tool_text.h"
 
 namespace pelorin::rules_tool {
@@ -30,16 +30,6 @@ const char* const kPaths[] = {"a.example", "a.example/", "b.example/login",
 
 const char kPhishSite[] = "phish.example";   // names a listed host in its path
 const char kEverydaySite[] = "news.example"; // links to a listed host
-
-std::string Normalised(const std::string& entry)
-{
-    std::string text = entry;
-    UpperAscii(&text[0], text.size());
-    if (!EndsWithSlash(text.data(), text.size())) {
-        text += '/';
-    }
-    return text;
-}
 
 std::string Quoted(const std::string& text)
 {
@@ -147,7 +137,7 @@ std::string CommonBytes(const char* scheme)
     for (int byte = 1; byte < 256; ++byte) {
         bool all = true;
         for (const char* path : kPaths) {
-            all = all && Normalised(scheme + std::string(path)).find(static_cast<char>(byte)) !=
+            all = all && MatchingForm(scheme + std::string(path)).find(static_cast<char>(byte)) !=
                              std::string::npos;
         }
         common += all ? std::string(1, static_cast<char>(byte)) : std::string();
@@ -160,7 +150,7 @@ std::string CommonBytes(const char* scheme)
 bool MayMatchNearlyEvery(const std::string& entry)
 {
     static const std::string common[] = {CommonBytes(kSchemes[0]), CommonBytes(kSchemes[1])};
-    std::string literal = Normalised(entry);
+    std::string literal = MatchingForm(entry);
     literal.erase(
         std::remove_if(literal.begin(), literal.end(), [](char c) { return c == '*' || c == '?'; }),
         literal.end());
@@ -235,7 +225,7 @@ void Linter::LintSlashDuplicates(ListKind kind)
     std::map<std::string, std::size_t> seen;
     for (std::size_t i = 0; i < List(kind).Count(); ++i) {
         const std::string entry = Entry(kind, i);
-        const auto [first, inserted] = seen.emplace(Normalised(entry), i);
+        const auto [first, inserted] = seen.emplace(MatchingForm(entry), i);
         if (inserted) {
             continue;
         }
@@ -361,7 +351,8 @@ void Linter::LintSensitive()
     }
     for (std::size_t s = 0; s < sensitive.Count(); ++s) {
         const std::string entry = Entry(LIST_SENSITIVE, s);
-        if (entry.empty() || entry.size() > kMaxHostLength || entry.find('/') != std::string::npos) {
+        if (entry.empty() || entry.size() > kMaxHostLength ||
+            entry.find('/') != std::string::npos) {
             continue; // reported with the entries' syntax: it never matches
         }
         char buffer[kMatchedRuleSize] = {};
@@ -400,6 +391,16 @@ void Linter::LintSensitive()
 }
 
 } // namespace
+
+std::string MatchingForm(const std::string& entry)
+{
+    std::string text = entry;
+    UpperAscii(&text[0], text.size());
+    if (!EndsWithSlash(text.data(), text.size())) {
+        text += '/';
+    }
+    return text;
+}
 
 ListMatcher::ListMatcher(const RuleList& list) : m_index(new ListIndex)
 {

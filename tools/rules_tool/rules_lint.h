@@ -29,6 +29,10 @@ class ListMatcher {
     std::unique_ptr<ListIndex> m_index;
 };
 
+// The entry letter-folded and made to end with "/": two entries of one form
+// match the same URLs.
+std::string MatchingForm(const std::string& entry);
+
 // Whether the one entry matches url, as MatchList decides it.
 bool EntryMatches(const std::string& entry, const std::string& url);
 

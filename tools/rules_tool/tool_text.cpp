@@ -53,7 +53,7 @@ std::string ReadWholeFile(const std::string& path)
     return content;
 }
 
-std::vector<std::string> SplitLines(const std::string& text, const std::string& source)
+std::vector<std::string> TextLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -66,14 +66,21 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
         if (end > start && text[end - 1] == '\r') {
             --end;
         }
-        std::string line = text.substr(start, end - start);
-        if (line.find('\0') != std::string::npos) {
-            throw ToolError(kExitLost, source + ":" + std::to_string(lines.size() + 1) +
+        lines.push_back(text.substr(start, end - start));
+        start = next;
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& source)
+{
+    std::vector<std::string> lines = TextLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find('\0') != std::string::npos) {
+            throw ToolError(kExitLost, source + ":" + std::to_string(i + 1) +
                                            ": the line holds a NUL byte, which no entry or "
                                            "URL can hold");
         }
-        lines.push_back(std::move(line));
-        start = next;
     }
     return lines;
 }

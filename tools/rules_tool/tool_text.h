@@ -42,6 +42,8 @@ std::string WhyUnreadable(const std::string& path);
 // LF counts; nothing follows a final LF. ToolError with kExitLost names the
 // (1-based) line of a NUL byte, which no entry or URL can hold.
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source);
+// The same lines, NUL bytes kept.
+std::vector<std::string> TextLines(const std::string& text);
 
 // Every line of stream, as SplitLines makes them.
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source);
