@@ -7,6 +7,7 @@
 #include "match_info.h"
 #include "pelorin_version.h"
 #include "rules_build.h"
+#include "rules_near_miss.h"
 #include "tool_text.h"
 
 namespace pelorin::rules_tool {
@@ -310,8 +311,10 @@ int ExplainCommand(const std::vector<std::string>& args, std::istream& in, std::
     if (urls.empty()) {
         urls = ReadLines(in, "standard input");
     }
+    const NearMissFinder finder(report);
     for (const std::string& url : urls) {
-        const Explanation explanation = Explain(report, url, nearCount);
+        Explanation explanation = Explain(report, url, nearCount);
+        explanation.notes = finder.Notes(explanation);
         if (Has(parsed, "--json")) {
             PrintExplanationJson(explanation, out);
         } else {
@@ -430,6 +433,13 @@ void PrintExplanation(const Explanation& e, std::ostream& out)
         PrintDecision(e, out);
     }
     PrintHost(e, out);
+    for (const NearMiss& note : e.notes) {
+        out << "  note     without its " << note.kind << ", the host " << Printable(note.host)
+            << " would be a lookalike of SensitivityList entry " << note.index + 1 << " (line "
+            << note.line << ") " << Printable(note.entry) << ": distance " << note.distance
+            << ", score " << Signed(note.score)
+            << "; the lookalike test keeps that part, so it passed over this URL\n";
+    }
     if (e.nearTested) {
         PrintNear(e, out);
     }
@@ -457,6 +467,14 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
     out << ",\"near\":[";
     for (std::size_t i = 0; i < e.near.size(); ++i) {
         out << (i == 0 ? "" : ",") << NearJson(e.near[i]);
+    }
+    out << "],\"notes\":[";
+    for (std::size_t i = 0; i < e.notes.size(); ++i) {
+        const NearMiss& note = e.notes[i];
+        out << (i == 0 ? "" : ",") << "{\"kind\":" << JsonString(note.kind)
+            << ",\"host\":" << JsonString(note.host) << ",\"entry\":" << JsonString(note.entry)
+            << ",\"index\":" << note.index << ",\"line\":" << note.line
+            << ",\"distance\":" << note.distance << ",\"score\":" << note.score << "}";
     }
     out << "]}\n";
 }
