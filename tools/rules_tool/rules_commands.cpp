@@ -350,10 +350,16 @@ int Build(const std::vector<std::string>& args, std::ostream& out)
     for (ListKind kind : kListKinds) {
         const auto source = parsed.options.find(options[kind]);
         if (source != parsed.options.end()) {
-            lists[kind] = ListFileEntries(ReadWholeFile(source->second), source->second);
+            const std::string text = ReadWholeFile(source->second);
+            lists[kind] = ListFileEntries(text, source->second);
+            for (const std::string& warning : ListLineWarnings(text, source->second)) {
+                out << warning << "\n";
+            }
         }
     }
-    WriteRulesFile(lists, output->second);
+    for (const Finding& finding : WriteRulesFile(lists, output->second)) {
+        WriteFinding(finding, output->second, out);
+    }
     out << output->second << ":";
     for (ListKind kind : kListKinds) {
         out << " " << ListElementName(kind) << " " << lists[kind].size();
