@@ -21,18 +21,6 @@ bool ReadsBack(const RulesReport& report, const ListEntries& lists)
     return same;
 }
 
-void WriteText(const std::string& text, const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        throw ToolError(kExitUnreadable, path + ": cannot be written: " + WhyUnreadable(path));
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written) {
-        throw ToolError(kExitUnreadable, path + ": cannot be written");
-    }
-}
-
 } // namespace
 
 std::vector<std::string> ListFileEntries(const std::string& text, const std::string& source)

@@ -7,6 +7,9 @@
 #include "match_info.h"
 #include "pelorin_version.h"
 #include "rules_build.h"
+#include "rules_diff.h"
+#include "rules_expect.h"
+#include "rules_import.h"
 #include "rules_near_miss.h"
 #include "tool_text.h"
 
@@ -26,6 +29,10 @@ const char kMainHelp[] =
     "                        where it reads other than what is written\n"
     "  explain FILE URL...   the module's answer for each URL, and why\n"
     "  build -o FILE ...     a rules file from plain text lists\n"
+    "  import --format F FEED  a feed's entries, one per line, for build\n"
+    "  diff OLD NEW          entries added and removed, and with --urls FILE\n"
+    "                        every URL whose answer changes\n"
+    "  test FILE EXPECT      URLs with their expected answers, checked\n"
     "\n"
     "  --help                this help; COMMAND --help for a command's\n"
     "  --version             the version\n"
@@ -85,6 +92,46 @@ const char kBuildHelp[] =
     "\n"
     "Exit status: 0 written; 1 a line holds a NUL byte (nothing written);\n"
     "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.\n";
+
+const char kImportHelp[] =
+    "usage: pelorin-rules import --format urls|domains|hosts|csv [--column NAME|N]\n"
+    "                            [-o OUTPUT] FEED\n"
+    "\n"
+    "Writes the entries of FEED, one per line, for build. Blank lines and lines\n"
+    "beginning with # or ! are skipped, a BOM and a CR before a LF dropped.\n"
+    "urls: each line is an entry. domains: each line a host, written as the six\n"
+    "entries that match the host and every subdomain, any scheme, port and path\n"
+    "(*://H, *://H/*, *://H:*, *.H, *.H/*, *.H:*). hosts: a hosts file; the\n"
+    "address is dropped and each name written as *://H, *://H/*, *://H:*. csv:\n"
+    "RFC 4180 with a header row; --column names the URL column or gives its\n"
+    "number from 1. An entry whose letter-folded form with a final \"/\" was\n"
+    "written already is left out. A line that cannot be an entry (white space\n"
+    "inside, a comma, a NUL byte, over 4095 bytes) is reported as FEED:LINE.\n"
+    "\n"
+    "Exit status: 0 every line taken; 1 a line refused; 2 FEED cannot be read,\n"
+    "OUTPUT cannot be written or the CSV lacks the column; 64 bad usage.\n";
+
+const char kDiffHelp[] =
+    "usage: pelorin-rules diff [--json] [--urls FILE] OLD NEW\n"
+    "\n"
+    "Prints the entries removed from (-) and added to (+) each list, and with\n"
+    "--urls every URL of FILE (one per line) whose result code, verdict or\n"
+    "deciding entry changes, with both answers.\n"
+    "\n"
+    "Exit status: 0 no change; 1 a change; 2 a file cannot be read; 64 bad usage.\n";
+
+const char kTestHelp[] =
+    "usage: pelorin-rules test FILE EXPECTATIONS\n"
+    "\n"
+    "Each line of EXPECTATIONS is URL<TAB>EXPECTED[<TAB>ENTRY]: EXPECTED a result\n"
+    "code (0, 1, 3), its name (SCAN_SAFE, SCAN_PHISHING, SCAN_NO_RULES) or a\n"
+    "verdict (VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE);\n"
+    "ENTRY the deciding entry. Blank lines and lines beginning with # are\n"
+    "skipped. Each failure is printed with the answer and its explanation,\n"
+    "then \"N passed, M failed\".\n"
+    "\n"
+    "Exit status: 0 all passed; 1 a failure; 2 a file cannot be read or a line\n"
+    "is malformed (each named with its line); 64 bad usage.\n";
 
 constexpr std::size_t kDefaultNear = 5;
 
@@ -368,6 +415,66 @@ int Build(const std::vector<std::string>& args, std::ostream& out)
     return kExitOk;
 }
 
+int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const Parsed parsed = Parse(args, "import",
+                                {{"--format", true, false},
+                                 {"--column", true, false},
+                                 {"-o", true, false},
+                                 {"--output", true, false},
+                                 {"--help", false, false}});
+    if (Has(parsed, "--help")) {
+        out << kImportHelp;
+        return kExitOk;
+    }
+    FeedFormat format = FEED_URLS;
+    const auto named = parsed.options.find("--format");
+    if (named == parsed.options.end() || !FeedFormatNamed(named->second, format)) {
+        throw ToolError(kExitUsage, "import: give --format urls, domains, hosts or csv");
+    }
+    if (parsed.arguments.size() != 1) {
+        throw ToolError(kExitUsage, "import: give one feed");
+    }
+    const auto column = parsed.options.find("--column");
+    if ((format == FEED_CSV) != (column != parsed.options.end())) {
+        throw ToolError(kExitUsage, "import: --column goes with --format csv, and only there");
+    }
+    const auto output =
+        Has(parsed, "-o") ? parsed.options.find("-o") : parsed.options.find("--output");
+    return RunImport(parsed.arguments[0], format,
+                     column == parsed.options.end() ? "" : column->second,
+                     output == parsed.options.end() ? "" : output->second, out, err);
+}
+
+int DiffCommand(const std::vector<std::string>& args, std::ostream& out)
+{
+    const Parsed parsed = Parse(
+        args, "diff", {{"--json", false, false}, {"--urls", true, false}, {"--help", false, false}});
+    if (Has(parsed, "--help")) {
+        out << kDiffHelp;
+        return kExitOk;
+    }
+    if (parsed.arguments.size() != 2) {
+        throw ToolError(kExitUsage, "diff: give the old and the new rules file");
+    }
+    const auto urls = parsed.options.find("--urls");
+    return RunDiff(parsed.arguments[0], parsed.arguments[1],
+                   urls == parsed.options.end() ? "" : urls->second, Has(parsed, "--json"), out);
+}
+
+int TestCommand(const std::vector<std::string>& args, std::ostream& out)
+{
+    const Parsed parsed = Parse(args, "test", {{"--help", false, false}});
+    if (Has(parsed, "--help")) {
+        out << kTestHelp;
+        return kExitOk;
+    }
+    if (parsed.arguments.size() != 2) {
+        throw ToolError(kExitUsage, "test: give a rules file and a file of expectations");
+    }
+    return RunExpectations(parsed.arguments[0], parsed.arguments[1], out);
+}
+
 } // namespace
 
 void PrintCheck(const RulesReport& report, std::ostream& out)
@@ -508,7 +615,16 @@ int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::os
         if (command == "build") {
             return Build(rest, out);
         }
-        throw ToolError(kExitUsage, command.empty() ? "give a command: check, explain or build"
+        if (command == "import") {
+            return ImportCommand(rest, out, err);
+        }
+        if (command == "diff") {
+            return DiffCommand(rest, out);
+        }
+        if (command == "test") {
+            return TestCommand(rest, out);
+        }
+        throw ToolError(kExitUsage, command.empty() ? "give a command: check, explain, build, import, diff or test"
                                                     : "unknown command " + command);
     } catch (const ToolError& error) {
         err << kProgram << ": " << error.what() << "\n";

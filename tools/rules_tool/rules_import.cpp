@@ -369,4 +369,26 @@ ImportResult ImportFeed(const std::string& text, FeedFormat format, const std::s
     return result;
 }
 
+int RunImport(const std::string& path, FeedFormat format, const std::string& column,
+              const std::string& output, std::ostream& out, std::ostream& err)
+{
+    const ImportResult result = ImportFeed(ReadWholeFile(path), format, column);
+    std::string text;
+    for (const std::string& entry : result.entries) {
+        text += entry + "\n";
+    }
+    if (output.empty()) {
+        out << text;
+    } else {
+        WriteText(text, output);
+    }
+    for (const RejectedLine& rejected : result.rejected) {
+        err << path << ":" << rejected.line << ": " << rejected.reason << "\n";
+    }
+    err << path << ": " << Counted(result.entries.size(), "entry", "entries") << " written, "
+        << result.duplicates << " repeated left out, "
+        << Counted(result.rejected.size(), "line", "lines") << " refused\n";
+    return result.rejected.empty() ? kExitOk : kExitLost;
+}
+
 } // namespace pelorin::rules_tool

@@ -4,6 +4,7 @@
 #define PELORIN_RULES_IMPORT_H
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct ImportResult {
 // names the CSV column by its header or by its number from 1. ToolError
 // with kExitUnreadable when the CSV has no such column.
 ImportResult ImportFeed(const std::string& text, FeedFormat format, const std::string& column);
+
+// import: the entries of the feed at path, one per line, to output (standard
+// out when empty); each refused line to err as PATH:LINE: reason, then the
+// counts. 0 when every line was taken, 1 when one was refused; ToolError
+// when a file cannot be read or written, or the CSV has no such column.
+int RunImport(const std::string& path, FeedFormat format, const std::string& column,
+              const std::string& output, std::ostream& out, std::ostream& err);
 
 } // namespace pelorin::rules_tool
 

@@ -1,6 +1,7 @@
 #include "tool_text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,18 @@ std::string ReadWholeFile(const std::string& path)
         throw ToolError(kExitUnreadable, path + ": " + WhyUnreadable(path));
     }
     return content;
+}
+
+void WriteText(const std::string& text, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written: " + WhyUnreadable(path));
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written");
+    }
 }
 
 std::vector<std::string> TextLines(const std::string& text)

@@ -37,6 +37,10 @@ std::string ReadWholeFile(const std::string& path);
 // (call right after a failed fopen, while errno still tells).
 std::string WhyUnreadable(const std::string& path);
 
+// Writes text to the file at path, replacing it. ToolError with
+// kExitUnreadable when it cannot be written.
+void WriteText(const std::string& text, const std::string& path);
+
 // Splits text into lines: each ends at a LF, and a CR right before that LF,
 // or at the end of the text, goes with the line's end. A last line without
 // LF counts; nothing follows a final LF. ToolError with kExitLost names the
