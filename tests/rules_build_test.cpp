@@ -149,8 +149,9 @@ TEST(Build, WritesNothingWhenCheckFindsAnError)
         FAIL() << "no error";
     } catch (const ToolError& error) {
         EXPECT_EQ(error.Status(), pelorin::rules_tool::kExitLost);
-        EXPECT_NE(std::string(error.what()).find(path + ":5:5: error: the entry \"*\" matches "
-                                                 "every URL"),
+        EXPECT_NE(std::string(error.what())
+                      .find(path + ":5:5: error: the entry \"*\" matches "
+                                   "every URL"),
                   std::string::npos)
             << error.what();
     }

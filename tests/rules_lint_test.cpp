@@ -136,8 +136,7 @@ std::string MessageOf(const Lists& lists, const std::string& code)
     const RulesReport report(dir.File("PelorinLib.DAT"));
     for (const Finding& finding : report.Findings()) {
         if (finding.code == code) {
-            return pelorin::SeverityName(finding.severity) + std::string(": ") +
-                   finding.message;
+            return pelorin::SeverityName(finding.severity) + std::string(": ") + finding.message;
         }
     }
     return "";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pelorin_version.h"
 #include "rules_tool/rules_commands.h"
 #include "rules_tool/tool_text.h"
 #include "test_support.h"
@@ -32,37 +33,107 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
     return ToolRun{status, out.str(), err.str()};
 }
 
-TEST(RulesToolCli, AnswersHelpVersionAndBadUsage)
+TEST(RulesToolCli, AnswersHelpAndVersionOnEveryCommand)
+{
+    for (const char* command : {"", "check", "explain", "build"}) {
+        std::vector<std::string> args;
+        if (*command != '\0') {
+            args.emplace_back(command);
+        }
+        const std::string name = "pelorin-rules" + std::string(*command ? " " : "") + command;
+        for (const char* flag : {"--help", "-h"}) {
+            args.emplace_back(flag);
+            const ToolRun help = RunTool(args);
+            EXPECT_EQ(help.status, 0) << name << " " << flag << ": " << help.err;
+            EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0U) << help.out;
+            EXPECT_NE(help.out.find("Exit status: "), std::string::npos) << help.out;
+            args.pop_back();
+        }
+        args.emplace_back("--version");
+        EXPECT_EQ(RunTool(args).out, "pelorin-rules " PELORIN_VERSION "\n") << name;
+    }
+    const ToolRun all = RunTool({"--help-all"});
+    for (const char* usage : {"Usage: pelorin-rules check [OPTION...] FILE\n",
+                              "Usage: pelorin-rules explain [OPTION...] FILE [URL...]\n",
+                              "Usage: pelorin-rules build [OPTION...]\n"}) {
+        EXPECT_NE(all.out.find(usage), std::string::npos) << all.out;
+    }
+}
+
+TEST(RulesToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
 {
     struct Case {
         std::vector<std::string> args;
-        int status;
-        const char* out; // expected at the start of standard output
-        const char* err; // expected within standard error
+        const char* message; // the one line after "pelorin-rules: "
+        const char* help;    // the command whose help the second line names
     } const cases[] = {
-        {{"--help"}, 0, "usage: pelorin-rules COMMAND", ""},
-        {{"--version"}, 0, "pelorin-rules ", ""},
-        {{"check", "--help"}, 0, "usage: pelorin-rules check", ""},
-        {{"explain", "--help"}, 0, "usage: pelorin-rules explain", ""},
-        {{"build", "--help"}, 0, "usage: pelorin-rules build", ""},
-        {{}, 64, "", "give a command"},
-        {{"verify"}, 64, "", "unknown command verify"},
-        {{"check"}, 64, "", "Try 'pelorin-rules check --help'"},
-        {{"check", "--strict", "f"}, 64, "", "unknown option --strict"},
-        {{"check", "--json=1", "f"}, 64, "", "--json takes no value"},
-        {{"explain"}, 64, "", "give a rules file"},
-        {{"explain", "--near=0", "f", "u"}, 64, "", "--near takes a count"},
-        {{"explain", "--near=x", "f", "u"}, 64, "", "--near takes a count"},
-        {{"build", "--allow"}, 64, "", "--allow needs a value"},
-        {{"build", "--allow", "a.txt"}, 64, "", "give the rules file to write with -o"},
+        {{}, "give a command: check, explain, build, import, diff or test", "pelorin-rules"},
+        {{"--bogus"}, "The following argument was not expected: --bogus", "pelorin-rules"},
+        {{"frob"}, "The following argument was not expected: frob", "pelorin-rules"},
+        {{"check"}, "FILE is required", "pelorin-rules check"},
+        {{"check", "--strict", "f"},
+         "The following argument was not expected: --strict",
+         "pelorin-rules check"},
+        {{"check", "--json=1", "f"},
+         "json was given a disallowed flag override",
+         "pelorin-rules check"},
+        {{"check", "a", "b"}, "The following argument was not expected: b", "pelorin-rules check"},
+        {{"check", ""}, "FILE: the value is empty", "pelorin-rules check"},
+        {{"explain"}, "FILE is required", "pelorin-rules explain"},
+        {{"explain", "--near=0", "f", "u"},
+         "--near: takes a count of 1 or more, as --near=N",
+         "pelorin-rules explain"},
+        {{"explain", "--near=x", "f", "u"},
+         "--near: takes a count of 1 or more, as --near=N",
+         "pelorin-rules explain"},
+        {{"explain", "--near=-1", "f"},
+         "--near: takes a count of 1 or more, as --near=N",
+         "pelorin-rules explain"},
+        {{"build", "--allow"}, "--allow: 1 required FILE missing", "pelorin-rules build"},
+        {{"build", "--allow", "a.txt"}, "--output is required", "pelorin-rules build"},
+        {{"build", "--output="}, "--output: 1 required OUTPUT missing", "pelorin-rules build"},
+        {{"build", "-o", ""}, "--output: the value is empty", "pelorin-rules build"},
+        {{"build", "-o", "x", "y"},
+         "The following argument was not expected: y",
+         "pelorin-rules build"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.args);
-        const std::string line = c.args.empty() ? "" : c.args[0];
-        EXPECT_EQ(run.status, c.status) << line << " " << run.err;
-        EXPECT_EQ(run.out.rfind(c.out, 0), 0U) << line << ": " << run.out;
-        EXPECT_NE(run.err.find(c.err), std::string::npos) << line << ": " << run.err;
+        const std::string line = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.status, 64) << line << " " << run.err;
+        EXPECT_EQ(run.out, "") << line;
+        EXPECT_EQ(run.err,
+                  std::string("pelorin-rules: ") + c.message + "\nTry '" + c.help + " --help'.\n")
+            << line;
     }
+}
+
+TEST(RulesToolCli, TakesLongOptionsWithEqualsOrASeparateValue)
+{
+    TempDir dir;
+    WriteFile(dir.File("block.txt"), "bad.test\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"build", "--block", dir.File("block.txt"), "--output",
+                                   dir.File("a.DAT")},
+          std::vector<std::string>{"build", "--block=" + dir.File("block.txt"),
+                                   "--output=" + dir.File("a.DAT")},
+          std::vector<std::string>{"build", "-o" + dir.File("a.DAT"), "--block",
+                                   dir.File("block.txt")}}) {
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.status, 0) << args[1] << ": " << run.err;
+    }
+}
+
+TEST(RulesToolCli, NamesARulesFileItCannotReadOnStandardError)
+{
+    // --near takes its count only as --near=N: "3" is the rules file here.
+    const ToolRun run = RunTool({"explain", "--near", "3", "http://a.test/"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pelorin-rules: 3: the module cannot read this rules file: no such file\n");
+    EXPECT_NE(run.out.find("3 SCAN_NO_RULES"), std::string::npos) << run.out;
+    EXPECT_EQ(RunTool({"check", "3"}).err, run.err);
+    // An argument that starts with "/" is one on every system.
+    EXPECT_EQ(RunTool({"check", "/no/such.DAT"}).status, 2);
 }
 
 TEST(RulesToolCli, CheckExitsByTheWorstFinding)

@@ -1,11 +1,11 @@
 #include "rules_commands.h"
 
-#include <cstdlib>
-#include <map>
+#include <array>
+#include <memory>
+#include <utility>
 
 #include "PelorinLib.h"
 #include "match_info.h"
-#include "pelorin_version.h"
 #include "rules_build.h"
 #include "rules_diff.h"
 #include "rules_expect.h"
@@ -15,34 +15,29 @@
 
 namespace pelorin::rules_tool {
 
+using pelorin_tools::AddCommand;
+using pelorin_tools::LineReader;
+using pelorin_tools::NonEmpty;
+using pelorin_tools::RunTool;
+using pelorin_tools::SetConventions;
+
 namespace {
 
 const char kProgram[] = "pelorin-rules";
 
-const char kMainHelp[] =
-    "usage: pelorin-rules COMMAND [OPTION...] ARGUMENT...\n"
-    "\n"
+const char kDescription[] =
     "Tools for the people who write the rules file PelorinLib.DAT, built from the\n"
-    "module's own code: they read and match exactly as the module does.\n"
-    "\n"
-    "  check FILE            the lists as the module reads them, and every place\n"
-    "                        where it reads other than what is written\n"
-    "  explain FILE URL...   the module's answer for each URL, and why\n"
-    "  build -o FILE ...     a rules file from plain text lists\n"
-    "  import --format F FEED  a feed's entries, one per line, for build\n"
-    "  diff OLD NEW          entries added and removed, and with --urls FILE\n"
-    "                        every URL whose answer changes\n"
-    "  test FILE EXPECT      URLs with their expected answers, checked\n"
-    "\n"
-    "  --help                this help; COMMAND --help for a command's\n"
-    "  --version             the version\n"
-    "\n"
-    "Exit status: 0 done; 1 check found entries the module does not read, or a\n"
-    "line of input holds a NUL byte; 2 a file cannot be read or written; 64 a\n"
-    "bad command line.\n";
+    "module's own code: they read and match exactly as the module does. COMMAND\n"
+    "--help gives a command's options.";
 
-const char kCheckHelp[] =
-    "usage: pelorin-rules check [--json] FILE\n"
+const char kFooter[] = "Exit status: 0 done; 1 check found entries the module does not read or an\n"
+                       "error, import refused a line, diff found a change, test a failure, a line\n"
+                       "of input holds a NUL byte, or standard output cannot be written; 2 a file\n"
+                       "cannot be read or written; 64 a bad command line.";
+
+const char kCheckDescription[] =
+    "the lists as the module reads them, and every place\n"
+    "where it reads other than what is written\n"
     "\n"
     "Reads FILE as the module reads its rules file and prints the number of\n"
     "entries in each list, then each finding as FILE:LINE:COLUMN: SEVERITY:\n"
@@ -50,35 +45,34 @@ const char kCheckHelp[] =
     "(a misspelled list or \"Key\", a shadowed, second or nested list, a nested\n"
     "entry), \"warning\" for what it reads but is likely not meant (an element\n"
     "without \"Key\", an empty, duplicate or space-padded entry, a sensitive\n"
-    "entry that never matches), \"unreadable\" when it cannot read the file.\n"
-    "\n"
-    "  --json   one JSON object instead, with the entries and their lines;\n"
-    "           bytes from 0x80 up are written as \\u0080 to \\u00FF\n"
-    "\n"
-    "Exit status: 0 the module reads the file as written (warnings aside);\n"
-    "1 some entries or lists are not read; 2 the file cannot be read, and the\n"
-    "module answers SCAN_NO_RULES once, then allows every URL; 64 bad usage.\n";
+    "entry that never matches, and what entries mean: see the README),\n"
+    "\"error\" for an entry that defeats the lists (one that matches every URL),\n"
+    "\"unreadable\" when it cannot read the file.";
 
-const char kExplainHelp[] =
-    "usage: pelorin-rules explain [--json] [--near[=N]] FILE [URL...]\n"
+const char kCheckFooter[] =
+    "Exit status: 0 the module reads the file as written (warnings aside);\n"
+    "1 some entries or lists are not read, or an error; 2 the file cannot be\n"
+    "read, and the module answers SCAN_NO_RULES once, then allows every URL;\n"
+    "64 bad usage.";
+
+const char kExplainDescription[] =
+    "the module's answer for each URL, and why\n"
     "\n"
     "Classifies each URL (each line of standard input when none is given; a CR\n"
     "before the line's end is dropped) as a scan object with FILE as its rules\n"
     "file does, and prints the result code and verdict, the stage that decided,\n"
     "the deciding entry with its list position and line, the form in which it\n"
     "matched, and for the lookalike stage the host, the distance and the score.\n"
-    "\n"
-    "  --near[=N]  also the N (default 5) sensitive entries closest to the\n"
-    "              host, with the first lookalike test each fails\n"
-    "  --json      one JSON object per URL, one per line\n"
-    "\n"
+    "A note names a port, user information, a trailing dot or an extra\n"
+    "subdomain without which the host would be a lookalike.";
+
+const char kExplainFooter[] =
     "Exit status: 0 done; 1 a line of standard input holds a NUL byte; 2 FILE\n"
     "cannot be read (every URL then shows SCAN_NO_RULES, the first scan's\n"
-    "answer) or standard input cannot be read; 64 bad usage.\n";
+    "answer) or standard input cannot be read; 64 bad usage.";
 
-const char kBuildHelp[] =
-    "usage: pelorin-rules build [--allow FILE] [--block FILE] [--sensitive FILE]\n"
-    "                           -o OUTPUT\n"
+const char kBuildDescription[] =
+    "a rules file from plain text lists\n"
     "\n"
     "Writes OUTPUT, a rules file whose WriteList, BlackList and SensitivityList\n"
     "hold the lines of the three plain text lists, bytes as they are, in order.\n"
@@ -86,111 +80,31 @@ const char kBuildHelp[] =
     "dropped; a last line without LF counts; empty lines are skipped. A list\n"
     "left out is written empty. Every byte the XML reader would change is\n"
     "written as a reference, and OUTPUT is replaced only once the module's rule\n"
-    "store has read back exactly these entries.\n"
-    "\n"
-    "  -o, --output OUTPUT   the rules file to write\n"
-    "\n"
-    "Exit status: 0 written; 1 a line holds a NUL byte (nothing written);\n"
-    "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.\n";
+    "store has read back exactly these entries and check finds no error in it.\n"
+    "A line that import would refuse (a comment, white space inside, a comma)\n"
+    "is warned about on standard error, and check's findings of OUTPUT too.";
 
-const char kImportHelp[] =
-    "usage: pelorin-rules import --format urls|domains|hosts|csv [--column NAME|N]\n"
-    "                            [-o OUTPUT] FEED\n"
-    "\n"
-    "Writes the entries of FEED, one per line, for build. Blank lines and lines\n"
-    "beginning with # or ! are skipped, a BOM and a CR before a LF dropped.\n"
-    "urls: each line is an entry. domains: each line a host, written as the six\n"
-    "entries that match the host and every subdomain, any scheme, port and path\n"
-    "(*://H, *://H/*, *://H:*, *.H, *.H/*, *.H:*). hosts: a hosts file; the\n"
-    "address is dropped and each name written as *://H, *://H/*, *://H:*. csv:\n"
-    "RFC 4180 with a header row; --column names the URL column or gives its\n"
-    "number from 1. An entry whose letter-folded form with a final \"/\" was\n"
-    "written already is left out. A line that cannot be an entry (white space\n"
-    "inside, a comma, a NUL byte, over 4095 bytes) is reported as FEED:LINE.\n"
-    "\n"
-    "Exit status: 0 every line taken; 1 a line refused; 2 FEED cannot be read,\n"
-    "OUTPUT cannot be written or the CSV lacks the column; 64 bad usage.\n";
+const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte, or check finds an\n"
+                            "error (nothing written);\n"
+                            "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.";
 
-const char kDiffHelp[] =
-    "usage: pelorin-rules diff [--json] [--urls FILE] OLD NEW\n"
-    "\n"
-    "Prints the entries removed from (-) and added to (+) each list, and with\n"
-    "--urls every URL of FILE (one per line) whose result code, verdict or\n"
-    "deciding entry changes, with both answers.\n"
-    "\n"
-    "Exit status: 0 no change; 1 a change; 2 a file cannot be read; 64 bad usage.\n";
-
-const char kTestHelp[] =
-    "usage: pelorin-rules test FILE EXPECTATIONS\n"
-    "\n"
-    "Each line of EXPECTATIONS is URL<TAB>EXPECTED[<TAB>ENTRY]: EXPECTED a result\n"
-    "code (0, 1, 3), its name (SCAN_SAFE, SCAN_PHISHING, SCAN_NO_RULES) or a\n"
-    "verdict (VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE);\n"
-    "ENTRY the deciding entry. Blank lines and lines beginning with # are\n"
-    "skipped. Each failure is printed with the answer and its explanation,\n"
-    "then \"N passed, M failed\".\n"
-    "\n"
-    "Exit status: 0 all passed; 1 a failure; 2 a file cannot be read or a line\n"
-    "is malformed (each named with its line); 64 bad usage.\n";
+const char kJsonHelp[] = "JSON instead, one object per line; bytes\n"
+                         "from 0x80 up are written as \\u0080 to \\u00ff";
 
 constexpr std::size_t kDefaultNear = 5;
 
-// The options and arguments of one command line.
-struct Parsed {
-    std::map<std::string, std::string> options; // "--near" -> "5"; flags -> ""
-    std::vector<std::string> arguments;
-};
-
-struct KnownOption {
-    const char* name;
-    bool takesValue;
-    bool valueOptional; // only --name=VALUE gives it a value
-};
-
-Parsed Parse(const std::vector<std::string>& args, const std::string& command,
-             const std::vector<KnownOption>& known)
+// A count of 1 or more, in decimal digits.
+CLI::Validator PositiveCount()
 {
-    Parsed parsed;
-    bool optionsDone = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsDone || arg.size() < 2 || arg[0] != '-') {
-            parsed.arguments.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsDone = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const KnownOption* option = nullptr;
-        for (const KnownOption& candidate : known) {
-            option = name == candidate.name ? &candidate : option;
-        }
-        if (option == nullptr) {
-            throw ToolError(kExitUsage, command + ": unknown option " + name);
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            if (!option->takesValue) {
-                throw ToolError(kExitUsage, command + ": " + name + " takes no value");
-            }
-            value = arg.substr(equals + 1);
-        } else if (option->takesValue && !option->valueOptional) {
-            if (i + 1 >= args.size()) {
-                throw ToolError(kExitUsage, command + ": " + name + " needs a value");
-            }
-            value = args[++i];
-        }
-        parsed.options[name] = value;
-    }
-    return parsed;
-}
-
-bool Has(const Parsed& parsed, const char* name)
-{
-    return parsed.options.count(name) != 0;
+    return CLI::Validator(
+        [](const std::string& value) {
+            const bool digits =
+                !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+            return digits && value.find_first_not_of('0') != std::string::npos
+                       ? std::string()
+                       : std::string("takes a count of 1 or more, as --near=N");
+        },
+        "");
 }
 
 void WriteFinding(const Finding& finding, const std::string& path, std::ostream& out)
@@ -290,190 +204,267 @@ const char* StageText(const Explanation& e)
     }
 }
 
-std::string NearJson(const NearEntry& near)
+Json NearJson(const NearEntry& near)
 {
-    std::string json =
-        "{\"index\":" + std::to_string(near.index) + ",\"line\":" + std::to_string(near.line) +
-        ",\"entry\":" + JsonString(near.entry) + ",\"distance\":" +
-        (near.distance >= 0 ? std::to_string(near.distance) : std::string("null")) +
-        ",\"score\":" + (near.scoreComputed ? std::to_string(near.score) : std::string("null")) +
-        ",\"failed\":" +
-        (near.failed == LOOKALIKE_PASSES ? std::string("null")
-                                         : JsonString(LookalikeTestName(near.failed)));
-    return json + "}";
+    return Json{{"index", near.index},
+                {"line", near.line},
+                {"entry", JsonBytes(near.entry)},
+                {"distance", near.distance >= 0 ? Json(near.distance) : Json()},
+                {"score", near.scoreComputed ? Json(near.score) : Json()},
+                {"failed",
+                 near.failed == LOOKALIKE_PASSES ? Json() : Json(LookalikeTestName(near.failed))}};
 }
 
-int Check(const std::vector<std::string>& args, std::ostream& out)
+// Names FILE and why the module cannot read it, beside the data lines.
+void ReportUnreadable(const RulesReport& report, std::ostream& err)
 {
-    const Parsed parsed =
-        Parse(args, "check", {{"--json", false, false}, {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kCheckHelp;
-        return kExitOk;
+    if (!report.Loaded()) {
+        err << kProgram << ": " << report.Path()
+            << ": the module cannot read this rules file: " << report.Findings().front().message
+            << "\n";
     }
-    if (parsed.arguments.size() != 1) {
-        throw ToolError(kExitUsage, "check: give one rules file");
-    }
-    const RulesReport report(parsed.arguments[0]);
-    if (Has(parsed, "--json")) {
-        PrintCheckJson(report, out);
-    } else {
-        PrintCheck(report, out);
-    }
-    return report.ExitStatus();
 }
 
-std::size_t NearCount(const Parsed& parsed)
+CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
 {
-    const auto near = parsed.options.find("--near");
-    if (near == parsed.options.end()) {
-        return 0;
-    }
-    if (near->second.empty()) {
-        return kDefaultNear;
-    }
-    char* end = nullptr;
-    const unsigned long count = std::strtoul(near->second.c_str(), &end, 10);
-    if (*end != '\0' || count == 0 || near->second[0] == '-') {
-        throw ToolError(kExitUsage, "explain: --near takes a count of 1 or more");
-    }
-    return static_cast<std::size_t>(count);
-}
-
-int ExplainCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out)
-{
-    const Parsed parsed =
-        Parse(args, "explain",
-              {{"--json", false, false}, {"--near", true, true}, {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kExplainHelp;
-        return kExitOk;
-    }
-    if (parsed.arguments.empty()) {
-        throw ToolError(kExitUsage, "explain: give a rules file, then URLs");
-    }
-    const std::size_t nearCount = NearCount(parsed);
-    RulesReport report(parsed.arguments[0]);
-    std::vector<std::string> urls(parsed.arguments.begin() + 1, parsed.arguments.end());
-    if (urls.empty()) {
-        urls = ReadLines(in, "standard input");
-    }
-    const NearMissFinder finder(report);
-    for (const std::string& url : urls) {
-        Explanation explanation = Explain(report, url, nearCount);
-        explanation.notes = finder.Notes(explanation);
-        if (Has(parsed, "--json")) {
-            PrintExplanationJson(explanation, out);
+    struct Options {
+        bool json = false;
+        std::string file;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    return [options, io]() {
+        const RulesReport report(options->file);
+        ReportUnreadable(report, io.err);
+        if (options->json) {
+            PrintCheckJson(report, io.out);
         } else {
-            PrintExplanation(explanation, out);
+            PrintCheck(report, io.out);
         }
-    }
-    return report.Loaded() ? kExitOk : kExitUnreadable;
+        return report.ExitStatus();
+    };
 }
 
-int Build(const std::vector<std::string>& args, std::ostream& out)
+CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
 {
-    const Parsed parsed = Parse(args, "build",
-                                {{"--allow", true, false},
-                                 {"--block", true, false},
-                                 {"--sensitive", true, false},
-                                 {"-o", true, false},
-                                 {"--output", true, false},
-                                 {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kBuildHelp;
-        return kExitOk;
-    }
-    if (!parsed.arguments.empty()) {
-        throw ToolError(kExitUsage, "build: unexpected argument " + parsed.arguments[0]);
-    }
-    const auto output =
-        Has(parsed, "-o") ? parsed.options.find("-o") : parsed.options.find("--output");
-    if (output == parsed.options.end() || output->second.empty()) {
-        throw ToolError(kExitUsage, "build: give the rules file to write with -o");
-    }
-    static const char* const options[kListCount] = {"--allow", "--block", "--sensitive"};
-    ListEntries lists;
-    for (ListKind kind : kListKinds) {
-        const auto source = parsed.options.find(options[kind]);
-        if (source != parsed.options.end()) {
-            const std::string text = ReadWholeFile(source->second);
-            lists[kind] = ListFileEntries(text, source->second);
-            for (const std::string& warning : ListLineWarnings(text, source->second)) {
-                out << warning << "\n";
+    struct Options {
+        bool json = false;
+        std::size_t near = 0;
+        std::string file;
+        std::vector<std::string> urls;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command
+        .add_flag("--near{" + std::to_string(kDefaultNear) + "}", options->near,
+                  "also the N (default " + std::to_string(kDefaultNear) +
+                      ") sensitive entries closest to\n"
+                      "the host, with the first lookalike test each fails")
+        ->type_name("N")
+        ->check(PositiveCount());
+    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
+    return [options, io]() {
+        RulesReport report(options->file);
+        ReportUnreadable(report, io.err);
+        const NearMissFinder finder(report);
+        const auto explain = [&](const std::string& url) {
+            Explanation explanation = Explain(report, url, options->near);
+            explanation.notes = finder.Notes(explanation);
+            if (options->json) {
+                PrintExplanationJson(explanation, io.out);
+            } else {
+                PrintExplanation(explanation, io.out);
+            }
+        };
+        if (options->urls.empty()) {
+            LineReader lines(io.in, "standard input");
+            std::string url;
+            while (io.out && lines.Next(url)) {
+                explain(url);
             }
         }
-    }
-    for (const Finding& finding : WriteRulesFile(lists, output->second)) {
-        WriteFinding(finding, output->second, out);
-    }
-    out << output->second << ":";
+        for (const std::string& url : options->urls) {
+            explain(url);
+        }
+        return report.Loaded() ? kExitOk : kExitUnreadable;
+    };
+}
+
+CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
+{
+    struct Options {
+        std::array<std::string, kListCount> lists;
+        std::string output;
+    };
+    auto options = std::make_shared<Options>();
+    static const char* const names[kListCount] = {"--allow", "--block", "--sensitive"};
     for (ListKind kind : kListKinds) {
-        out << " " << ListElementName(kind) << " " << lists[kind].size();
+        command
+            .add_option(names[kind], options->lists[kind],
+                        std::string("the entries of the ") + ListRole(kind) + ", one per line")
+            ->type_name("FILE")
+            ->check(NonEmpty());
     }
-    out << " entries written\n";
-    return kExitOk;
+    command.add_option("-o,--output", options->output, "the rules file to write")
+        ->type_name("OUTPUT")
+        ->required()
+        ->check(NonEmpty());
+    return [options, io]() {
+        ListEntries lists;
+        for (ListKind kind : kListKinds) {
+            const std::string& source = options->lists[kind];
+            if (!source.empty()) {
+                const std::string text = ReadWholeFile(source);
+                lists[kind] = ListFileEntries(text, source);
+                for (const std::string& warning : ListLineWarnings(text, source)) {
+                    io.err << warning << "\n";
+                }
+            }
+        }
+        for (const Finding& finding : WriteRulesFile(lists, options->output)) {
+            WriteFinding(finding, options->output, io.err);
+        }
+        io.out << options->output << ":";
+        for (ListKind kind : kListKinds) {
+            io.out << " " << ListElementName(kind) << " " << lists[kind].size();
+        }
+        io.out << " entries written\n";
+        return kExitOk;
+    };
 }
 
-int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+const char kImportDescription[] =
+    "a feed's entries, one per line, for build\n"
+    "\n"
+    "Writes the entries of FEED, one per line. Blank lines and lines beginning\n"
+    "with # or ! are skipped, a BOM and a CR before a LF dropped. urls: each\n"
+    "line is an entry. domains: each line a host, written as the six entries\n"
+    "that match it and every subdomain, any scheme, port and path (*://H,\n"
+    "*://H/*, *://H:*, *.H, *.H/*, *.H:*). hosts: a hosts file; the address\n"
+    "is dropped and each name written as *://H, *://H/*, *://H:*. csv: RFC 4180\n"
+    "with a header row; --column names the URL column or gives its number from\n"
+    "1. An entry whose letter-folded form with a final \"/\" was written\n"
+    "already is left out. A line that cannot be an entry (white space inside, a\n"
+    "comma, a NUL byte, over 4095 bytes) is reported as FEED:LINE: REASON on\n"
+    "standard error, then the counts.";
+
+const char kImportFooter[] =
+    "Exit status: 0 every line taken; 1 a line refused; 2 FEED cannot be read,\n"
+    "OUTPUT cannot be written or the CSV has no such column; 64 bad usage.";
+
+const char kDiffDescription[] =
+    "entries added and removed, and URLs whose answer\n"
+    "changes\n"
+    "\n"
+    "Prints the entries removed from (-) and added to (+) each list, and with\n"
+    "--urls every URL of FILE (one per line) whose result code, verdict or\n"
+    "deciding entry changes, with both answers (~).";
+
+const char kDiffFooter[] =
+    "Exit status: 0 no change; 1 a change; 2 a file cannot be read; 64 bad usage.";
+
+const char kTestDescription[] =
+    "URLs with their expected answers, checked\n"
+    "\n"
+    "Each line of EXPECTATIONS is URL<TAB>EXPECTED[<TAB>ENTRY]: EXPECTED a result\n"
+    "code (0, 1, 3), its name (SCAN_SAFE, SCAN_PHISHING, SCAN_NO_RULES) or a\n"
+    "verdict (VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE);\n"
+    "ENTRY the deciding entry as the file spells it. Blank lines and lines\n"
+    "beginning with # are skipped. Each failure is printed with the answer and\n"
+    "its explanation, then \"N passed, M failed\".";
+
+const char kTestFooter[] =
+    "Exit status: 0 all passed; 1 a failure; 2 a file cannot be read or a line\n"
+    "is malformed (each named with its line); 64 bad usage.";
+
+CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
 {
-    const Parsed parsed = Parse(args, "import",
-                                {{"--format", true, false},
-                                 {"--column", true, false},
-                                 {"-o", true, false},
-                                 {"--output", true, false},
-                                 {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kImportHelp;
-        return kExitOk;
-    }
-    FeedFormat format = FEED_URLS;
-    const auto named = parsed.options.find("--format");
-    if (named == parsed.options.end() || !FeedFormatNamed(named->second, format)) {
-        throw ToolError(kExitUsage, "import: give --format urls, domains, hosts or csv");
-    }
-    if (parsed.arguments.size() != 1) {
-        throw ToolError(kExitUsage, "import: give one feed");
-    }
-    const auto column = parsed.options.find("--column");
-    if ((format == FEED_CSV) != (column != parsed.options.end())) {
-        throw ToolError(kExitUsage, "import: --column goes with --format csv, and only there");
-    }
-    const auto output =
-        Has(parsed, "-o") ? parsed.options.find("-o") : parsed.options.find("--output");
-    return RunImport(parsed.arguments[0], format,
-                     column == parsed.options.end() ? "" : column->second,
-                     output == parsed.options.end() ? "" : output->second, out, err);
+    struct Options {
+        std::string format;
+        std::string column;
+        std::string output;
+        std::string feed;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_option("--format", options->format, "the feed's format")
+        ->type_name("urls|domains|hosts|csv")
+        ->required()
+        ->check(CLI::IsMember({"urls", "domains", "hosts", "csv"}));
+    command.add_option("--column", options->column, "csv: the URL column, by name or number")
+        ->type_name("NAME|N")
+        ->check(NonEmpty());
+    command
+        .add_option("-o,--output", options->output, "the file to write; standard output when none")
+        ->type_name("OUTPUT")
+        ->check(NonEmpty());
+    command.add_option("FEED", options->feed, "the feed")->required()->check(NonEmpty());
+    return [options, io]() {
+        FeedFormat format = FEED_URLS;
+        FeedFormatNamed(options->format, format);
+        if ((format == FEED_CSV) == options->column.empty()) {
+            throw ToolError(kExitUsage, "import: --column goes with --format csv, and only there");
+        }
+        return RunImport(options->feed, format, options->column, options->output, io.out, io.err);
+    };
 }
 
-int DiffCommand(const std::vector<std::string>& args, std::ostream& out)
+CommandRun DeclareDiff(CLI::App& command, const ToolStreams& io)
 {
-    const Parsed parsed = Parse(
-        args, "diff", {{"--json", false, false}, {"--urls", true, false}, {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kDiffHelp;
-        return kExitOk;
-    }
-    if (parsed.arguments.size() != 2) {
-        throw ToolError(kExitUsage, "diff: give the old and the new rules file");
-    }
-    const auto urls = parsed.options.find("--urls");
-    return RunDiff(parsed.arguments[0], parsed.arguments[1],
-                   urls == parsed.options.end() ? "" : urls->second, Has(parsed, "--json"), out);
+    struct Options {
+        bool json = false;
+        std::string urls;
+        std::string before;
+        std::string after;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command.add_option("--urls", options->urls, "URLs to classify with both files, one per line")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    command.add_option("OLD", options->before, "the rules file shipped")
+        ->required()
+        ->check(NonEmpty());
+    command.add_option("NEW", options->after, "the rules file to ship")
+        ->required()
+        ->check(NonEmpty());
+    return [options, io]() {
+        return RunDiff(options->before, options->after, options->urls, options->json, io.out);
+    };
 }
 
-int TestCommand(const std::vector<std::string>& args, std::ostream& out)
+CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
 {
-    const Parsed parsed = Parse(args, "test", {{"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kTestHelp;
-        return kExitOk;
-    }
-    if (parsed.arguments.size() != 2) {
-        throw ToolError(kExitUsage, "test: give a rules file and a file of expectations");
-    }
-    return RunExpectations(parsed.arguments[0], parsed.arguments[1], out);
+    struct Options {
+        std::string file;
+        std::string expectations;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("EXPECTATIONS", options->expectations, "the expected answers")
+        ->required()
+        ->check(NonEmpty());
+    return
+        [options, io]() { return RunExpectations(options->file, options->expectations, io.out); };
 }
+
+// Every command of pelorin-rules, in the order its help lists them.
+struct CommandEntry {
+    const char* name;
+    const char* description; // the first paragraph is the line in the tool's help
+    const char* footer;
+    DeclareCommand declare;
+};
+
+const CommandEntry kCommands[] = {
+    {"check", kCheckDescription, kCheckFooter, DeclareCheck},
+    {"explain", kExplainDescription, kExplainFooter, DeclareExplain},
+    {"build", kBuildDescription, kBuildFooter, DeclareBuild},
+    {"import", kImportDescription, kImportFooter, DeclareImport},
+    {"diff", kDiffDescription, kDiffFooter, DeclareDiff},
+    {"test", kTestDescription, kTestFooter, DeclareTest},
+};
 
 } // namespace
 
@@ -509,31 +500,31 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
 
 void PrintCheckJson(const RulesReport& report, std::ostream& out)
 {
-    out << "{\"file\":" << JsonString(report.Path())
-        << ",\"readable\":" << (report.Loaded() ? "true" : "false")
-        << ",\"exit\":" << report.ExitStatus() << ",\"lists\":{";
+    Json lists = Json::object();
     for (ListKind kind : kListKinds) {
         const RuleList& list = StoreList(report.Rules(), kind);
-        out << (kind == LIST_ALLOW ? "" : ",") << JsonString(ListElementName(kind))
-            << ":{\"role\":" << JsonString(ListRole(kind)) << ",\"count\":" << list.Count()
-            << ",\"entries\":[";
+        Json entries = Json::array();
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            out << (i == 0 ? "" : ",")
-                << "{\"key\":" << JsonString(std::string(list.At(i), list.LengthAt(i)))
-                << ",\"line\":" << report.EntryLine(kind, i) << "}";
+            entries.push_back({{"key", JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
+                               {"line", report.EntryLine(kind, i)}});
         }
-        out << "]}";
+        lists[ListElementName(kind)] = {
+            {"role", ListRole(kind)}, {"count", list.Count()}, {"entries", std::move(entries)}};
     }
-    out << "},\"findings\":[";
-    bool first = true;
+    Json findings = Json::array();
     for (const Finding& finding : report.Findings()) {
-        out << (first ? "" : ",") << "{\"severity\":" << JsonString(SeverityName(finding.severity))
-            << ",\"code\":" << JsonString(finding.code) << ",\"line\":" << finding.line
-            << ",\"column\":" << finding.column << ",\"message\":" << JsonString(finding.message)
-            << "}";
-        first = false;
+        findings.push_back({{"severity", SeverityName(finding.severity)},
+                            {"code", finding.code},
+                            {"line", finding.line},
+                            {"column", finding.column},
+                            {"message", JsonBytes(finding.message)}});
     }
-    out << "]}\n";
+    WriteJsonLine(Json{{"file", JsonBytes(report.Path())},
+                       {"readable", report.Loaded()},
+                       {"exit", report.ExitStatus()},
+                       {"lists", std::move(lists)},
+                       {"findings", std::move(findings)}},
+                  out);
 }
 
 void PrintExplanation(const Explanation& e, std::ostream& out)
@@ -560,83 +551,64 @@ void PrintExplanation(const Explanation& e, std::ostream& out)
 
 void PrintExplanationJson(const Explanation& e, std::ostream& out)
 {
-    out << "{\"url\":" << JsonString(e.url) << ",\"result\":" << e.result
-        << ",\"result_name\":" << JsonString(ResultName(e.result))
-        << ",\"verdict\":" << JsonString(VerdictName(e.verdict))
-        << ",\"stage\":" << JsonString(StageName(e));
+    Json json{{"url", JsonBytes(e.url)},
+              {"result", e.result},
+              {"result_name", ResultName(e.result)},
+              {"verdict", VerdictName(e.verdict)},
+              {"stage", StageName(e)}};
     if (e.decided) {
-        out << ",\"list\":" << JsonString(ListElementName(e.list)) << ",\"index\":" << e.index
-            << ",\"line\":" << e.line << ",\"entry\":" << JsonString(e.entry)
-            << ",\"matched\":" << JsonString(e.matched);
+        json["list"] = ListElementName(e.list);
+        json["index"] = e.index;
+        json["line"] = e.line;
+        json["entry"] = JsonBytes(e.entry);
+        json["matched"] = JsonBytes(e.matched);
         if (e.verdict != VERDICT_LOOKALIKE) {
-            out << ",\"form\":"
-                << JsonString(e.form == MATCH_WITH_HTTP ? "with http://" : "as written");
+            json["form"] = e.form == MATCH_WITH_HTTP ? "with http://" : "as written";
         }
     }
-    out << ",\"host\":" << (e.hasHost ? JsonString(e.host) : std::string("null"));
+    json["host"] = e.hasHost ? JsonBytes(e.host) : Json();
     if (e.verdict == VERDICT_LOOKALIKE) {
-        out << ",\"distance\":" << e.distance << ",\"score\":" << e.score;
+        json["distance"] = e.distance;
+        json["score"] = e.score;
     }
-    out << ",\"near\":[";
-    for (std::size_t i = 0; i < e.near.size(); ++i) {
-        out << (i == 0 ? "" : ",") << NearJson(e.near[i]);
+    Json near = Json::array();
+    for (const NearEntry& entry : e.near) {
+        near.push_back(NearJson(entry));
     }
-    out << "],\"notes\":[";
-    for (std::size_t i = 0; i < e.notes.size(); ++i) {
-        const NearMiss& note = e.notes[i];
-        out << (i == 0 ? "" : ",") << "{\"kind\":" << JsonString(note.kind)
-            << ",\"host\":" << JsonString(note.host) << ",\"entry\":" << JsonString(note.entry)
-            << ",\"index\":" << note.index << ",\"line\":" << note.line
-            << ",\"distance\":" << note.distance << ",\"score\":" << note.score << "}";
+    json["near"] = std::move(near);
+    Json notes = Json::array();
+    for (const NearMiss& note : e.notes) {
+        notes.push_back({{"kind", note.kind},
+                         {"host", JsonBytes(note.host)},
+                         {"entry", JsonBytes(note.entry)},
+                         {"index", note.index},
+                         {"line", note.line},
+                         {"distance", note.distance},
+                         {"score", note.score}});
     }
-    out << "]}\n";
+    json["notes"] = std::move(notes);
+    WriteJsonLine(json, out);
 }
 
 int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err)
 {
-    const std::string command = args.empty() ? "" : args[0];
-    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-    try {
-        if (command == "--help" || command == "-h" || command == "help") {
-            out << kMainHelp;
-            return kExitOk;
-        }
-        if (command == "--version") {
-            out << kProgram << " " << PELORIN_VERSION << "\n";
-            return kExitOk;
-        }
-        if (command == "check") {
-            return Check(rest, out);
-        }
-        if (command == "explain") {
-            return ExplainCommand(rest, in, out);
-        }
-        if (command == "build") {
-            return Build(rest, out);
-        }
-        if (command == "import") {
-            return ImportCommand(rest, out, err);
-        }
-        if (command == "diff") {
-            return DiffCommand(rest, out);
-        }
-        if (command == "test") {
-            return TestCommand(rest, out);
-        }
-        throw ToolError(kExitUsage, command.empty() ? "give a command: check, explain, build, import, diff or test"
-                                                    : "unknown command " + command);
-    } catch (const ToolError& error) {
-        err << kProgram << ": " << error.what() << "\n";
-        if (error.Status() == kExitUsage) {
-            err << "Try '" << kProgram
-                << (command.empty() || command[0] == '-' ? "" : " " + command) << " --help'.\n";
-        }
-        return error.Status();
-    } catch (const std::exception& error) {
-        err << kProgram << ": " << error.what() << "\n";
-        return kExitUnreadable;
+    CLI::App app(kDescription, kProgram);
+    SetConventions(app, kFooter);
+    const ToolStreams streams{in, out, err};
+    std::vector<std::pair<CLI::App*, CommandRun>> runs;
+    for (const CommandEntry& entry : kCommands) {
+        CLI::App* command = AddCommand(app, entry.name, entry.description, entry.footer);
+        runs.emplace_back(command, entry.declare(*command, streams));
     }
+    return RunTool(app, args, out, err, [&runs]() {
+        for (const auto& [command, run] : runs) {
+            if (command->parsed()) {
+                return run();
+            }
+        }
+        return kExitUsage;
+    });
 }
 
 } // namespace pelorin::rules_tool

@@ -41,14 +41,14 @@ std::string Answer(const Explanation& e)
     return text;
 }
 
-std::string AnswerJson(const Explanation& e)
+Json AnswerJson(const Explanation& e)
 {
-    return "{\"result\":" + std::to_string(e.result) +
-           ",\"result_name\":" + JsonString(ResultName(e.result)) +
-           ",\"verdict\":" + JsonString(VerdictName(e.verdict)) +
-           ",\"list\":" + (e.decided ? JsonString(ListElementName(e.list)) : std::string("null")) +
-           ",\"entry\":" + (e.decided ? JsonString(e.entry) : std::string("null")) +
-           ",\"line\":" + (e.decided ? std::to_string(e.line) : std::string("null")) + "}";
+    return Json{{"result", e.result},
+                {"result_name", ResultName(e.result)},
+                {"verdict", VerdictName(e.verdict)},
+                {"list", e.decided ? Json(ListElementName(e.list)) : Json()},
+                {"entry", e.decided ? JsonBytes(e.entry) : Json()},
+                {"line", e.decided ? Json(e.line) : Json()}};
 }
 
 RulesReport& Readable(RulesReport& report)
@@ -109,21 +109,25 @@ void PrintDiff(const RulesDiff& diff, const RulesReport& before, const RulesRepo
 void PrintDiffJson(const RulesDiff& diff, const RulesReport& before, const RulesReport& after,
                    std::ostream& out)
 {
-    out << "{\"before\":" << JsonString(before.Path()) << ",\"after\":" << JsonString(after.Path())
-        << ",\"changed\":" << (diff.Changed() ? "true" : "false") << ",\"entries\":[";
-    for (std::size_t i = 0; i < diff.entries.size(); ++i) {
-        const EntryChange& change = diff.entries[i];
-        out << (i == 0 ? "" : ",") << "{\"change\":" << (change.added ? "\"added\"" : "\"removed\"")
-            << ",\"list\":" << JsonString(ListElementName(change.list))
-            << ",\"entry\":" << JsonString(change.entry) << ",\"line\":" << change.line << "}";
+    Json entries = Json::array();
+    for (const EntryChange& change : diff.entries) {
+        entries.push_back({{"change", change.added ? "added" : "removed"},
+                           {"list", ListElementName(change.list)},
+                           {"entry", JsonBytes(change.entry)},
+                           {"line", change.line}});
     }
-    out << "],\"urls\":[";
-    for (std::size_t i = 0; i < diff.urls.size(); ++i) {
-        out << (i == 0 ? "" : ",") << "{\"url\":" << JsonString(diff.urls[i].before.url)
-            << ",\"before\":" << AnswerJson(diff.urls[i].before)
-            << ",\"after\":" << AnswerJson(diff.urls[i].after) << "}";
+    Json urls = Json::array();
+    for (const UrlChange& change : diff.urls) {
+        urls.push_back({{"url", JsonBytes(change.before.url)},
+                        {"before", AnswerJson(change.before)},
+                        {"after", AnswerJson(change.after)}});
     }
-    out << "]}\n";
+    WriteJsonLine(Json{{"before", JsonBytes(before.Path())},
+                       {"after", JsonBytes(after.Path())},
+                       {"changed", diff.Changed()},
+                       {"entries", std::move(entries)},
+                       {"urls", std::move(urls)}},
+                  out);
 }
 
 int RunDiff(const std::string& before, const std::string& after, const std::string& urlsPath,
