@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 #include <utility>
 
 #include "PelorinLib.h"
@@ -313,19 +314,22 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         ->check(NonEmpty());
     return [options, io]() {
         ListEntries lists;
+        // Standard error is unbuffered: a million findings go to it in one write.
+        std::ostringstream warnings;
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
             if (!source.empty()) {
                 const std::string text = ReadWholeFile(source);
                 lists[kind] = ListFileEntries(text, source);
                 for (const std::string& warning : ListLineWarnings(text, source)) {
-                    io.err << warning << "\n";
+                    warnings << warning << "\n";
                 }
             }
         }
         for (const Finding& finding : WriteRulesFile(lists, options->output)) {
-            WriteFinding(finding, options->output, io.err);
+            WriteFinding(finding, options->output, warnings);
         }
+        io.err << warnings.str();
         io.out << options->output << ":";
         for (ListKind kind : kListKinds) {
             io.out << " " << ListElementName(kind) << " " << lists[kind].size();

@@ -382,11 +382,12 @@ int RunImport(const std::string& path, FeedFormat format, const std::string& col
     } else {
         WriteText(text, output);
     }
+    std::string refused; // one write: standard error is unbuffered
     for (const RejectedLine& rejected : result.rejected) {
-        err << path << ":" << rejected.line << ": " << rejected.reason << "\n";
+        refused += path + ":" + std::to_string(rejected.line) + ": " + rejected.reason + "\n";
     }
-    err << path << ": " << Counted(result.entries.size(), "entry", "entries") << " written, "
-        << result.duplicates << " repeated left out, "
+    err << refused << path << ": " << Counted(result.entries.size(), "entry", "entries")
+        << " written, " << result.duplicates << " repeated left out, "
         << Counted(result.rejected.size(), "line", "lines") << " refused\n";
     return result.rejected.empty() ? kExitOk : kExitLost;
 }
