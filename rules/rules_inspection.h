@@ -15,8 +15,8 @@
 namespace pelorin {
 
 enum Severity {
-    SEVERITY_WARNING = 0,   // read, but likely not what was meant
-    SEVERITY_LOST = 1,      // written in the file, but not read by the module
+    SEVERITY_WARNING = 0,    // read, but likely not what was meant
+    SEVERITY_LOST = 1,       // written in the file, but not read by the module
     SEVERITY_UNREADABLE = 2, // the module cannot read the file at all
     SEVERITY_ERROR = 3       // read as written, but it defeats the lists' purpose
 };

@@ -152,6 +152,9 @@ TEST(Lint, NamesTheExampleAndTheCoveringEntry)
                   .find("blocks everyday URLs that merely name the host in their path such as "
                         "http://news.example/host.test/login"),
               std::string::npos);
+    EXPECT_NE(MessageOf({{"*://host.test/*"}, {}, {}}, "star-before-host")
+                  .find("such as http://phish.example/?u=https://host.test/login"),
+              std::string::npos);
     EXPECT_NE(MessageOf({{"*"}, {}, {}}, "matches-everything")
                   .find("error: the entry \"*\" matches every URL"),
               std::string::npos);

@@ -35,12 +35,13 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
 
 TEST(RulesToolCli, AnswersHelpAndVersionOnEveryCommand)
 {
-    for (const char* command : {"", "check", "explain", "build"}) {
+    for (const char* command : {"", "check", "explain", "build", "import", "diff", "test"}) {
         std::vector<std::string> args;
         if (*command != '\0') {
             args.emplace_back(command);
         }
-        const std::string name = "pelorin-rules" + std::string(*command ? " " : "") + command;
+        const std::string name =
+            "pelorin-rules" + std::string(*command != '\0' ? " " : "") + command;
         for (const char* flag : {"--help", "-h"}) {
             args.emplace_back(flag);
             const ToolRun help = RunTool(args);
@@ -55,7 +56,10 @@ TEST(RulesToolCli, AnswersHelpAndVersionOnEveryCommand)
     const ToolRun all = RunTool({"--help-all"});
     for (const char* usage : {"Usage: pelorin-rules check [OPTION...] FILE\n",
                               "Usage: pelorin-rules explain [OPTION...] FILE [URL...]\n",
-                              "Usage: pelorin-rules build [OPTION...]\n"}) {
+                              "Usage: pelorin-rules build [OPTION...]\n",
+                              "Usage: pelorin-rules import [OPTION...] FEED\n",
+                              "Usage: pelorin-rules diff [OPTION...] OLD NEW\n",
+                              "Usage: pelorin-rules test [OPTION...] FILE EXPECTATIONS\n"}) {
         EXPECT_NE(all.out.find(usage), std::string::npos) << all.out;
     }
 }
@@ -96,6 +100,18 @@ TEST(RulesToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
         {{"build", "-o", "x", "y"},
          "The following argument was not expected: y",
          "pelorin-rules build"},
+        {{"import", "f"}, "--format is required", "pelorin-rules import"},
+        {{"import", "--format", "xml", "f"},
+         "--format: xml not in {urls,domains,hosts,csv}",
+         "pelorin-rules import"},
+        {{"import", "--format", "csv", "f"},
+         "import: --column goes with --format csv, and only there",
+         "pelorin-rules import"},
+        {{"import", "--format=urls", "--column=2", "f"},
+         "import: --column goes with --format csv, and only there",
+         "pelorin-rules import"},
+        {{"diff", "a"}, "NEW is required", "pelorin-rules diff"},
+        {{"test", "a"}, "EXPECTATIONS is required", "pelorin-rules test"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.args);

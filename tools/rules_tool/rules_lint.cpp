@@ -293,8 +293,11 @@ void Linter::LintStarBeforeHost(ListKind kind, std::size_t i, const std::string&
     std::string url;
     if (before.empty() || (before.size() >= 2 && before.compare(before.size() - 2, 2, "//") == 0 &&
                            !HasWildcard(before))) {
+        // A subdomain before ".host", a redirect's parameter before "://host".
         url = (before.empty() ? "http://" : before) + site + "/" +
-              (entry.compare(star + 1, 1, ".") == 0 ? "www" : "");
+              (entry.compare(star + 1, 1, ".") == 0     ? "www"
+               : entry.compare(star + 1, 3, "://") == 0 ? "?u=https"
+                                                        : "");
         for (std::size_t p = star + 1; p < entry.size(); ++p) {
             url += entry[p] == '*'   ? (p + 1 == entry.size() ? "login" : "")
                    : entry[p] == '?' ? std::string("x")
