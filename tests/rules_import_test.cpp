@@ -21,6 +21,7 @@ using pelorin::rules_tool::FEED_CSV;
 using pelorin::rules_tool::FEED_DOMAINS;
 using pelorin::rules_tool::FEED_HOSTS;
 using pelorin::rules_tool::FEED_URLS;
+using pelorin::rules_tool::HostEntries;
 using pelorin::rules_tool::ImportFeed;
 using pelorin::rules_tool::ImportResult;
 using pelorin::rules_tool::ListMatcher;
@@ -146,6 +147,15 @@ TEST(ImportDomains, NoShorterSetExistsAmongPatternsOfFivePieces)
     }
 }
 
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& parts)
+{
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
 struct FeedCase {
     const char* name;
     pelorin::rules_tool::FeedFormat format;
@@ -177,14 +187,15 @@ TEST(Import, TakesEachFormatAndRefusesWhatCannotBeAnEntry)
          FEED_DOMAINS,
          "",
          "# domains\nbank.test\n*.pay.test\n.mail.test.\nbad/path.test\nbank.test\n",
-         {},
+         Joined(
+             {DomainEntries("bank.test"), DomainEntries("pay.test"), DomainEntries("mail.test")}),
          {5}},
         {"a hosts file",
          FEED_HOSTS,
          "",
          "127.0.0.1 localhost\n::1 ip6-localhost ip6-loopback\n0.0.0.0 ads.test  track.test # x\n"
          "ads.test\n",
-         {},
+         Joined({HostEntries("ads.test"), HostEntries("track.test")}),
          {4}},
         {"CSV by name, quoted fields and a line break inside quotes",
          FEED_CSV,
@@ -208,9 +219,7 @@ TEST(Import, TakesEachFormatAndRefusesWhatCannotBeAnEntry)
         for (const auto& rejected : result.rejected) {
             lines.push_back(rejected.line);
         }
-        if (c.format == FEED_URLS || c.format == FEED_CSV) {
-            EXPECT_EQ(result.entries, c.entries) << c.name;
-        }
+        EXPECT_EQ(result.entries, c.entries) << c.name;
         EXPECT_EQ(lines, c.rejectedLines) << c.name;
     }
 }
