@@ -33,7 +33,7 @@ bool ByteString::Assign(const char* text)
     return Assign(text, std::strlen(text));
 }
 
-bool ByteString::Append(const char* text, std::size_t length)
+bool ByteString::Insert(std::size_t at, const char* text, std::size_t length)
 {
     const std::size_t held = Length();
     std::size_t total = 0;
@@ -41,22 +41,8 @@ bool ByteString::Append(const char* text, std::size_t length)
         return false;
     }
     if (length != 0) {
-        std::memcpy(m_bytes.Data() + held, text, length);
-    }
-    Terminate(total);
-    return true;
-}
-
-bool ByteString::Prepend(const char* text, std::size_t length)
-{
-    const std::size_t held = Length();
-    std::size_t total = 0;
-    if (!AddSizes(held, length, total) || !Reserve(total)) {
-        return false;
-    }
-    if (length != 0) {
-        std::memmove(m_bytes.Data() + length, m_bytes.Data(), held);
-        std::memcpy(m_bytes.Data(), text, length);
+        std::memmove(m_bytes.Data() + at + length, m_bytes.Data() + at, held - at);
+        std::memcpy(m_bytes.Data() + at, text, length);
     }
     Terminate(total);
     return true;

@@ -20,9 +20,9 @@ class ByteString {
     // string.
     bool Assign(const char* text, std::size_t length);
     bool Assign(const char* text);
-    bool Append(const char* text, std::size_t length);
+    bool Append(const char* text, std::size_t length) { return Insert(Length(), text, length); }
     bool Append(char c) { return Append(&c, 1); }
-    bool Prepend(const char* text, std::size_t length);
+    bool Prepend(const char* text, std::size_t length) { return Insert(0, text, length); }
 
     void Clear() { m_bytes.Clear(); }
 
@@ -32,6 +32,8 @@ class ByteString {
     bool EndsWith(char c) const { return Length() != 0 && m_bytes[Length() - 1] == c; }
 
   private:
+    // Puts length bytes of text at position at (at most Length()).
+    bool Insert(std::size_t at, const char* text, std::size_t length);
     // Room for length bytes and the NUL after them.
     bool Reserve(std::size_t length);
     void Terminate(std::size_t length);

@@ -1,5 +1,6 @@
 #include "list_index.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "text.h"
@@ -434,6 +435,7 @@ void ListIndex::TryWildcards(const SlashedText& url, std::uint32_t& best, int& f
 
 bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
 {
+    assert(url != nullptr && buffer != nullptr);
     if (m_list == nullptr || m_list->Count() == 0) {
         return false;
     }

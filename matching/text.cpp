@@ -1,11 +1,13 @@
 #include "text.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace pelorin {
 
 void CopyMatchedRule(char* buffer, const char* text, std::size_t length)
 {
+    assert(buffer != nullptr && (text != nullptr || length == 0));
     const std::size_t count = kMatchedRuleSize - 1;
     const std::size_t copied = length < count ? length : count;
     std::memcpy(buffer, text, copied);

@@ -1,5 +1,7 @@
 #include "wildcard.h"
 
+#include <cassert>
+
 #include "text.h"
 
 namespace pelorin {
@@ -73,11 +75,13 @@ template <typename Text> int Match(const Text& text, const char* pattern)
 
 int WildcardMatch(const char* text, const char* pattern)
 {
+    assert(text != nullptr && pattern != nullptr);
     return Match(TerminatedText{text}, pattern);
 }
 
 int WildcardMatchSlashed(const char* text, std::size_t length, const char* pattern)
 {
+    assert((text != nullptr || length == 0) && pattern != nullptr);
     return Match(SlashedText(text, length), pattern);
 }
 

@@ -1,5 +1,6 @@
 #include "rules_path.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform.h"
@@ -8,6 +9,7 @@ namespace pelorin {
 
 bool MakeRulesPath(char* path, std::size_t size)
 {
+    assert(path != nullptr && size >= 1);
     const char* separator = PlatformLastSeparator(path);
     if (separator == nullptr) {
         return false;

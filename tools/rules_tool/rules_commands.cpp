@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "PelorinLib.h"
+#include "extended_lookalike.h"
 #include "match_info.h"
 #include "rules_build.h"
 #include "rules_diff.h"
@@ -173,6 +174,39 @@ void PrintDecision(const Explanation& e, std::ostream& out)
         << "\n";
 }
 
+// The extended lookalike test: the host form it tested and, for a
+// lookalike, the kind and what shows it.
+void PrintTested(const Explanation& e, std::ostream& out)
+{
+    out << "  tested   ";
+    if (e.testedLength == kIpLiteralHost) {
+        out << "an IP literal, never a lookalike (Lookalike=\"extended\")\n";
+        return;
+    }
+    if (e.testedLength <= 0) {
+        out << "no host a browser would connect to (Lookalike=\"extended\")\n";
+        return;
+    }
+    out << Printable(e.tested) << " and its parent names (Lookalike=\"extended\")\n";
+    if (e.verdict != VERDICT_LOOKALIKE) {
+        return;
+    }
+    const LookalikeEvidence& v = e.evidence;
+    out << "  kind     " << LookalikeKindName(v.kind) << ": "
+        << Printable(e.tested.substr(v.nameStart)) << " against the entry, distance "
+        << (v.distance > kMaxEditCutoff ? "over " + std::to_string(kMaxEditCutoff)
+                                        : std::to_string(v.distance));
+    if (v.kind == KIND_SAME_LENGTH) {
+        out << ", score " << Signed(v.score);
+    }
+    if (v.kind == KIND_CONFUSABLE) {
+        out << ", " << v.pair << " at byte " << v.position;
+    } else {
+        out << ", first differs at byte " << v.position;
+    }
+    out << "\n";
+}
+
 void PrintHost(const Explanation& e, std::ostream& out)
 {
     if (!e.hasHost) {
@@ -181,10 +215,13 @@ void PrintHost(const Explanation& e, std::ostream& out)
         return;
     }
     out << "  host     " << Printable(e.host) << " (" << e.host.size() << " bytes)";
-    if (e.verdict == VERDICT_LOOKALIKE) {
+    if (e.verdict == VERDICT_LOOKALIKE && !e.extended) {
         out << ": distance " << e.distance << ", score " << Signed(e.score);
     }
     out << "\n";
+    if (e.extended) {
+        PrintTested(e, out);
+    }
 }
 
 const char* StageText(const Explanation& e)
@@ -574,6 +611,18 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
     if (e.verdict == VERDICT_LOOKALIKE) {
         json["distance"] = e.distance;
         json["score"] = e.score;
+    }
+    // Only a file that chose the extended test adds its fields.
+    if (e.extended) {
+        json["lookalike_test"] = kLookalikeExtended;
+        json["tested"] = e.testedLength > 0 ? JsonBytes(e.tested) : Json();
+        json["ip_literal"] = e.testedLength == kIpLiteralHost;
+    }
+    if (e.extended && e.verdict == VERDICT_LOOKALIKE) {
+        json["kind"] = LookalikeKindName(e.evidence.kind);
+        json["tested_name"] = JsonBytes(e.tested.substr(e.evidence.nameStart));
+        json["position"] = e.evidence.position;
+        json["pair"] = e.evidence.kind == KIND_CONFUSABLE ? JsonBytes(e.evidence.pair) : Json();
     }
     Json near = Json::array();
     for (const NearEntry& entry : e.near) {
