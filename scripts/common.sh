@@ -1,8 +1,9 @@
 # Shared by the README's commands: the packages of the native build.
-# (libcli11-dev and nlohmann-json3-dev: the tools' option parser and JSON writer.)
+# (libcli11-dev and nlohmann-json3-dev: the tools' option parser and JSON writer;
+# help2man and groff-base make and render their manual pages.)
 # shellcheck shell=bash
 NATIVE_PACKAGES=(cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev)
+    libcli11-dev nlohmann-json3-dev help2man groff-base)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -17,11 +17,11 @@
 
 namespace pelorin::rules_tool {
 
-using pelorin_tools::AddCommand;
-using pelorin_tools::LineReader;
-using pelorin_tools::NonEmpty;
-using pelorin_tools::RunTool;
-using pelorin_tools::SetConventions;
+using tool_cli::AddCommand;
+using tool_cli::LineReader;
+using tool_cli::NonEmpty;
+using tool_cli::RunTool;
+using tool_cli::SetConventions;
 
 namespace {
 
@@ -90,8 +90,8 @@ const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte, 
                             "error (nothing written);\n"
                             "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.";
 
-const char kJsonHelp[] = "JSON instead, one object per line; bytes\n"
-                         "from 0x80 up are written as \\u0080 to \\u00ff";
+const char kJsonHelp[] = "print JSON instead, one object per line;\n"
+                         "bytes from 0x80 up are written as \\u0080 to \\u00ff";
 
 constexpr std::size_t kDefaultNear = 5;
 

@@ -94,7 +94,7 @@ std::vector<std::string> TextLines(const std::string& text)
 
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source)
 {
-    pelorin_tools::LineReader reader(stream, source);
+    tool_cli::LineReader reader(stream, source);
     std::vector<std::string> lines;
     std::string line;
     while (reader.Next(line)) {

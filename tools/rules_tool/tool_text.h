@@ -13,12 +13,11 @@
 
 namespace pelorin::rules_tool {
 
-using pelorin_tools::kExitOk;
-using pelorin_tools::kExitUnreadable;
-using pelorin_tools::kExitUsage;
-using pelorin_tools::ToolError;
-constexpr int kExitLost =
-    pelorin_tools::kExitFailed; // check: entries lost; build: an input refused
+using tool_cli::kExitOk;
+using tool_cli::kExitUnreadable;
+using tool_cli::kExitUsage;
+using tool_cli::ToolError;
+constexpr int kExitLost = tool_cli::kExitFailed; // check: entries lost; build: an input refused
 
 using Json = nlohmann::ordered_json;
 
@@ -34,7 +33,7 @@ std::string WhyUnreadable(const std::string& path);
 // kExitUnreadable when it cannot be written.
 void WriteText(const std::string& text, const std::string& path);
 
-// Splits text into lines as pelorin_tools::LineReader reads them: a line
+// Splits text into lines as tool_cli::LineReader reads them: a line
 // holding a NUL byte is refused with ToolError (kExitLost).
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source);
 // The same lines, NUL bytes kept, for a reader that reports such a line

@@ -4,7 +4,7 @@
 
 #include "pelorin_version.h"
 
-namespace pelorin_tools {
+namespace pelorin::tool_cli {
 
 namespace {
 
@@ -205,4 +205,4 @@ bool LineReader::Next(std::string& line)
     return true;
 }
 
-} // namespace pelorin_tools
+} // namespace pelorin::tool_cli

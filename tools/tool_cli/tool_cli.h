@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace pelorin_tools {
+namespace pelorin::tool_cli {
 
 // Exit statuses of both tools.
 constexpr int kExitOk = 0;
@@ -74,6 +74,6 @@ class LineReader {
     std::size_t m_number = 0;
 };
 
-} // namespace pelorin_tools
+} // namespace pelorin::tool_cli
 
 #endif // PELORIN_TOOL_CLI_H
