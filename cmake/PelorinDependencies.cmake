@@ -52,7 +52,7 @@ set(PELORIN_PLATFORM_DIR "${CMAKE_CURRENT_SOURCE_DIR}/platform/posix")
 set(PELORIN_PLATFORM_SOURCES "${PELORIN_PLATFORM_DIR}/platform_posix.cpp")
 set(PELORIN_PLATFORM_LIBS ${CMAKE_DL_LIBS} Threads::Threads)
 set(PELORIN_HOST_SOURCES "${PELORIN_PLATFORM_DIR}/module_loader_posix.cpp")
-set(PELORIN_MODULE_SOURCES "")
+set(PELORIN_MODULE_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/module/unload_posix.cpp")
 set(PELORIN_PLATFORM_TESTS
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/deep_path_posix_test.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/fifo_posix_test.cpp")

@@ -31,13 +31,10 @@ CRules::~CRules()
 
 void CRules::Clear()
 {
-    m_blackList.Clear();
-    m_whiteList.Clear();
-    m_sensitivityList.Clear();
-    m_whiteIndex.Clear();
-    m_blackIndex.Clear();
-    m_sensitivityIndex.Clear();
-    m_doc.Clear();
+    if (m_prepared != nullptr) {
+        m_prepared->Release();
+        m_prepared = nullptr;
+    }
 }
 
 int CRules::ReadList(const char* name, RuleList& list, TiXmlDocument* doc)
@@ -55,37 +52,16 @@ int CRules::ReadList(const char* name, RuleList& list, TiXmlDocument* doc)
         const char* key = EntryKey(*entry);
         if (key != nullptr && !list.Append(key)) {
             // Memory short: a list cut short would silently drop rules, so the
-            // whole load fails instead (see LoadDocument).
+            // whole load fails instead (see PreparedRules::Build).
             return -1;
         }
     }
     return 1;
 }
 
-// Reads m_rulesPath into m_doc and the lists; 1 on success, 0 otherwise.
-int CRules::LoadDocument()
-{
-    if (LoadRulesDocument(m_rulesPath.CStr(), m_doc) != RULES_FILE_PARSED) {
-        return 0;
-    }
-    if (ReadList(kBlockListName, m_blackList, &m_doc) < 0 ||
-        ReadList(kAllowListName, m_whiteList, &m_doc) < 0 ||
-        ReadList(kSensitiveListName, m_sensitivityList, &m_doc) < 0) {
-        return 0;
-    }
-    return 1;
-}
-
-bool CRules::Prepare()
-{
-    return m_whiteIndex.Build(m_whiteList) && m_blackIndex.Build(m_blackList) &&
-           m_sensitivityIndex.Build(m_sensitivityList);
-}
-
 std::size_t CRules::PreparedBytes() const
 {
-    return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
-           m_sensitivityIndex.MemoryBytes();
+    return m_prepared != nullptr ? m_prepared->PreparedBytes() : 0;
 }
 
 int CRules::Load(const char* path)
@@ -94,20 +70,9 @@ int CRules::Load(const char* path)
     {
         LockHolder holder(&m_lock);
         Clear();
-        try {
-            if (path == nullptr || m_rulesPath.Assign(path)) {
-                result = LoadDocument();
-            }
-            m_doc.Clear();
-            if (result != 0 && !Prepare()) {
-                result = 0;
-            }
-        } catch (...) {
-            // TinyXML allocates with operator new; nothing may leave the store.
-            result = 0;
-        }
-        if (result == 0) {
-            Clear();
+        if (path == nullptr || m_rulesPath.Assign(path)) {
+            m_prepared = PreparedRules::Load(m_rulesPath.CStr());
+            result = m_prepared != nullptr ? 1 : 0;
         }
     }
     m_loaded.store(1, std::memory_order_release);
@@ -121,17 +86,8 @@ int CRules::Classify(const char* url, int& verdict, char* buffer, MatchInfo* inf
     if (url == nullptr) {
         return 0;
     }
-    if (m_whiteIndex.Match(url, buffer, info)) {
-        verdict = VERDICT_WHITE;
+    if (m_prepared == nullptr) {
         return 1;
     }
-    if (m_blackIndex.Match(url, buffer, info)) {
-        verdict = VERDICT_BLACK;
-        return 0;
-    }
-    if (m_sensitivityIndex.Match(url, buffer, m_maxDistance, info) != 0) {
-        verdict = VERDICT_LOOKALIKE;
-        return 0;
-    }
-    return 1;
+    return m_prepared->Classify(url, m_maxDistance, verdict, buffer, info);
 }

@@ -1,6 +1,8 @@
 // CRules: the rule store of one scan object. It reads the rules file
 // "PelorinLib.DAT" into three lists and classifies URLs against them, under
-// one lock, in three stages: allow list, block list, sensitive sites.
+// its own lock, in three stages: allow list, block list, sensitive sites.
+// The lists and their indexes are a PreparedRules form, shared with every
+// other store that read the same bytes.
 #ifndef PELORIN_RULES_H
 #define PELORIN_RULES_H
 
@@ -9,10 +11,9 @@
 #include <atomic>
 
 #include "byte_string.h"
-#include "matching/list_index.h"
 #include "matching/match_info.h"
-#include "matching/sensitive_index.h"
 #include "platform/platform.h"
+#include "prepared_rules.h"
 #include "rule_list.h"
 
 enum Verdict {
@@ -34,16 +35,15 @@ class CRules {
     CRules& operator=(const CRules&) = delete;
 
     // Empties the store, then reads the file at path (null: the path last
-    // given) into the three lists and prepares them for matching; the parsed
-    // document is freed once the lists are read, as nothing reads it later.
-    // 1 when the file was read and parsed, 0 otherwise (memory short while
-    // preparing too), and then every list is empty. m_loaded is set either
-    // way.
+    // given) and takes the prepared form of what it read: the module's own
+    // when the bytes are the same, else one parsed and prepared from them
+    // (the parsed document is freed once the lists are read). 1 when the
+    // file was read and parsed, 0 otherwise (memory short while preparing
+    // too), and then every list is empty. m_loaded is set either way.
     int Load(const char* path);
 
-    // Empties the three lists, their prepared forms and the parsed document.
-    // Takes no lock: only for Release and the destructor, which nothing may
-    // overlap.
+    // Gives up the prepared form, so that every list is empty. Takes no lock: only for Release and
+    // the destructor, which nothing may overlap.
     void Clear();
 
     // Fills list from the first child of the document's root whose value is
@@ -59,28 +59,29 @@ class CRules {
 
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
 
-    const RuleList& WhiteList() const { return m_whiteList; }
-    const RuleList& BlackList() const { return m_blackList; }
-    const RuleList& SensitivityList() const { return m_sensitivityList; }
+    const RuleList& WhiteList() const
+    {
+        return m_prepared != nullptr ? m_prepared->WhiteList() : m_noEntries;
+    }
+    const RuleList& BlackList() const
+    {
+        return m_prepared != nullptr ? m_prepared->BlackList() : m_noEntries;
+    }
+    const RuleList& SensitivityList() const
+    {
+        return m_prepared != nullptr ? m_prepared->SensitivityList() : m_noEntries;
+    }
 
     // Heap bytes of the prepared forms of the three lists.
     std::size_t PreparedBytes() const;
 
   private:
-    int LoadDocument();
-    bool Prepare();
-
-    RuleList m_whiteList;
-    RuleList m_blackList;
-    RuleList m_sensitivityList;
-    ListIndex m_whiteIndex;
-    ListIndex m_blackIndex;
-    SensitiveIndex m_sensitivityIndex;
+    const PreparedRules* m_prepared = nullptr;
+    const RuleList m_noEntries; // every list while nothing is loaded
     // Only goes from 0 to 1, after Load has released the lock.
     std::atomic<int> m_loaded{0};
     PlatformLock m_lock{};
     ByteString m_rulesPath;
-    TiXmlDocument m_doc;
     const int m_maxDistance = kLookalikeMaxDistance;
 };
 

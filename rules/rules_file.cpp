@@ -33,6 +33,11 @@ RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc)
         return RULES_FILE_CANNOT_OPEN;
     }
     FileCloser closer(file);
+    return LoadRulesFile(file, doc);
+}
+
+RulesFileStatus LoadRulesFile(std::FILE* file, TiXmlDocument& doc)
+{
     if (std::fgetc(file) == EOF) {
         return std::ferror(file) != 0 ? RULES_FILE_CANNOT_READ : RULES_FILE_EMPTY;
     }

@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
+
 constexpr char kAllowListName[] = "WriteList"; // intended spelling: not "WhiteList"
 constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
@@ -23,6 +25,9 @@ enum RulesFileStatus {
 // Parses the file at path into doc. May throw what TinyXML's allocations
 // throw; the rule store catches it.
 RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
+
+// Parses the open file, read from its start, into doc, as LoadRulesDocument.
+RulesFileStatus LoadRulesFile(std::FILE* file, TiXmlDocument& doc);
 
 // The list node of name: the first child of the root, of any kind, whose
 // value is name, so a comment whose text is the name is found before a later

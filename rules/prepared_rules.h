@@ -1,0 +1,69 @@
+// PreparedRules: the three lists of one rules text and their indexes, built
+// once, never changed after, and shared by every scan object that read the
+// same bytes, so that a new object on an unchanged file costs a read and a
+// comparison instead of a parse. References are counted; the module also
+// keeps the most recently built form, so that creating, scanning and
+// releasing objects in turn finds it still there.
+#ifndef PELORIN_PREPARED_RULES_H
+#define PELORIN_PREPARED_RULES_H
+
+#include <atomic>
+
+#include "matching/list_index.h"
+#include "matching/match_info.h"
+#include "matching/sensitive_index.h"
+#include "platform/platform.h"
+#include "rule_list.h"
+#include "rules_text.h"
+
+class PreparedRules {
+  public:
+    PreparedRules(const PreparedRules&) = delete;
+    PreparedRules& operator=(const PreparedRules&) = delete;
+
+    // The form of the rules file at path, with a reference for the caller:
+    // the module's own when it read the same bytes, otherwise one built from
+    // what this call read, which then becomes the module's own. Null when
+    // the file cannot be read or parsed, or memory is short.
+    static const PreparedRules* Load(const char* path);
+
+    // Gives up the module's own reference to its most recent form. For the
+    // module's unloading alone: no object may be alive then, nor any call.
+    static void ReleaseHeld();
+
+    // Gives up the caller's reference; the last one frees the form.
+    void Release() const;
+
+    const RuleList& WhiteList() const { return m_whiteList; }
+    const RuleList& BlackList() const { return m_blackList; }
+    const RuleList& SensitivityList() const { return m_sensitivityList; }
+
+    // CRules::Classify once a URL is known not to be null. Safe on many
+    // threads at once.
+    int Classify(const char* url, int maxDistance, int& verdict, char* buffer,
+                 MatchInfo* info) const;
+
+    // Heap bytes of the three indexes.
+    std::size_t PreparedBytes() const;
+
+  private:
+    PreparedRules();
+    ~PreparedRules();
+
+    static const PreparedRules* AcquireHeld();
+    static void Hold(const PreparedRules* form);
+    bool Build();
+
+    mutable std::atomic<long> m_references{1};
+    RulesText m_text;
+    RuleList m_whiteList;
+    RuleList m_blackList;
+    RuleList m_sensitivityList;
+    // Matching marks the list indexes as it goes, so it takes this lock.
+    mutable ListIndex m_whiteIndex;
+    mutable ListIndex m_blackIndex;
+    SensitiveIndex m_sensitivityIndex;
+    mutable PlatformLock m_matchLock{};
+};
+
+#endif // PELORIN_PREPARED_RULES_H
