@@ -5,12 +5,12 @@
 // the heap, so nothing is freed then: the process's end returns it all.
 #include <windows.h>
 
-#include "rules/prepared_rules.h"
+#include "prepared_rules.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        PreparedRules::ReleaseHeld();
+        pelorin::PreparedRules::ReleaseHeld();
     }
     return TRUE;
 }

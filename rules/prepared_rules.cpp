@@ -3,8 +3,9 @@
 #include <new>
 #include <thread>
 
-#include "rules.h"
-#include "rules_file.h"
+#include "internal/rules_document.h"
+
+namespace pelorin {
 
 namespace {
 
@@ -91,9 +92,9 @@ bool PreparedRules::Build()
     try {
         TiXmlDocument doc;
         if (ParseRulesText(m_text, doc) != RULES_FILE_PARSED ||
-            CRules::ReadList(kBlockListName, m_blackList, &doc) < 0 ||
-            CRules::ReadList(kAllowListName, m_whiteList, &doc) < 0 ||
-            CRules::ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
+            ReadList(kBlockListName, m_blackList, &doc) < 0 ||
+            ReadList(kAllowListName, m_whiteList, &doc) < 0 ||
+            ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
             return false;
         }
     } catch (...) {
@@ -155,3 +156,5 @@ std::size_t PreparedRules::PreparedBytes() const
     return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
            m_sensitivityIndex.MemoryBytes();
 }
+
+} // namespace pelorin

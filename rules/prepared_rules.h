@@ -9,12 +9,21 @@
 
 #include <atomic>
 
-#include "matching/list_index.h"
-#include "matching/match_info.h"
-#include "matching/sensitive_index.h"
-#include "platform/platform.h"
+#include "list_index.h"
+#include "match_info.h"
+#include "platform.h"
 #include "rule_list.h"
 #include "rules_text.h"
+#include "sensitive_index.h"
+
+namespace pelorin {
+
+enum Verdict {
+    VERDICT_WHITE = 0,     // an allow-list entry matched
+    VERDICT_BLACK = 1,     // a block-list entry matched
+    VERDICT_LOOKALIKE = 2, // the host resembles a sensitive site
+    VERDICT_NONE = 3       // nothing matched, or the URL was null
+};
 
 class PreparedRules {
   public:
@@ -65,5 +74,7 @@ class PreparedRules {
     SensitiveIndex m_sensitivityIndex;
     mutable PlatformLock m_matchLock{};
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_PREPARED_RULES_H

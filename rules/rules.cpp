@@ -1,6 +1,6 @@
 #include "rules.h"
 
-#include "rules_file.h"
+namespace pelorin {
 
 namespace {
 
@@ -37,28 +37,6 @@ void CRules::Clear()
     }
 }
 
-int CRules::ReadList(const char* name, RuleList& list, TiXmlDocument* doc)
-{
-    if (doc == nullptr || name == nullptr) {
-        return 0;
-    }
-    const TiXmlNode* listNode = FindListNode(*doc, name);
-    if (listNode == nullptr) {
-        return 0;
-    }
-    list.Clear();
-    for (const TiXmlElement* entry = listNode->FirstChildElement(); entry != nullptr;
-         entry = entry->NextSiblingElement()) {
-        const char* key = EntryKey(*entry);
-        if (key != nullptr && !list.Append(key)) {
-            // Memory short: a list cut short would silently drop rules, so the
-            // whole load fails instead (see PreparedRules::Build).
-            return -1;
-        }
-    }
-    return 1;
-}
-
 std::size_t CRules::PreparedBytes() const
 {
     return m_prepared != nullptr ? m_prepared->PreparedBytes() : 0;
@@ -91,3 +69,5 @@ int CRules::Classify(const char* url, int& verdict, char* buffer, MatchInfo* inf
     }
     return m_prepared->Classify(url, m_maxDistance, verdict, buffer, info);
 }
+
+} // namespace pelorin

@@ -6,22 +6,15 @@
 #ifndef PELORIN_RULES_H
 #define PELORIN_RULES_H
 
-#include <tinyxml.h>
-
 #include <atomic>
 
 #include "byte_string.h"
-#include "matching/match_info.h"
-#include "platform/platform.h"
+#include "match_info.h"
+#include "platform.h"
 #include "prepared_rules.h"
 #include "rule_list.h"
 
-enum Verdict {
-    VERDICT_WHITE = 0,     // an allow-list entry matched
-    VERDICT_BLACK = 1,     // a block-list entry matched
-    VERDICT_LOOKALIKE = 2, // the host resembles a sensitive site
-    VERDICT_NONE = 3       // nothing matched, or the URL was null
-};
+namespace pelorin {
 
 class CRules {
   public:
@@ -37,19 +30,14 @@ class CRules {
     // Empties the store, then reads the file at path (null: the path last
     // given) and takes the prepared form of what it read: the module's own
     // when the bytes are the same, else one parsed and prepared from them
-    // (the parsed document is freed once the lists are read). 1 when the
+    // (the parsed document lives only while the lists are read). 1 when the
     // file was read and parsed, 0 otherwise (memory short while preparing
     // too), and then every list is empty. m_loaded is set either way.
     int Load(const char* path);
 
-    // Gives up the prepared form, so that every list is empty. Takes no lock: only for Release and
-    // the destructor, which nothing may overlap.
+    // Gives up the prepared form, so that every list is empty. Takes no lock:
+    // only for Release and the destructor, which nothing may overlap.
     void Clear();
-
-    // Fills list from the first child of the document's root whose value is
-    // name. 1 when that node was found, 0 otherwise (list untouched then),
-    // -1 when memory ran out while filling it.
-    static int ReadList(const char* name, RuleList& list, TiXmlDocument* doc);
 
     // Classifies url (may be null). Sets verdict on every call; on a match
     // copies the deciding entry into buffer (kMatchedRuleSize bytes) and,
@@ -84,5 +72,7 @@ class CRules {
     ByteString m_rulesPath;
     const int m_maxDistance = kLookalikeMaxDistance;
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_RULES_H

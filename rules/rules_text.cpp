@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "internal/rules_document.h"
+#include "platform.h"
+
+namespace pelorin {
 
 namespace {
 
@@ -84,3 +87,5 @@ RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc)
     }
     return LoadRulesFile(file, doc);
 }
+
+} // namespace pelorin

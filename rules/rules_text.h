@@ -3,11 +3,11 @@
 #ifndef PELORIN_RULES_TEXT_H
 #define PELORIN_RULES_TEXT_H
 
-#include <tinyxml.h>
-
 #include <cstddef>
 
 #include "rules_file.h"
+
+namespace pelorin {
 
 class RulesText {
   public:
@@ -31,8 +31,6 @@ class RulesText {
     std::size_t m_size = 0;
 };
 
-// Parses text into doc as LoadRulesDocument parses a file. May throw what
-// TinyXML's allocations throw; the rule store catches it.
-RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc);
+} // namespace pelorin
 
 #endif // PELORIN_RULES_TEXT_H

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "PelorinLib.h"
-#include "module/pelorin_impl.h"
 #include "module_host.h"
-#include "platform/platform.h"
+#include "pelorin_impl.h"
+#include "platform.h"
 #include "platform_win32_calls.h"
 #include "test_support.h"
+
+using namespace pelorin;
 
 namespace {
 

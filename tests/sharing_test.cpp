@@ -12,8 +12,10 @@
 
 #include "PelorinLib.h"
 #include "module_host.h"
-#include "rules/rules.h"
+#include "rules.h"
 #include "test_support.h"
+
+using pelorin::CRules;
 
 namespace {
 
