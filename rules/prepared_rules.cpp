@@ -32,16 +32,6 @@ class HeldGuard {
 
 } // namespace
 
-PreparedRules::PreparedRules()
-{
-    PlatformLockInit(&m_matchLock);
-}
-
-PreparedRules::~PreparedRules()
-{
-    PlatformLockDelete(&m_matchLock);
-}
-
 void PreparedRules::Release() const
 {
     if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -136,19 +126,19 @@ const PreparedRules* PreparedRules::Load(const char* path)
 int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char* buffer,
                             MatchInfo* info) const
 {
-    PlatformLockEnter(&m_matchLock);
-    int result = 1;
     if (m_whiteIndex.Match(url, buffer, info)) {
         verdict = VERDICT_WHITE;
-    } else if (m_blackIndex.Match(url, buffer, info)) {
-        verdict = VERDICT_BLACK;
-        result = 0;
-    } else if (m_sensitivityIndex.Match(url, buffer, maxDistance, info) != 0) {
-        verdict = VERDICT_LOOKALIKE;
-        result = 0;
+        return 1;
     }
-    PlatformLockLeave(&m_matchLock);
-    return result;
+    if (m_blackIndex.Match(url, buffer, info)) {
+        verdict = VERDICT_BLACK;
+        return 0;
+    }
+    if (m_sensitivityIndex.Match(url, buffer, maxDistance, info) != 0) {
+        verdict = VERDICT_LOOKALIKE;
+        return 0;
+    }
+    return 1;
 }
 
 std::size_t PreparedRules::PreparedBytes() const

@@ -11,7 +11,6 @@
 
 #include "list_index.h"
 #include "match_info.h"
-#include "platform.h"
 #include "rule_list.h"
 #include "rules_text.h"
 #include "sensitive_index.h"
@@ -56,8 +55,8 @@ class PreparedRules {
     std::size_t PreparedBytes() const;
 
   private:
-    PreparedRules();
-    ~PreparedRules();
+    PreparedRules() = default;
+    ~PreparedRules() = default;
 
     static const PreparedRules* AcquireHeld();
     static void Hold(const PreparedRules* form);
@@ -68,11 +67,9 @@ class PreparedRules {
     RuleList m_whiteList;
     RuleList m_blackList;
     RuleList m_sensitivityList;
-    // Matching marks the list indexes as it goes, so it takes this lock.
-    mutable ListIndex m_whiteIndex;
-    mutable ListIndex m_blackIndex;
+    ListIndex m_whiteIndex;
+    ListIndex m_blackIndex;
     SensitiveIndex m_sensitivityIndex;
-    mutable PlatformLock m_matchLock{};
 };
 
 } // namespace pelorin

@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "matching/list_index.h"
-#include "reference/reference.h"
-#include "rules/rule_list.h"
+#include "list_index.h"
+#include "reference.h"
+#include "rule_list.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -24,7 +26,7 @@ Answer Straight(const RuleList& list, const std::string& url)
 {
     char buffer[kMatchedRuleSize] = {};
     Answer answer;
-    answer.matched = pelorin_reference::MatchList(list, url.c_str(), buffer, &answer.info);
+    answer.matched = reference::MatchList(list, url.c_str(), buffer, &answer.info);
     answer.buffer = buffer;
     return answer;
 }
