@@ -145,7 +145,9 @@ TEST(Sharing, AChangedFileIsSeenByNewObjectsOnly)
 
 // 16 threads create objects on one file, scan and release them, while a 17th
 // replaces the file with one of two contents, again and again: every object
-// answers as one of the two, in full.
+// answers as one of the two, in full. Windows refuses to open a file that is
+// being renamed over, and to rename over one that is open: such a load fails
+// whole, as for any file that cannot be read, and the rename is tried again.
 TEST(Sharing, ObjectsCreatedWhileTheFileIsReplacedTakeOneContentWhole)
 {
     constexpr int kThreads = 16;
@@ -156,11 +158,12 @@ TEST(Sharing, ObjectsCreatedWhileTheFileIsReplacedTakeOneContentWhole)
     host.WriteRules(kFirst);
     std::atomic<int> running{kThreads};
     std::atomic<int> mixed{0};
-    std::atomic<int> seenSecond{0};
+    std::atomic<int> seen[2] = {{0}, {0}};
     std::thread writer([&] {
         for (int n = 0; running.load() > 0; ++n) {
-            ReplaceRules(host, n % 2 == 0 ? kSecond : kFirst);
-            std::this_thread::yield();
+            while (running.load() > 0 && !ReplaceRules(host, n % 2 == 0 ? kSecond : kFirst)) {
+                std::this_thread::yield();
+            }
         }
     });
     std::vector<std::thread> readers;
@@ -168,9 +171,12 @@ TEST(Sharing, ObjectsCreatedWhileTheFileIsReplacedTakeOneContentWhole)
         readers.emplace_back([&] {
             for (int n = 0; n < kObjectsPerThread; ++n) {
                 IPelorin* scanner = host.Factory()();
-                const Answers answers = AnswersOf(scanner);
-                mixed += answers != first && answers != second ? 1 : 0;
-                seenSecond += answers == second ? 1 : 0;
+                if (scanner->LoadRules()) {
+                    const Answers answers = AnswersOf(scanner);
+                    seen[0] += answers == first ? 1 : 0;
+                    seen[1] += answers == second ? 1 : 0;
+                    mixed += answers != first && answers != second ? 1 : 0;
+                }
                 scanner->Release();
             }
             running.fetch_sub(1);
@@ -181,7 +187,8 @@ TEST(Sharing, ObjectsCreatedWhileTheFileIsReplacedTakeOneContentWhole)
     }
     writer.join();
     EXPECT_EQ(mixed.load(), 0);
-    EXPECT_GT(seenSecond.load(), 0);
+    EXPECT_GT(seen[0].load(), 0);
+    EXPECT_GT(seen[1].load(), 0);
 }
 
 TEST(Sharing, StoresOnTheSameBytesShareOneForm)
