@@ -48,11 +48,14 @@ const PreparedRules* PreparedRules::AcquireHeld()
     return g_held;
 }
 
-// Makes form, built by the caller, the module's own, in place of the one
-// held before; two loads that built at once leave the later one held.
-void PreparedRules::Hold(const PreparedRules* form)
+// Makes form (null: none) the module's own, in place of the one held
+// before, whose reference goes; two loads that built at once leave the later
+// one held.
+void PreparedRules::ReplaceHeld(const PreparedRules* form)
 {
-    form->m_references.fetch_add(1, std::memory_order_relaxed);
+    if (form != nullptr) {
+        form->m_references.fetch_add(1, std::memory_order_relaxed);
+    }
     const PreparedRules* previous = nullptr;
     {
         HeldGuard guard;
@@ -66,15 +69,7 @@ void PreparedRules::Hold(const PreparedRules* form)
 
 void PreparedRules::ReleaseHeld()
 {
-    const PreparedRules* previous = nullptr;
-    {
-        HeldGuard guard;
-        previous = g_held;
-        g_held = nullptr;
-    }
-    if (previous != nullptr) {
-        previous->Release();
-    }
+    ReplaceHeld(nullptr);
 }
 
 bool PreparedRules::Build()
@@ -119,7 +114,7 @@ const PreparedRules* PreparedRules::Load(const char* path)
         fresh->Release();
         return nullptr;
     }
-    Hold(fresh);
+    ReplaceHeld(fresh);
     return fresh;
 }
 

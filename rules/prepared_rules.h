@@ -59,7 +59,7 @@ class PreparedRules {
     ~PreparedRules() = default;
 
     static const PreparedRules* AcquireHeld();
-    static void Hold(const PreparedRules* form);
+    static void ReplaceHeld(const PreparedRules* form);
     bool Build();
 
     mutable std::atomic<long> m_references{1};
