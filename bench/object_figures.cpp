@@ -29,13 +29,13 @@ constexpr std::size_t kProbeUrls = 200;
 struct Figures {
     std::size_t blockCount = 0;
     double fileMb = 0;
-    double firstMs = 0;     // the module's first object: it builds the form
-    double unchangedMs = 0; // median first scan of a further object, file unchanged
-    double cycleMs = 0;     // median create, scan, release, file unchanged
-    double unchangedKb = 0; // resident per further live object, file unchanged
+    double firstMs = 0;         // the module's first object: it builds the form
+    double unchangedMs = 0;     // median first scan of a further object, file unchanged
+    double cycleMs = 0;         // median create, scan, release, file unchanged
+    double unchangedKb = 0;     // resident per further live object, file unchanged
     double unchangedHeapKb = 0; // heap in use per further live object, file unchanged
-    double changedMs = 0;   // median first scan of an object on a changed file
-    double changedMb = 0;   // resident per further live object, file changed each time
+    double changedMs = 0;       // median first scan of an object on a changed file
+    double changedMb = 0;       // resident per further live object, file changed each time
     int changedObjects = 0;
     int liveChecked = 0; // live objects whose answers were the first's
     int liveTotal = 0;
@@ -131,8 +131,8 @@ Figures Measure(std::size_t blockCount)
     figures.unchangedHeapKb =
         PerObject(heapBefore, pelorin_bench::HeapInUseBytes(), further) / 1024.0;
     figures.liveTotal = static_cast<int>(live.size()) + 1;
-    figures.liveChecked = CheckAndRelease(live, urls, expected) +
-                          (AnswersOf(first, urls) == expected ? 1 : 0);
+    figures.liveChecked =
+        CheckAndRelease(live, urls, expected) + (AnswersOf(first, urls) == expected ? 1 : 0);
     times.clear();
     for (int i = 0; i < kCycles; ++i) {
         IPelorin* scanner = CreateAndScan(host, urls[0], &ms);
@@ -151,9 +151,9 @@ Figures Measure(std::size_t blockCount)
         times.push_back(ms);
     }
     figures.changedMs = Median(times);
-    figures.changedMb = PerObject(beforeChanged, pelorin_bench::ResidentBytes(),
-                                  figures.changedObjects) /
-                        (1024.0 * 1024.0);
+    figures.changedMb =
+        PerObject(beforeChanged, pelorin_bench::ResidentBytes(), figures.changedObjects) /
+        (1024.0 * 1024.0);
     figures.liveChecked += CheckAndRelease(live, urls, expected);
     figures.liveTotal += figures.changedObjects;
     first->Release();
@@ -176,7 +176,8 @@ int main(int argc, char** argv)
                 kLiveObjects, kCycles, kProbeUrls);
     std::printf("| block list | file MB | first object's first scan ms | unchanged: first scan ms"
                 " | unchanged: create, scan, release ms | unchanged: resident KB per further"
-                " object | unchanged: heap KB per further object | changed: first scan ms | changed: resident MB per further object"
+                " object | unchanged: heap KB per further object | changed: first scan ms | "
+                "changed: resident MB per further object"
                 " | live objects answering alike |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     bool allAlike = true;
