@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "fuzz_support.h"
 #include "nesting.h"
+#include "rules_file.h"
 
 using namespace pelorin;
 
@@ -26,18 +26,20 @@ static std::size_t TreeDepth(const TiXmlNode* node)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* file =
-        std::fopen(fuzz::WriteRulesFile(reinterpret_cast<const char*>(data), size), "rb");
-    fuzz::Expect(file != nullptr, "cannot open the rules file");
+    RulesText text;
+    if (text.Read(fuzz::WriteRulesFile(reinterpret_cast<const char*>(data), size)) !=
+        RULES_FILE_PARSED) {
+        fuzz::Expect(size == 0, "cannot read the rules file");
+        return 0;
+    }
     const std::size_t unbounded = static_cast<std::size_t>(-2);
-    const std::size_t counted = RulesNesting(file, unbounded);
+    const std::size_t counted = RulesNesting(text.Data(), text.Size(), unbounded);
     // A file refused as one that TinyXML would read past its end is not
     // given to TinyXML.
-    TiXmlDocument doc;
-    if (counted <= unbounded && std::fseek(file, 0, SEEK_SET) == 0 && size != 0) {
-        doc.LoadFile(file);
+    if (counted <= unbounded) {
+        TiXmlDocument doc;
+        doc.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
         fuzz::Expect(counted >= TreeDepth(&doc), "RulesNesting counts less than TinyXML nests");
     }
-    std::fclose(file);
     return 0;
 }

@@ -71,10 +71,10 @@ class NestingCounter {
     void Feed(unsigned char c);
     void End();
     std::size_t Deepest() const { return m_deepest; }
+    bool Ended() const { return m_ended; }
     bool Unsafe() const { return m_unsafe; }
 
   private:
-    void Unnormalized(unsigned char c);
     void Normalized(unsigned char c);
     bool CharStart(unsigned char c);
     void AfterCharStart(unsigned char c);
@@ -90,8 +90,7 @@ class NestingCounter {
 
     State m_state = kContent;
     Encoding m_encoding = kUnknownEncoding;
-    int m_bomState = 0; // bytes of a byte order mark held back; -1 past it
-    bool m_pendingCr = false;
+    int m_bomState = 0;   // bytes of a byte order mark held back; -1 past it
     bool m_ended = false; // TinyXML's text ends at the first zero byte
     bool m_unsafe = false;
     std::size_t m_depth = 0;
@@ -133,20 +132,9 @@ void NestingCounter::Feed(unsigned char c)
     const int held = m_bomState;
     m_bomState = -1;
     for (int i = 0; i < held; ++i) {
-        Unnormalized(kBom[i]);
+        Normalized(kBom[i]);
     }
-    Unnormalized(c);
-}
-
-// LoadFile hands TinyXML the file with CR LF and a lone CR made LF.
-void NestingCounter::Unnormalized(unsigned char c)
-{
-    if (c == '\n' && m_pendingCr) {
-        m_pendingCr = false;
-        return;
-    }
-    m_pendingCr = c == '\r';
-    Normalized(m_pendingCr ? '\n' : c);
+    Normalized(c);
 }
 
 void NestingCounter::End()
@@ -413,24 +401,16 @@ void NestingCounter::Normalized(unsigned char c)
 
 } // namespace
 
-std::size_t RulesNesting(std::FILE* file, std::size_t limit)
+std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit)
 {
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        return limit + 1;
-    }
     NestingCounter counter;
-    unsigned char chunk[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) != 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            counter.Feed(chunk[i]);
-        }
+    for (std::size_t i = 0; i <= length && !counter.Ended(); ++i) {
+        counter.Feed(static_cast<unsigned char>(text[i]));
         if (counter.Deepest() > limit || counter.Unsafe()) {
             return limit + 1;
         }
     }
-    counter.Feed('\0');
-    return counter.Unsafe() || std::ferror(file) != 0 ? limit + 1 : counter.Deepest();
+    return counter.Deepest();
 }
 
 } // namespace pelorin

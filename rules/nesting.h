@@ -5,7 +5,6 @@
 #define PELORIN_NESTING_H
 
 #include <cstddef>
-#include <cstdio>
 
 namespace pelorin {
 
@@ -13,15 +12,16 @@ namespace pelorin {
 // stack, where TinyXML 2.6.2 overflows near 4,600 levels on x86-64.
 constexpr std::size_t kMaxRulesNesting = 256;
 
-// Reads file from its start, as TinyXML's LoadFile reads it, and answers the
-// deepest nesting of elements that TinyXML reaches while parsing it, or a
-// number above limit as soon as that is certain. The count follows TinyXML's
+// Reads the length bytes of text (its line ends already made LF, no NUL
+// among them, a NUL after them) as TinyXML parses them, and answers the
+// deepest nesting of elements that TinyXML reaches, or a number above limit
+// as soon as that is certain; it stops where TinyXML's reading stops. The count follows TinyXML's
 // own reading of markup (comments, CDATA, declarations and their encoding,
 // quoted values, character references, UTF-8 sequences) and errs only
 // towards too deep. Where TinyXML itself would read past the end of its
 // text, or the reading cannot be told without parsing, it answers
-// limit + 1. Leaves the file at an unspecified position.
-std::size_t RulesNesting(std::FILE* file, std::size_t limit);
+// limit + 1.
+std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit);
 
 } // namespace pelorin
 

@@ -12,7 +12,7 @@
 #include "list_index.h"
 #include "match_info.h"
 #include "rule_list.h"
-#include "rules_text.h"
+#include "rules_file.h"
 #include "sensitive_index.h"
 
 namespace pelorin {

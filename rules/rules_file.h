@@ -1,9 +1,12 @@
-// The rules file "PelorinLib.DAT": the names it uses and the ways reading
-// it can end, for the rule store and for tools that report on the file.
+// The rules file "PelorinLib.DAT": the names it uses, the ways reading it
+// can end, and its text read once, for the rule store and for tools that
+// report on the file.
 #ifndef PELORIN_RULES_FILE_H
 #define PELORIN_RULES_FILE_H
 
 #include <cstddef>
+
+#include "platform.h"
 
 namespace pelorin {
 
@@ -12,13 +15,20 @@ constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
 constexpr char kKeyAttribute[] = "Key";
 
+// The largest rules file read: a file of more bytes is refused unread.
+// Far above any real rules file (a million entries take 40 MB) and within
+// what parsing can hold in a 32-bit process.
+constexpr std::size_t kMaxRulesFileBytes = sizeof(void*) < 8 ? 128u << 20 : 1024u << 20;
+
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
-    RULES_FILE_CANNOT_OPEN = 1, // errno tells why
-    RULES_FILE_CANNOT_READ = 2, // opened, but the first byte could not be read
+    RULES_FILE_CANNOT_OPEN = 1, // missing, not allowed, or not an ordinary file; errno may tell
+    RULES_FILE_CANNOT_READ = 2, // opened, but a read failed
     RULES_FILE_EMPTY = 3,
     RULES_FILE_NOT_PARSED = 4, // the parser's error tells why
-    RULES_FILE_TOO_DEEP = 5    // refused before parsing: see rules/nesting.h
+    RULES_FILE_TOO_DEEP = 5,   // refused before parsing: see rules/nesting.h
+    RULES_FILE_TOO_LARGE = 6,  // more than kMaxRulesFileBytes: refused unread
+    RULES_FILE_NO_MEMORY = 7
 };
 
 // The three lists, in the order the tools report them.
@@ -28,6 +38,31 @@ constexpr ListKind kListKinds[kListCount] = {LIST_ALLOW, LIST_BLOCK, LIST_SENSIT
 
 const char* ListElementName(ListKind kind); // "WriteList", ...
 const char* ListRole(ListKind kind);        // "allow list", ...
+
+// A rules file read whole, once, as TinyXML parses it: its line ends made LF
+// (CR LF and a lone CR, as TinyXML's LoadFile does), and cut at its first
+// NUL, where TinyXML's text ends. Two files with the same text parse alike.
+class RulesText {
+  public:
+    RulesText() = default;
+    ~RulesText() { Clear(); }
+    RulesText(const RulesText&) = delete;
+    RulesText& operator=(const RulesText&) = delete;
+
+    // Size() bytes, then a NUL; "" while nothing is held.
+    const char* Data() const { return m_bytes.data != nullptr ? m_bytes.data : ""; }
+    std::size_t Size() const { return m_bytes.size; }
+    bool SameAs(const RulesText& other) const;
+    void Clear();
+
+    // Reads the file at path into this text, replacing what it held:
+    // RULES_FILE_PARSED once read (parsing is ParseRulesText's), and on
+    // failure the text holds nothing.
+    RulesFileStatus Read(const char* path);
+
+  private:
+    PlatformFileBytes m_bytes{};
+};
 
 } // namespace pelorin
 

@@ -1,6 +1,6 @@
 // The POSIX platform layer with its system calls swapped for faults: a
 // module name that cannot be had or does not fit is never given, and a file
-// whose status cannot be had is not a plain file.
+// whose status cannot be had is not read as a plain file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,7 +32,7 @@ char* LongRealpath(const char* /*path*/, char* /*resolved*/)
     return strdup(name.c_str());
 }
 
-int FailingStat(const char* /*path*/, struct stat* /*status*/)
+int FailingFstat(int /*fd*/, struct stat* /*status*/)
 {
     return -1;
 }
@@ -62,14 +62,16 @@ TEST_F(PosixFaults, AModuleNameThatCannotBeHadOrDoesNotFitIsNeverGiven)
     EXPECT_EQ(PlatformModuleFileName(buffer, 301), 300U);
 }
 
-TEST_F(PosixFaults, AFileWhoseStatusCannotBeHadIsNotPlain)
+TEST_F(PosixFaults, AFileWhoseStatusCannotBeHadIsNotReadAsPlain)
 {
     const pelorin_test::TempDir dir;
     const std::string path = dir.File("PelorinLib.DAT");
     pelorin_test::WriteFile(path, "<R/>");
-    ASSERT_TRUE(PlatformIsPlainFile(path.c_str()));
-    g_posixCalls.stat = FailingStat;
-    EXPECT_FALSE(PlatformIsPlainFile(path.c_str()));
+    PlatformFileBytes bytes{};
+    ASSERT_EQ(PlatformReadPlainFile(path.c_str(), 100, &bytes), PLATFORM_READ_DONE);
+    std::free(bytes.data);
+    g_posixCalls.fstat = FailingFstat;
+    EXPECT_EQ(PlatformReadPlainFile(path.c_str(), 100, &bytes), PLATFORM_READ_CANNOT_OPEN);
 }
 
 } // namespace

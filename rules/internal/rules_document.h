@@ -6,23 +6,18 @@
 
 #include <tinyxml.h>
 
-#include <cstdio>
-
 #include "rule_list.h"
 #include "rules_file.h"
-#include "rules_text.h"
 
 namespace pelorin {
 
-// Parses the file at path into doc. May throw what TinyXML's allocations
-// throw; the rule store catches it.
-RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
-
-// Parses the open file, read from its start, into doc, as LoadRulesDocument.
-RulesFileStatus LoadRulesFile(std::FILE* file, TiXmlDocument& doc);
-
-// Parses text into doc as LoadRulesDocument parses a file.
+// Parses text into doc, unless a limit that TinyXML needs is passed (see
+// rules/nesting.h). May throw what TinyXML's allocations throw; the rule
+// store catches it.
 RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc);
+
+// Reads the file at path and parses it into doc, as the rule store does.
+RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
 
 // The list node of name: the first child of the root, of any kind, whose
 // value is name, so a comment whose text is the name is found before a later

@@ -25,6 +25,10 @@ std::string UnreadableReason(const RulesInspection& inspection, const std::strin
     case RULES_FILE_TOO_DEEP:
         return "refused unparsed: elements nested deeper than " + std::to_string(kMaxRulesNesting) +
                " levels, or text the parser would read past its end";
+    case RULES_FILE_TOO_LARGE:
+        return "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) + " bytes";
+    case RULES_FILE_NO_MEMORY:
+        return "not enough memory to read the file";
     case RULES_FILE_PARSED:
         break;
     }
