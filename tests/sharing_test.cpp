@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -144,32 +146,48 @@ TEST(Sharing, AChangedFileIsSeenByNewObjectsOnly)
 }
 
 // 16 threads create objects on one file, scan and release them, while a 17th
-// replaces the file with one of two contents, again and again: every object
-// answers as one of the two, in full. Windows refuses to open a file that is
-// being renamed over, and to rename over one that is open: such a load fails
-// whole, as for any file that cannot be read, and the rename is tried again.
-TEST(Sharing, ObjectsCreatedWhileTheFileIsReplacedTakeOneContentWhole)
+// rewrites the file with one of two contents of different lengths, again and
+// again, in place (so that it grows and shrinks under a reader) and by
+// renaming a new file over it: every object answers as one of the two, in
+// full. A reader that came upon the file cut short fails its load whole, as
+// for any file that cannot be parsed; so does one that Windows refuses to
+// open while the file is renamed over. Windows also refuses to rename over
+// a file that is open, and the file is then rewritten in place instead.
+TEST(Sharing, ObjectsCreatedWhileTheFileIsRewrittenTakeOneContentWhole)
 {
     constexpr int kThreads = 16;
     constexpr int kObjectsPerThread = 40;
+    constexpr int kRewrites = 8;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ASSERT_NE(kFirst.size(), kSecond.size());
     const Answers first = FreshAnswers(&kFirst);
     const Answers second = FreshAnswers(&kSecond);
     ModuleHost host;
     host.WriteRules(kFirst);
     std::atomic<int> running{kThreads};
+    std::atomic<int> rewritten{0};
     std::atomic<int> mixed{0};
     std::atomic<int> seen[2] = {{0}, {0}};
     std::thread writer([&] {
         for (int n = 0; running.load() > 0; ++n) {
-            while (running.load() > 0 && !ReplaceRules(host, n % 2 == 0 ? kSecond : kFirst)) {
-                std::this_thread::yield();
+            const std::string& content = n % 2 == 0 ? kSecond : kFirst;
+            try {
+                if (n % 4 < 2 || !ReplaceRules(host, content)) {
+                    host.WriteRules(content);
+                }
+                ++rewritten;
+            } catch (const std::exception&) {
+                // Refused while a reader had the file: the next round tries again.
             }
+            std::this_thread::yield();
         }
     });
     std::vector<std::thread> readers;
     for (int t = 0; t < kThreads; ++t) {
         readers.emplace_back([&] {
-            for (int n = 0; n < kObjectsPerThread; ++n) {
+            for (int n = 0; n < kObjectsPerThread || (rewritten.load() < kRewrites &&
+                                                      std::chrono::steady_clock::now() < deadline);
+                 ++n) {
                 IPelorin* scanner = host.Factory()();
                 if (scanner->LoadRules()) {
                     const Answers answers = AnswersOf(scanner);
