@@ -22,7 +22,9 @@
  *    it with zeros, then leaves in it the rule entry that decided (at most
  *    4095 bytes), or nothing. It is always NUL-terminated.
  *  - The rules file "PelorinLib.DAT" is read from the module's own directory
- *    at the object's first Scan or LoadRules, once per object.
+ *    at the object's first Scan or LoadRules, once per object. Objects that
+ *    read the same bytes share what was prepared from them; the module keeps
+ *    the latest until it is unloaded.
  *  - Objects are freed only through Release, before the module is unloaded.
  *    Nothing is logged, shown or thrown across this interface.
  *

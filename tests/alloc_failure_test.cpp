@@ -223,3 +223,31 @@ TEST(AllocationFailure, EveryPointOfAnObjectsLife)
 }
 
 } // namespace
+
+namespace {
+
+// The module keeps its latest form after its last object, and frees it when
+// it is unloaded.
+TEST(AllocationFailure, UnloadingTheModuleFreesTheFormItHolds)
+{
+    // Loads and unloads that fill the caches of the loader and the C
+    // library, which stay.
+    for (int i = 0; i < 2; ++i) {
+        ModuleHost host;
+        host.WriteRules(ExampleRules());
+        host.Create()->Release();
+    }
+    const long before = failing_allocator::Live();
+    {
+        ModuleHost host;
+        host.WriteRules(ExampleRules());
+        const long loaded = failing_allocator::Live();
+        IPelorin* scanner = host.Create();
+        ASSERT_TRUE(scanner->LoadRules());
+        scanner->Release();
+        EXPECT_GT(failing_allocator::Live(), loaded);
+    }
+    EXPECT_EQ(failing_allocator::Live(), before);
+}
+
+} // namespace
