@@ -91,7 +91,7 @@ TEST(ReadWhole, RulesTextIsWhatTinyXmlParses)
         {"no line ends", "no line ends"},
         {"ends with CR LF\r\n", "ends with CR LF\n"},
         {std::string("<R/>\0\r\n", 7), "<R/>"},
-        {std::string("a\r\nb\0\r", 7), "a\nb"},
+        {std::string("a\r\nb\0\r", 6), "a\nb"},
     };
     TempDir dir;
     for (const Case& c : cases) {

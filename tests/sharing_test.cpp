@@ -183,6 +183,7 @@ TEST(Sharing, ObjectsCreatedWhileTheFileIsRewrittenTakeOneContentWhole)
         }
     });
     std::vector<std::thread> readers;
+    readers.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         readers.emplace_back([&] {
             for (int n = 0; n < kObjectsPerThread || (rewritten.load() < kRewrites &&
