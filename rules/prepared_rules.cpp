@@ -82,12 +82,14 @@ bool PreparedRules::Build()
             ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
             return false;
         }
+        m_lookalike = LookalikeModeOf(LookalikeValue(doc));
     } catch (...) {
         // TinyXML allocates with operator new; nothing may leave the store.
         return false;
     }
     return m_whiteIndex.Build(m_whiteList) && m_blackIndex.Build(m_blackList) &&
-           m_sensitivityIndex.Build(m_sensitivityList);
+           (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
+                                                   : m_sensitivityIndex.Build(m_sensitivityList));
 }
 
 const PreparedRules* PreparedRules::Load(const char* path)
@@ -129,7 +131,10 @@ int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char
         verdict = VERDICT_BLACK;
         return 0;
     }
-    if (m_sensitivityIndex.Match(url, buffer, maxDistance, info) != 0) {
+    const int lookalike = m_lookalike == LOOKALIKE_MODE_EXTENDED
+                              ? m_extendedIndex.Match(url, buffer, maxDistance, info)
+                              : m_sensitivityIndex.Match(url, buffer, maxDistance, info);
+    if (lookalike != 0) {
         verdict = VERDICT_LOOKALIKE;
         return 0;
     }
@@ -139,7 +144,7 @@ int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char
 std::size_t PreparedRules::PreparedBytes() const
 {
     return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
-           m_sensitivityIndex.MemoryBytes();
+           m_sensitivityIndex.MemoryBytes() + m_extendedIndex.MemoryBytes();
 }
 
 } // namespace pelorin

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "extended_index.h"
 #include "list_index.h"
 #include "match_info.h"
 #include "rule_list.h"
@@ -45,13 +46,14 @@ class PreparedRules {
     const RuleList& WhiteList() const { return m_whiteList; }
     const RuleList& BlackList() const { return m_blackList; }
     const RuleList& SensitivityList() const { return m_sensitivityList; }
+    LookalikeMode Lookalike() const { return m_lookalike; }
 
     // CRules::Classify once a URL is known not to be null. Safe on many
     // threads at once.
     int Classify(const char* url, int maxDistance, int& verdict, char* buffer,
                  MatchInfo* info) const;
 
-    // Heap bytes of the three indexes.
+    // Heap bytes of the indexes.
     std::size_t PreparedBytes() const;
 
   private:
@@ -69,7 +71,9 @@ class PreparedRules {
     RuleList m_sensitivityList;
     ListIndex m_whiteIndex;
     ListIndex m_blackIndex;
-    SensitiveIndex m_sensitivityIndex;
+    SensitiveIndex m_sensitivityIndex;      // the default test
+    ExtendedLookalikeIndex m_extendedIndex; // prepared instead when the file chose it
+    LookalikeMode m_lookalike = LOOKALIKE_MODE_EXACT;
 };
 
 } // namespace pelorin

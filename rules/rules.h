@@ -60,6 +60,13 @@ class CRules {
         return m_prepared != nullptr ? m_prepared->SensitivityList() : m_noEntries;
     }
 
+    // The lookalike test the file chose with the sensitive-site list's
+    // "Lookalike" attribute.
+    LookalikeMode Lookalike() const
+    {
+        return m_prepared != nullptr ? m_prepared->Lookalike() : LOOKALIKE_MODE_EXACT;
+    }
+
     // Heap bytes of the prepared forms of the three lists.
     std::size_t PreparedBytes() const;
 

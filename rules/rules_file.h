@@ -20,6 +20,23 @@ constexpr char kKeyAttribute[] = "Key";
 // what parsing can hold in a 32-bit process.
 constexpr std::size_t kMaxRulesFileBytes = sizeof(void*) < 8 ? 128u << 20 : 1024u << 20;
 
+// The sensitive-site list's choice of lookalike test: absent, "exact" or a
+// value the module does not know all give the default same-length test, so a
+// file that chooses "extended" still loads, unchanged in meaning, in a module
+// that predates the attribute.
+constexpr char kLookalikeAttribute[] = "Lookalike";
+constexpr char kLookalikeExact[] = "exact";
+constexpr char kLookalikeExtended[] = "extended";
+
+enum LookalikeMode { LOOKALIKE_MODE_EXACT = 0, LOOKALIKE_MODE_EXTENDED = 1 };
+
+// The mode a value of the attribute (null when absent) chooses. Values are
+// case-sensitive, as names are.
+LookalikeMode LookalikeModeOf(const char* value);
+
+// Whether the module knows value: "exact" or "extended".
+bool IsLookalikeValue(const char* value);
+
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
     RULES_FILE_CANNOT_OPEN = 1, // missing, not allowed, or not an ordinary file; errno may tell

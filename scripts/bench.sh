@@ -4,7 +4,8 @@
 # entries, against the straight algorithms. Arguments go to the benchmark
 # (Google Benchmark's, e.g. --benchmark_filter=REGEX). A full run (no
 # arguments) also leaves its tables and a picture of the scan latencies in
-# build/native/bench-results/: figures.md and scan_latency.png.
+# build/native/bench-results/: figures.md and scan_latency.png, and the
+# lookalike tests' evaluation (scripts/lookalike-eval.sh) in lookalike.md.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
@@ -19,4 +20,5 @@ results=build/native/bench-results
 mkdir -p "$results"
 build/native/bench/pelorin_bench --plot-data="$results/scan_latency.dat" | tee "$results/figures.md"
 gnuplot -e "data='$results/scan_latency.dat'; output='$results/scan_latency.png'" bench/scan_latency.gp
-echo "Tables: $results/figures.md; picture: $results/scan_latency.png"
+scripts/lookalike-eval.sh >/dev/null
+echo "Tables: $results/figures.md, $results/lookalike.md; picture: $results/scan_latency.png"

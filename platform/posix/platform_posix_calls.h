@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+
 namespace pelorin {
 
 struct PosixCalls {
     int (*dladdr)(const void* address, Dl_info* info);
-    char* (*realpath)(const char* path, char* resolved);
+    char* (*getcwd)(char* buffer, std::size_t size);
     int (*open)(const char* path, int flags, ...);
     int (*fstat)(int fd, struct stat* status);
     ssize_t (*read)(int fd, void* buffer, size_t size);
@@ -22,6 +24,14 @@ struct PosixCalls {
 // Holds the system's own functions until a test swaps an entry; tests put
 // the original back before they end.
 extern PosixCalls g_posixCalls;
+
+// Records the name this module was loaded by, made absolute against the
+// working directory, for PlatformModuleFileName. It runs when the module is
+// loaded, before the host can change directory: a relative name means the
+// directory of that moment. Symlinks stay as they are, so that the rules file
+// is read beside the name the module was loaded by, as GetModuleFileNameA
+// gives it on Windows. Tests call it again after swapping a call.
+void PosixRecordModuleFileName();
 
 } // namespace pelorin
 

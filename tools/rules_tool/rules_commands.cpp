@@ -4,6 +4,7 @@
 #include <map>
 
 #include "PelorinLib.h"
+#include "extended_lookalike.h"
 #include "match_info.h"
 #include "pelorin_version.h"
 #include "rules_build.h"
@@ -210,6 +211,39 @@ void PrintDecision(const Explanation& e, std::ostream& out)
         << "\n";
 }
 
+// The extended lookalike test: the host form it tested and, for a
+// lookalike, the kind and what shows it.
+void PrintTested(const Explanation& e, std::ostream& out)
+{
+    out << "  tested   ";
+    if (e.testedLength == kIpLiteralHost) {
+        out << "an IP literal, never a lookalike (Lookalike=\"extended\")\n";
+        return;
+    }
+    if (e.testedLength <= 0) {
+        out << "no host a browser would connect to (Lookalike=\"extended\")\n";
+        return;
+    }
+    out << Printable(e.tested) << " and its parent names (Lookalike=\"extended\")\n";
+    if (e.verdict != VERDICT_LOOKALIKE) {
+        return;
+    }
+    const LookalikeEvidence& v = e.evidence;
+    out << "  kind     " << LookalikeKindName(v.kind) << ": "
+        << Printable(e.tested.substr(v.nameStart)) << " against the entry, distance "
+        << (v.distance > kMaxEditCutoff ? "over " + std::to_string(kMaxEditCutoff)
+                                        : std::to_string(v.distance));
+    if (v.kind == KIND_SAME_LENGTH) {
+        out << ", score " << Signed(v.score);
+    }
+    if (v.kind == KIND_CONFUSABLE) {
+        out << ", " << v.pair << " at byte " << v.position;
+    } else {
+        out << ", first differs at byte " << v.position;
+    }
+    out << "\n";
+}
+
 void PrintHost(const Explanation& e, std::ostream& out)
 {
     if (!e.hasHost) {
@@ -218,10 +252,13 @@ void PrintHost(const Explanation& e, std::ostream& out)
         return;
     }
     out << "  host     " << Printable(e.host) << " (" << e.host.size() << " bytes)";
-    if (e.verdict == VERDICT_LOOKALIKE) {
+    if (e.verdict == VERDICT_LOOKALIKE && !e.extended) {
         out << ": distance " << e.distance << ", score " << Signed(e.score);
     }
     out << "\n";
+    if (e.extended) {
+        PrintTested(e, out);
+    }
 }
 
 const char* StageText(const Explanation& e)
@@ -452,6 +489,19 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
     out << ",\"host\":" << (e.hasHost ? JsonString(e.host) : std::string("null"));
     if (e.verdict == VERDICT_LOOKALIKE) {
         out << ",\"distance\":" << e.distance << ",\"score\":" << e.score;
+    }
+    // Only a file that chose the extended test adds its fields.
+    if (e.extended) {
+        out << ",\"lookalike_test\":" << JsonString(kLookalikeExtended)
+            << ",\"tested\":" << (e.testedLength > 0 ? JsonString(e.tested) : std::string("null"))
+            << ",\"ip_literal\":" << (e.testedLength == kIpLiteralHost ? "true" : "false");
+    }
+    if (e.extended && e.verdict == VERDICT_LOOKALIKE) {
+        out << ",\"kind\":" << JsonString(LookalikeKindName(e.evidence.kind))
+            << ",\"tested_name\":" << JsonString(e.tested.substr(e.evidence.nameStart))
+            << ",\"position\":" << e.evidence.position << ",\"pair\":"
+            << (e.evidence.kind == KIND_CONFUSABLE ? JsonString(e.evidence.pair)
+                                                   : std::string("null"));
     }
     out << ",\"near\":[";
     for (std::size_t i = 0; i < e.near.size(); ++i) {
