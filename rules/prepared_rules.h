@@ -1,7 +1,8 @@
-// PreparedRules: the three lists of one rules text and their indexes, built
-// once, never changed after, and shared by every scan object that read the
-// same bytes, so that a new object on an unchanged file costs a read and a
-// comparison instead of a parse. References are counted; the module also
+// PreparedRules: the three lists of one rules text, the lookalike test it
+// chose and the indexes, built once, never changed after, and shared by
+// every scan object that read the same bytes, so that a new object on an
+// unchanged file costs a read and a comparison instead of a parse. The text
+// itself is kept to be compared with. References are counted; the module also
 // keeps the most recently built form, so that creating, scanning and
 // releasing objects in turn finds it still there.
 #ifndef PELORIN_PREPARED_RULES_H
