@@ -199,7 +199,7 @@ TEST(Check, WritesJsonWithEntriesAndLines)
     std::ostringstream json;
     pelorin::rules_tool::PrintCheckJson(report, json);
     EXPECT_NE(json.str().find("\"BlackList\":{\"role\":\"block list\",\"count\":1,\"entries\":"
-                              "[{\"key\":\"a\\\"\\\\\\u00E9\",\"line\":3}]}"),
+                              "[{\"key\":\"a\\\"\\\\\\u00e9\",\"line\":3}]}"),
               std::string::npos)
         << json.str();
     EXPECT_NE(json.str().find("{\"severity\":\"warning\",\"code\":\"no-key\",\"line\":4,"),
