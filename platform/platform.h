@@ -1,6 +1,7 @@
 // The operating system as the core sees it: this module's own file name, the
-// last directory separator of a path, one read of a whole file, and one
-// lock. Nothing else in the core knows which system it runs on.
+// last directory separator of a path, one read of a whole file, a test for
+// free address space, and one lock. Nothing else in the core knows which
+// system it runs on.
 #ifndef PELORIN_PLATFORM_H
 #define PELORIN_PLATFORM_H
 
@@ -49,6 +50,14 @@ struct PlatformFileBytes {
 // SIZE_MAX.
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes);
+
+// Whether bytes of address space are free now, in at most
+// kPlatformSpaceProbes ranges: reserves them and gives them back at once,
+// touching no memory. For a caller about to make many small allocations
+// whose failure it could not hear of; a 32-bit process may have the memory
+// but not the room to map it.
+bool PlatformAddressSpaceFree(std::size_t bytes);
+constexpr int kPlatformSpaceProbes = 32;
 
 // A recursive mutual-exclusion lock with the four operations the rule store
 // uses. It is never copied, and never deleted while held.

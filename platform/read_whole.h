@@ -1,6 +1,7 @@
-// The reading loop that both systems share behind PlatformReadPlainFile:
-// one buffer sized from what the open file states, grown only when the file
-// turns out longer (a file of /proc states 0), never past the limit.
+// The loops that both systems share: the reading behind
+// PlatformReadPlainFile, one buffer sized from what the open file states,
+// grown only when the file turns out longer (a file of /proc states 0),
+// never past the limit; and the probe behind PlatformAddressSpaceFree.
 #ifndef PELORIN_READ_WHOLE_H
 #define PELORIN_READ_WHOLE_H
 
@@ -11,6 +12,34 @@
 #include "platform.h"
 
 namespace pelorin {
+
+// Reserves bytes in at most kPlatformSpaceProbes pieces through
+// reserve(size), which answers a range or null, and gives back what it got
+// through release(range, size); true when every piece was had.
+template <typename Reserve, typename Release>
+bool PlatformProbeSpace(std::size_t bytes, Reserve reserve, Release release)
+{
+    const std::size_t piece = bytes / kPlatformSpaceProbes + 1;
+    void* ranges[kPlatformSpaceProbes] = {};
+    std::size_t sizes[kPlatformSpaceProbes] = {};
+    int count = 0;
+    bool free = true;
+    for (std::size_t left = bytes; left > 0 && free;) {
+        const std::size_t size = left < piece ? left : piece;
+        void* range = reserve(size);
+        free = range != nullptr;
+        if (free) {
+            ranges[count] = range;
+            sizes[count++] = size;
+            left -= size;
+        }
+    }
+    while (count > 0) {
+        --count;
+        release(ranges[count], sizes[count]);
+    }
+    return free;
+}
 
 // read(into, most) answers the bytes it read into into, 0 at the end of the
 // file and a negative number when reading failed; most is never 0.

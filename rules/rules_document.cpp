@@ -1,11 +1,17 @@
 #include "internal/rules_document.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "nesting.h"
+#include "platform.h"
 
 namespace pelorin {
+
+// TinyXML counts columns in an int, 4 for a tab; the size limit keeps that
+// count from overflowing.
+static_assert(kMaxRulesFileBytes < INT_MAX / 4, "TinyXML's column count could overflow");
 
 namespace {
 
@@ -79,10 +85,19 @@ RulesFileStatus RulesText::Read(const char* path)
 RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc)
 {
     doc.Clear();
-    // Nesting too deep for TinyXML's recursion on a host's stack, or a text
-    // that TinyXML would read past: refused as unparsable.
-    if (RulesNesting(text.Data(), text.Size(), kMaxRulesNesting) > kMaxRulesNesting) {
+    const RulesTextShape shape =
+        MeasureRulesText(text.Data(), text.Size(), kMaxRulesNesting, kMaxRulesAttributes);
+    if (shape.readsPastEnd) {
+        return RULES_FILE_READS_PAST_END;
+    }
+    if (shape.deepest > kMaxRulesNesting) {
         return RULES_FILE_TOO_DEEP;
+    }
+    if (shape.mostAttributes > kMaxRulesAttributes) {
+        return RULES_FILE_TOO_MANY_ATTRIBUTES;
+    }
+    if (!PlatformAddressSpaceFree(text.Size() * kParseBytesPerByte)) {
+        return RULES_FILE_NO_MEMORY;
     }
     doc.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
     return doc.Error() ? RULES_FILE_NOT_PARSED : RULES_FILE_PARSED;

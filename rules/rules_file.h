@@ -1,6 +1,5 @@
-// The rules file "PelorinLib.DAT": the names it uses, the ways reading it
-// can end, and its text read once, for the rule store and for tools that
-// report on the file.
+// The rules file "PelorinLib.DAT": the names it uses and the ways reading
+// it can end, for the rule store and for tools that report on the file.
 #ifndef PELORIN_RULES_FILE_H
 #define PELORIN_RULES_FILE_H
 
@@ -14,11 +13,6 @@ constexpr char kAllowListName[] = "WriteList"; // intended spelling: not "WhiteL
 constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
 constexpr char kKeyAttribute[] = "Key";
-
-// The largest rules file read: a file of more bytes is refused unread.
-// Far above any real rules file (a million entries take 40 MB) and within
-// what parsing can hold in a 32-bit process.
-constexpr std::size_t kMaxRulesFileBytes = sizeof(void*) < 8 ? 128u << 20 : 1024u << 20;
 
 // The sensitive-site list's choice of lookalike test: absent, "exact" or a
 // value the module does not know all give the default same-length test, so a
@@ -37,24 +31,33 @@ LookalikeMode LookalikeModeOf(const char* value);
 // Whether the module knows value: "exact" or "extended".
 bool IsLookalikeValue(const char* value);
 
+// The heap that TinyXML's tree takes per byte of file, at most: measured at
+// its worst (an empty element "<a/>", or "<>", every few bytes) as 40 bytes
+// in the 32-bit DLL and 57 natively, with room to spare.
+constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 48 : 64;
+
+// What one parse may take at most: in a 32-bit process, half of its 2 GB.
+constexpr std::size_t kParseBudget = (std::size_t{1} << 30) * (sizeof(void*) < 8 ? 1 : 4);
+
+// The largest rules file read, whatever it holds: a larger one is refused
+// unread. A million real entries take about 35 MB; the 32-bit DLL takes
+// about a fifth of that size.
+constexpr std::size_t kMaxRulesFileBytes = kParseBudget / kParseBytesPerByte;
+
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
     RULES_FILE_CANNOT_OPEN = 1, // missing, not allowed, or not an ordinary file; errno may tell
     RULES_FILE_CANNOT_READ = 2, // opened, but a read failed
     RULES_FILE_EMPTY = 3,
     RULES_FILE_NOT_PARSED = 4, // the parser's error tells why
-    RULES_FILE_TOO_DEEP = 5,   // refused before parsing: see rules/nesting.h
-    RULES_FILE_TOO_LARGE = 6,  // more than kMaxRulesFileBytes: refused unread
-    RULES_FILE_NO_MEMORY = 7
+    // Refused before parsing, as TinyXML could not parse them safely:
+    RULES_FILE_TOO_DEEP = 5,            // nested deeper than kMaxRulesNesting
+    RULES_FILE_TOO_LARGE = 6,           // more than kMaxRulesFileBytes: refused unread
+    RULES_FILE_TOO_MANY_ATTRIBUTES = 7, // an element with more than kMaxRulesAttributes
+    RULES_FILE_READS_PAST_END = 8,      // see RulesTextShape
+    // Not enough memory to read the file, or the room its parse would take.
+    RULES_FILE_NO_MEMORY = 9
 };
-
-// The three lists, in the order the tools report them.
-enum ListKind { LIST_ALLOW = 0, LIST_BLOCK = 1, LIST_SENSITIVE = 2 };
-constexpr std::size_t kListCount = 3;
-constexpr ListKind kListKinds[kListCount] = {LIST_ALLOW, LIST_BLOCK, LIST_SENSITIVE};
-
-const char* ListElementName(ListKind kind); // "WriteList", ...
-const char* ListRole(ListKind kind);        // "allow list", ...
 
 // A rules file read whole, once, as TinyXML parses it: its line ends made LF
 // (CR LF and a lone CR, as TinyXML's LoadFile does), and cut at its first
@@ -80,6 +83,14 @@ class RulesText {
   private:
     PlatformFileBytes m_bytes{};
 };
+
+// The three lists, in the order the tools report them.
+enum ListKind { LIST_ALLOW = 0, LIST_BLOCK = 1, LIST_SENSITIVE = 2 };
+constexpr std::size_t kListCount = 3;
+constexpr ListKind kListKinds[kListCount] = {LIST_ALLOW, LIST_BLOCK, LIST_SENSITIVE};
+
+const char* ListElementName(ListKind kind); // "WriteList", ...
+const char* ListRole(ListKind kind);        // "allow list", ...
 
 } // namespace pelorin
 

@@ -1,6 +1,7 @@
 // POSIX side of the platform layer: dladdr and getcwd for the module's own
 // file, taken when it is loaded, '/' as the only separator, open, fstat and
-// read for a whole plain file, and a recursive pthread mutex as the lock.
+// read for a whole plain file, mmap for free address space, and a recursive
+// pthread mutex as the lock.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -21,7 +22,7 @@ namespace pelorin {
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
-PosixCalls g_posixCalls = {dladdr, getcwd, open, fstat, read, close};
+PosixCalls g_posixCalls = {dladdr, getcwd, open, fstat, read, close, mmap, munmap};
 
 // The name this module was loaded by, made absolute against the working
 // directory of that moment; empty when it could not be had whole.
@@ -83,7 +84,7 @@ char* PlatformLastSeparator(char* path)
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes)
 {
-    assert(path != nullptr);
+    assert(path != nullptr && bytes != nullptr);
     // Without O_NONBLOCK, opening a FIFO for reading blocks until a writer
     // comes, with the rule store's lock held; the test that follows is made
     // on the file that was opened, so no other can take its place.
@@ -109,6 +110,17 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     g_posixCalls.close(fd);
     errno = saved;
     return result;
+}
+
+bool PlatformAddressSpaceFree(std::size_t bytes)
+{
+    const auto reserve = [](std::size_t size) -> void* {
+        void* range = g_posixCalls.mmap(nullptr, size, PROT_NONE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return range != MAP_FAILED ? range : nullptr;
+    };
+    const auto release = [](void* range, std::size_t size) { g_posixCalls.munmap(range, size); };
+    return PlatformProbeSpace(bytes, reserve, release);
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)

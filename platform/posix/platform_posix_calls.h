@@ -5,6 +5,7 @@
 #define PELORIN_PLATFORM_POSIX_CALLS_H
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -19,6 +20,8 @@ struct PosixCalls {
     int (*fstat)(int fd, struct stat* status);
     ssize_t (*read)(int fd, void* buffer, size_t size);
     int (*close)(int fd);
+    void* (*mmap)(void* address, size_t length, int protection, int flags, int fd, off_t offset);
+    int (*munmap)(void* address, size_t length);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put

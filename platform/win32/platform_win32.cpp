@@ -18,8 +18,9 @@ namespace pelorin {
 static_assert(sizeof(CRITICAL_SECTION) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(CRITICAL_SECTION) <= kPlatformLockAlign, "lock storage misaligned");
 
-Win32Calls g_win32Calls = {GetModuleFileNameA,         CreateFileA, GetFileType,
-                           GetFileInformationByHandle, ReadFile,    CloseHandle};
+Win32Calls g_win32Calls = {
+    GetModuleFileNameA, CreateFileA, GetFileType,  GetFileInformationByHandle,
+    ReadFile,           CloseHandle, VirtualAlloc, VirtualFree};
 
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
@@ -48,7 +49,7 @@ char* PlatformLastSeparator(char* path)
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes)
 {
-    assert(path != nullptr);
+    assert(path != nullptr && bytes != nullptr);
     // The sharing fopen allows; a directory does not open without
     // FILE_FLAG_BACKUP_SEMANTICS, and a pipe, a console or a device is
     // refused on the handle that was opened, before anything waits on it.
@@ -77,6 +78,17 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     }
     g_win32Calls.closeHandle(file);
     return result;
+}
+
+bool PlatformAddressSpaceFree(std::size_t bytes)
+{
+    const auto reserve = [](std::size_t size) -> void* {
+        return g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+    };
+    const auto release = [](void* range, std::size_t /*size*/) {
+        g_win32Calls.virtualFree(range, 0, MEM_RELEASE);
+    };
+    return PlatformProbeSpace(bytes, reserve, release);
 }
 
 static CRITICAL_SECTION* Win32Section(PlatformLock* lock)

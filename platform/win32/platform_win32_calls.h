@@ -17,6 +17,8 @@ struct Win32Calls {
     BOOL(WINAPI* readFile)
     (HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
     BOOL(WINAPI* closeHandle)(HANDLE object);
+    LPVOID(WINAPI* virtualAlloc)(LPVOID address, SIZE_T size, DWORD type, DWORD protection);
+    BOOL(WINAPI* virtualFree)(LPVOID address, SIZE_T size, DWORD type);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put
