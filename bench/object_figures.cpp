@@ -4,7 +4,8 @@
 // taken, and changed, so that the object builds its own; one create, scan
 // and release cycle on an unchanged file; and the resident memory of each
 // further live object, at 1,000, 100,000 and 1,000,000 block entries. Every
-// live object's answers are checked against the first object's.
+// live object's answers are checked against the first object's, and every
+// load must succeed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +40,7 @@ struct Figures {
     int changedObjects = 0;
     int liveChecked = 0; // live objects whose answers were the first's
     int liveTotal = 0;
+    int refused = 0; // objects whose load failed: the file was refused
 };
 
 double Ms(Clock::duration duration)
@@ -52,15 +54,17 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Objects whose first scan found no rules: a load that failed.
+int g_refused = 0;
+
 // A new object and the time to its first scan's answer.
 IPelorin* CreateAndScan(pelorin_test::ModuleHost& host, const std::string& url, double* ms)
 {
     const Clock::time_point start = Clock::now();
     IPelorin* scanner = host.Factory()();
-    if (scanner != nullptr) {
-        scanner->Scan(url.c_str());
-    }
+    const int code = scanner != nullptr ? scanner->Scan(url.c_str()) : SCAN_NO_RULES;
     *ms = Ms(Clock::now() - start);
+    g_refused += code == SCAN_NO_RULES ? 1 : 0;
     return scanner;
 }
 
@@ -106,6 +110,7 @@ Figures Measure(std::size_t blockCount)
         pelorin_bench::GenerateWorkload(rules, kProbeUrls, 7 + blockCount).urls;
     pelorin_test::ModuleHost host;
     host.WriteRules(content);
+    g_refused = 0;
 
     IPelorin* first = CreateAndScan(host, urls[0], &figures.firstMs);
     if (first == nullptr) {
@@ -156,6 +161,7 @@ Figures Measure(std::size_t blockCount)
         (1024.0 * 1024.0);
     figures.liveChecked += CheckAndRelease(live, urls, expected);
     figures.liveTotal += figures.changedObjects;
+    figures.refused = g_refused;
     first->Release();
     return figures;
 }
@@ -178,8 +184,8 @@ int main(int argc, char** argv)
                 " | unchanged: create, scan, release ms | unchanged: resident KB per further"
                 " object | unchanged: heap KB per further object | changed: first scan ms | "
                 "changed: resident MB per further object"
-                " | live objects answering alike |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                " | live objects answering alike | loads failed |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     bool allAlike = true;
     for (std::size_t count : counts) {
         const Figures f = Measure(count);
@@ -187,11 +193,12 @@ int main(int argc, char** argv)
         if (f.unchangedHeapKb > 0) {
             std::snprintf(heap, sizeof(heap), "%.1f", f.unchangedHeapKb);
         }
-        std::printf("| %zu | %.2f | %.1f | %.2f | %.2f | %.1f | %s | %.1f | %.2f | %d of %d |\n",
-                    f.blockCount, f.fileMb, f.firstMs, f.unchangedMs, f.cycleMs, f.unchangedKb,
-                    heap, f.changedMs, f.changedMb, f.liveChecked, f.liveTotal);
+        std::printf(
+            "| %zu | %.2f | %.1f | %.2f | %.2f | %.1f | %s | %.1f | %.2f | %d of %d | %d |\n",
+            f.blockCount, f.fileMb, f.firstMs, f.unchangedMs, f.cycleMs, f.unchangedKb, heap,
+            f.changedMs, f.changedMb, f.liveChecked, f.liveTotal, f.refused);
         std::fflush(stdout);
-        allAlike = allAlike && f.liveTotal != 0 && f.liveChecked == f.liveTotal;
+        allAlike = allAlike && f.liveTotal != 0 && f.liveChecked == f.liveTotal && f.refused == 0;
     }
     return allAlike ? 0 : 1;
 }
