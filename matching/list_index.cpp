@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
 #include "text.h"
 #include "wildcard.h"
 
@@ -36,25 +37,6 @@ bool IsLiteral(const char* entry, std::size_t length)
         }
     }
     return true;
-}
-
-// FNV-1a over the folded bytes, from the last to the first, so that the
-// hash of the text after "http://" falls out of the hash of the whole.
-struct BackwardHash {
-    std::uint32_t whole = 2166136261u;
-    std::uint32_t afterPrefix = 2166136261u;
-};
-
-BackwardHash HashFolded(const SlashedText& text)
-{
-    BackwardHash hash;
-    for (std::size_t i = text.size; i-- > 0;) {
-        hash.whole = (hash.whole ^ static_cast<unsigned char>(FoldAscii(text.At(i)))) * 16777619u;
-        if (i == kHttpPrefixLength) {
-            hash.afterPrefix = hash.whole;
-        }
-    }
-    return hash;
 }
 
 bool StartsWithHttp(const SlashedText& text)
@@ -110,42 +92,122 @@ struct PatternText {
     bool End(std::size_t i) const { return bytes[i] == '\0'; }
 };
 
-// Murmur3's finaliser: runs that differ in one byte land far apart.
-std::size_t GramHash(std::uint32_t gram)
+// The top bits of a multiplication by an odd key: one step per URL byte.
+std::size_t FilterBit(const ListHashKey& key, std::uint32_t gram, unsigned shift)
 {
-    std::uint32_t h = gram;
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
-
-// The top bits of a multiplication: one step per URL byte.
-std::size_t FilterBit(std::uint32_t gram, unsigned shift)
-{
-    return (gram * 0x9E3779B1u) >> shift;
+    return (gram * key.filterMultiplier) >> shift;
 }
 
 // The slot of gram in an open table, or the free slot where it belongs.
-std::size_t FindGram(const PodArray<ListIndex::GramSlot>& table, std::uint32_t gram)
+std::size_t FindGram(const PodArray<ListIndex::GramSlot>& table, const ListHashKey& key,
+                     std::uint32_t gram)
 {
     const std::size_t mask = table.Count() - 1;
-    std::size_t slot = GramHash(gram) & mask;
+    std::size_t slot = GramHash(key, gram) & mask;
     while (table[slot].gram != 0 && table[slot].gram != gram) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
+const std::uint64_t kPrime61 = (std::uint64_t{1} << 61) - 1;
+
+// x modulo 2^61 - 1, as 2^61 is 1 there.
+std::uint64_t Reduce61(std::uint64_t x)
+{
+    const std::uint64_t r = (x & kPrime61) + (x >> 61);
+    return r >= kPrime61 ? r - kPrime61 : r;
+}
+
+// a * b modulo 2^61 - 1, both below it.
+std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b)
+{
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 Wide; // a compiler's own type
+    const Wide product = static_cast<Wide>(a) * b;
+    return Reduce61(static_cast<std::uint64_t>(product & kPrime61) +
+                    static_cast<std::uint64_t>(product >> 61));
+#else
+    // In halves of 32 bits, with 2^64 = 8 and 2^61 = 1 modulo the prime.
+    const std::uint64_t aHigh = a >> 32;
+    const std::uint64_t aLow = a & 0xFFFFFFFFu;
+    const std::uint64_t bHigh = b >> 32;
+    const std::uint64_t bLow = b & 0xFFFFFFFFu;
+    const std::uint64_t low = aLow * bLow;
+    const std::uint64_t middle = aHigh * bLow + aLow * bHigh; // below 2^62
+    const std::uint64_t sum = (low & kPrime61) + (low >> 61) +
+                              ((middle & ((std::uint64_t{1} << 29) - 1)) << 32) + (middle >> 29) +
+                              aHigh * bHigh * 8;
+    return Reduce61(sum);
+#endif
+}
+
+// Four bytes read as a little-endian word, letters a to z folded at once.
+std::uint32_t FoldedWord(const char* bytes)
+{
+    std::uint32_t x = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        x |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+    }
+    const std::uint32_t low7 = x & 0x7F7F7F7Fu;
+    // A byte's top bit is set where its low seven bits are 'a' or more, and
+    // where they are past 'z'; bytes from 0x80 up are left alone.
+    const std::uint32_t fromA = low7 + 0x1F1F1F1Fu;
+    const std::uint32_t pastZ = low7 + 0x05050505u;
+    const std::uint32_t lower = fromA & ~pastZ & ~x & 0x80808080u;
+    return x ^ (lower >> 2);
+}
+
 } // namespace
+
+bool RandomListHashKey(ListHashKey& key)
+{
+    std::uint64_t random[5];
+    if (!PlatformRandomBytes(random, sizeof(random))) {
+        return false;
+    }
+    key.literalBase = 2 + random[0] % (kPrime61 - 3);
+    key.literalSeed = random[1] % kPrime61;
+    key.gramMultiplier = random[2];
+    key.gramAddend = random[3];
+    key.filterMultiplier = static_cast<std::uint32_t>(random[4]) | 1u;
+    return true;
+}
+
+std::uint64_t LiteralHash(const ListHashKey& key, const SlashedText& text, std::size_t offset)
+{
+    std::uint64_t hash = key.literalSeed;
+    std::size_t i = offset;
+    for (; i + 4 <= text.length; i += 4) {
+        hash = Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(text.bytes + i));
+    }
+    // The last bytes, the "/" made to end the text among them, and how many.
+    char rest[4] = {};
+    std::size_t restCount = 0;
+    for (; i < text.size; ++i) {
+        rest[restCount++] = text.At(i);
+        if (restCount == 4) {
+            hash = Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(rest));
+            restCount = 0;
+        }
+    }
+    std::memset(rest + restCount, 0, sizeof(rest) - restCount);
+    return Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(rest) +
+                    (static_cast<std::uint64_t>(restCount) << 32));
+}
+
+std::uint32_t GramHash(const ListHashKey& key, std::uint32_t gram)
+{
+    // Multiply-add-shift: the top half is a strongly universal hash of gram.
+    return static_cast<std::uint32_t>((key.gramMultiplier * gram + key.gramAddend) >> 32);
+}
 
 // What one scan keeps for itself, on its caller's stack: the best entry so
 // far, and which slots it visited how often and which entries it tried, in
 // small direct-mapped caches. A mark that loses its place to another only
 // makes the scan visit or try again, which costs time and never changes the
 // answer; the index itself is never written while it is read.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): cleared on first use
 struct ListIndex::ScanState {
     std::uint32_t best = kNoEntry;
     int form = MATCH_AS_WRITTEN;
@@ -202,7 +264,18 @@ void ListIndex::Clear()
 
 bool ListIndex::Build(const RuleList& list)
 {
+    ListHashKey key{};
+    if (!RandomListHashKey(key)) {
+        Clear();
+        return false;
+    }
+    return Build(list, key);
+}
+
+bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
+{
     Clear();
+    m_key = key;
     if (list.Count() >= kNoEntry) {
         return false;
     }
@@ -245,8 +318,9 @@ bool ListIndex::BuildLiterals(std::size_t literals)
             continue;
         }
         m_longestLiteral = key.size > m_longestLiteral ? key.size : m_longestLiteral;
-        const std::uint32_t hash = HashFolded(key).whole;
-        std::size_t slot = hash & (size - 1);
+        const std::uint64_t full = LiteralHash(m_key, key, 0);
+        const auto hash = static_cast<std::uint32_t>(full >> 29);
+        std::size_t slot = static_cast<std::size_t>(full) & (size - 1);
         // An equal key already filed has a smaller index, which wins.
         while (m_literals[slot].entry != 0 &&
                !(m_literals[slot].hash == hash &&
@@ -302,7 +376,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     for (std::size_t w = 0; w < wildcards; ++w) {
         const PatternText pattern{m_forms.Data() + m_candidates[w].form + kHttpPrefixLength};
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t) {
-            ++sketch[GramHash(gram) & (kSketchSize - 1)];
+            ++sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
         });
     }
     // Each entry is filed under its rarest run, which any URL it matches
@@ -313,7 +387,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         std::uint32_t rarestCount = 0;
         Candidate& candidate = m_candidates[w];
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t end) {
-            const std::uint32_t count = sketch[GramHash(gram) & (kSketchSize - 1)];
+            const std::uint32_t count = sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
             if (rarest == 0 || count < rarestCount) {
                 rarest = gram;
                 rarestCount = count;
@@ -355,10 +429,10 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         if (chosen[w] == 0) {
             continue;
         }
-        GramSlot& slot = m_grams[FindGram(m_grams, chosen[w])];
+        GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         slot.gram = chosen[w];
         ++slot.count;
-        const std::size_t bit = FilterBit(chosen[w], m_filterShift);
+        const std::size_t bit = FilterBit(m_key, chosen[w], m_filterShift);
         m_gramFilter[bit / 32] |= 1u << (bit % 32);
     }
     std::uint32_t next = 0;
@@ -374,18 +448,20 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
             filed[next++] = m_candidates[w];
             continue;
         }
-        GramSlot& slot = m_grams[FindGram(m_grams, chosen[w])];
+        GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         filed[slot.first + slot.count++] = m_candidates[w];
     }
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
     return true;
 }
 
-std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
-                                     std::uint32_t hash) const
+std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset) const
 {
+    const std::uint64_t full = LiteralHash(m_key, url, offset);
+    const auto hash = static_cast<std::uint32_t>(full >> 29);
     const std::size_t mask = m_literals.Count() - 1;
-    for (std::size_t slot = hash & mask; m_literals[slot].entry != 0; slot = (slot + 1) & mask) {
+    for (std::size_t slot = static_cast<std::size_t>(full) & mask; m_literals[slot].entry != 0;
+         slot = (slot + 1) & mask) {
         const std::uint32_t entry = m_literals[slot].entry - 1;
         if (m_literals[slot].hash == hash &&
             SameFolded(SlashedText(m_list->At(entry), m_list->LengthAt(entry)), url, offset)) {
@@ -442,11 +518,11 @@ void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
         return;
     }
     ForEachGram(url, [&](std::uint32_t gram, std::size_t gramEnd) {
-        const std::size_t bit = FilterBit(gram, m_filterShift);
+        const std::size_t bit = FilterBit(m_key, gram, m_filterShift);
         if ((m_gramFilter[bit / 32] & (1u << (bit % 32))) == 0) {
             return;
         }
-        const std::size_t s = FindGram(m_grams, gram);
+        const std::size_t s = FindGram(m_grams, m_key, gram);
         const GramSlot& slot = m_grams[s];
         if (slot.gram == 0) {
             return;
@@ -476,10 +552,9 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     ScanState state;
     // A URL longer than every literal entry with "http://" needs no hash.
     if (m_literals.Count() != 0 && text.size <= m_longestLiteral + kHttpPrefixLength) {
-        const BackwardHash hash = HashFolded(text);
-        state.best = FindLiteral(text, 0, hash.whole);
+        state.best = FindLiteral(text, 0);
         if (StartsWithHttp(text)) {
-            const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength, hash.afterPrefix);
+            const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength);
             if (withHttp < state.best) {
                 state.best = withHttp;
                 state.form = MATCH_WITH_HTTP;

@@ -1,5 +1,5 @@
 // The operating system as the core sees it: this module's own file name, the
-// last directory separator of a path, and one lock. Nothing else in the core
+// last directory separator of a path, random bytes, and one lock. Nothing else in the core
 // knows which system it runs on.
 #ifndef PELORIN_PLATFORM_H
 #define PELORIN_PLATFORM_H
@@ -23,6 +23,11 @@ char* PlatformLastSeparator(char* path);
 // false for a directory, a FIFO or a device, and for a path that names
 // nothing. path is NUL-terminated and not null.
 bool PlatformIsPlainFile(const char* path);
+
+// Fills size bytes at buffer from the system's random source, which the
+// hashes of the prepared lists take their keys from. False when the source
+// cannot be read; buffer is then unspecified.
+bool PlatformRandomBytes(void* buffer, std::size_t size);
 
 // A recursive mutual-exclusion lock with the four operations the rule store
 // uses. It is never copied, and never deleted while held.

@@ -95,6 +95,7 @@ TEST(ListIndex, ManyThreadsScanOneIndexAtOnce)
     }
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 4; ++round) {

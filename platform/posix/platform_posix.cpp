@@ -1,10 +1,12 @@
 // POSIX side of the platform layer: dladdr for the module's own file, '/' as
-// the only separator, stat for plain files, and a recursive pthread mutex as
-// the lock.
+// the only separator, stat for plain files, getrandom for random bytes, and
+// a recursive pthread mutex as the lock.
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -48,6 +50,24 @@ bool PlatformIsPlainFile(const char* path)
     // store's lock held.
     struct stat status {};
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool PlatformRandomBytes(void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t filled = 0;
+    while (filled < size) {
+        // Large requests may come back short, and a signal may cut one.
+        const ssize_t got = getrandom(bytes + filled, size - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)
