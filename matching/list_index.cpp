@@ -1,5 +1,6 @@
 #include "list_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -11,8 +12,9 @@ namespace {
 const char kHttpPrefix[] = "http://";
 const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
-// Bits of the filter of filed runs per wildcard entry, and at least.
-const std::size_t kFilterBitsPerEntry = 64;
+// Bits of the filter of filed runs per wildcard entry, and at least: small
+// enough to stay in the caches, as a scan reads it at every URL byte.
+const std::size_t kFilterBitsPerEntry = 16;
 const std::size_t kFilterLeastBits = 1u << 16;
 // Visits to one slot in one scan that look for the filed run where its four
 // bytes occur; the visit after them tries the slot's entries outright.
@@ -92,10 +94,52 @@ struct PatternText {
     bool End(std::size_t i) const { return bytes[i] == '\0'; }
 };
 
-// The top bits of a multiplication by an odd key: one step per URL byte.
-std::size_t FilterBit(const ListHashKey& key, std::uint32_t gram, unsigned shift)
+// Where a run lies in the filter: a word, by the top bits of a
+// multiplication by an odd key, and two bits of it, by the middle ones. One
+// step per URL byte, one cache line per probe.
+struct FilterProbe {
+    std::size_t word;
+    std::uint32_t bits;
+};
+
+FilterProbe ProbeFilter(const ListHashKey& key, std::uint32_t gram, unsigned shift)
 {
-    return (gram * key.filterMultiplier) >> shift;
+    const std::uint64_t product = gram * key.filterMultiplier;
+    return FilterProbe{static_cast<std::size_t>(product >> shift),
+                       (1u << ((product >> 22) & 31)) | (1u << ((product >> 27) & 31))};
+}
+
+// A byte with a to z folded, for the URL: a table, as the scan reads one
+// per URL byte.
+struct FoldTable {
+    unsigned char folded[256];
+    constexpr FoldTable() : folded()
+    {
+        for (unsigned c = 0; c < 256; ++c) {
+            folded[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        }
+    }
+};
+constexpr FoldTable kFold;
+
+// Calls visit with every run of four bytes of the URL, folded, and the
+// position of its last byte, in URL order. A "*" or "?" in a URL is a plain
+// byte: runs that hold one are visited too, and find no filed run.
+template <typename Visit> void ForEachUrlGram(const SlashedText& url, Visit visit)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
+    std::uint32_t gram = 0;
+    std::size_t i = 0;
+    for (; i < url.length && i < 3; ++i) {
+        gram = (gram << 8) | kFold.folded[bytes[i]];
+    }
+    for (; i < url.length; ++i) {
+        gram = (gram << 8) | kFold.folded[bytes[i]];
+        visit(gram, i);
+    }
+    if (url.size > url.length && url.size >= 4) {
+        visit((gram << 8) | '/', url.length);
+    }
 }
 
 // The slot of gram in an open table, or the free slot where it belongs.
@@ -170,7 +214,7 @@ bool RandomListHashKey(ListHashKey& key)
     key.literalSeed = random[1] % kPrime61;
     key.gramMultiplier = random[2];
     key.gramAddend = random[3];
-    key.filterMultiplier = static_cast<std::uint32_t>(random[4]) | 1u;
+    key.filterMultiplier = random[4] | 1u;
     return true;
 }
 
@@ -413,11 +457,28 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
 
 bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards)
 {
-    const std::size_t size = HashTableSize(wildcards);
+    // The tables hold one slot per distinct run: the forms of one domain
+    // mostly share theirs.
+    std::size_t runs = 0;
+    {
+        PodArray<std::uint32_t> sorted;
+        if (!sorted.Reset(wildcards)) {
+            return false;
+        }
+        std::memcpy(sorted.Data(), chosen.Data(), chosen.Bytes());
+        std::sort(sorted.Data(), sorted.Data() + wildcards);
+        for (std::size_t w = 0; w < wildcards; ++w) {
+            runs += sorted[w] != 0 && (w == 0 || sorted[w] != sorted[w - 1]) ? 1u : 0u;
+        }
+    }
+    const std::size_t size = HashTableSize(runs);
     std::size_t bits = kFilterLeastBits;
-    m_filterShift = 16;
-    while (bits < wildcards * kFilterBitsPerEntry && m_filterShift > 2) {
+    while (bits < runs * kFilterBitsPerEntry && bits < (static_cast<std::size_t>(-1) >> 2)) {
         bits *= 2;
+    }
+    // The top bits of a product of 64 name one of bits / 32 words.
+    m_filterShift = 64;
+    for (std::size_t words = bits / 32; words > 1; words /= 2) {
         --m_filterShift;
     }
     PodArray<Candidate> filed;
@@ -432,8 +493,8 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         slot.gram = chosen[w];
         ++slot.count;
-        const std::size_t bit = FilterBit(m_key, chosen[w], m_filterShift);
-        m_gramFilter[bit / 32] |= 1u << (bit % 32);
+        const FilterProbe probe = ProbeFilter(m_key, chosen[w], m_filterShift);
+        m_gramFilter[probe.word] |= probe.bits;
     }
     std::uint32_t next = 0;
     for (std::size_t s = 0; s < size; ++s) {
@@ -512,30 +573,39 @@ void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::si
     }
 }
 
+void ListIndex::VisitGram(const SlashedText& url, std::uint32_t gram, std::size_t gramEnd,
+                          ScanState& state) const
+{
+    const std::size_t s = FindGram(m_grams, m_key, gram);
+    const GramSlot& slot = m_grams[s];
+    if (slot.gram == 0) {
+        return;
+    }
+    state.Mark();
+    // Runs that recur all over the URL: past a few visits, each entry of the
+    // slot is tried once and the slot is done with.
+    const std::uint32_t visits = state.Visit(s);
+    if (visits > kLocalVisits + 1) {
+        return;
+    }
+    TryCandidates(url, slot.first, slot.first + slot.count,
+                  visits <= kLocalVisits ? &gramEnd : nullptr, state);
+}
+
 void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
 {
     if (m_candidates.Count() == 0) {
         return;
     }
-    ForEachGram(url, [&](std::uint32_t gram, std::size_t gramEnd) {
-        const std::size_t bit = FilterBit(m_key, gram, m_filterShift);
-        if ((m_gramFilter[bit / 32] & (1u << (bit % 32))) == 0) {
-            return;
+    // In locals, so that the loop keeps them in registers across the calls.
+    const std::uint32_t* filter = m_gramFilter.Data();
+    const ListHashKey key = m_key;
+    const unsigned shift = m_filterShift;
+    ForEachUrlGram(url, [&](std::uint32_t gram, std::size_t gramEnd) {
+        const FilterProbe probe = ProbeFilter(key, gram, shift);
+        if ((filter[probe.word] & probe.bits) == probe.bits) {
+            VisitGram(url, gram, gramEnd, state);
         }
-        const std::size_t s = FindGram(m_grams, m_key, gram);
-        const GramSlot& slot = m_grams[s];
-        if (slot.gram == 0) {
-            return;
-        }
-        state.Mark();
-        // Runs that recur all over the URL: past a few visits, each entry
-        // of the slot is tried once and the slot is done with.
-        const std::uint32_t visits = state.Visit(s);
-        if (visits > kLocalVisits + 1) {
-            return;
-        }
-        TryCandidates(url, slot.first, slot.first + slot.count,
-                      visits <= kLocalVisits ? &gramEnd : nullptr, state);
     });
     if (m_alwaysFirst < m_candidates.Count()) {
         state.Mark();

@@ -21,7 +21,7 @@ struct ListHashKey {
     std::uint64_t literalSeed;    // below 2^61 - 1
     std::uint64_t gramMultiplier; // of the multiply-add-shift over four folded bytes
     std::uint64_t gramAddend;
-    std::uint32_t filterMultiplier; // odd
+    std::uint64_t filterMultiplier; // odd
 };
 
 // A key from the system's random source; false when it cannot be read.
@@ -93,6 +93,8 @@ class ListIndex {
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
                        const std::size_t* gramEnd, ScanState& state) const;
+    void VisitGram(const SlashedText& url, std::uint32_t gram, std::size_t gramEnd,
+                   ScanState& state) const;
     void TryWildcards(const SlashedText& url, ScanState& state) const;
 
     const RuleList* m_list = nullptr;
@@ -106,7 +108,7 @@ class ListIndex {
     PodArray<GramSlot> m_grams;
     PodArray<Candidate> m_candidates;     // by slot, then in list order
     std::size_t m_alwaysFirst = 0;        // from here: entries with no run to file them by
-    PodArray<std::uint32_t> m_gramFilter; // bits of filed runs, by FilterBit
+    PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by FilterProbe
     unsigned m_filterShift = 0;
 };
 
