@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "flood_lists.h"
-#include "matching/list_index.h"
-#include "rules/rule_list.h"
+#include "list_index.h"
+#include "rule_list.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -46,7 +48,7 @@ Figures Measure(const FloodList& flood, const ListHashKey* key)
     ListIndex index;
     for (int i = 0; i < 3; ++i) {
         const Clock::time_point start = Clock::now();
-        const bool built = key == nullptr ? index.Build(list) : index.Build(list, *key);
+        const bool built = index.Build(list, key == nullptr ? pelorin_test::RandomKey() : *key);
         loads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (!built) {
             return figures;

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "flood_lists.h"
 #include "heap_counter.h"
 #include "list_engines.h"
-#include "matching/list_index.h"
-#include "rules/rule_list.h"
+#include "list_index.h"
+#include "rule_list.h"
 #include "rules_generator.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -43,7 +46,8 @@ class Module : public ListEngine {
         for (const std::string& entry : block) {
             m_ok = m_ok && m_block.Append(entry.c_str());
         }
-        m_ok = m_ok && m_allowIndex.Build(m_allow) && m_blockIndex.Build(m_block);
+        const ListHashKey key = pelorin_test::RandomKey();
+        m_ok = m_ok && m_allowIndex.Build(m_allow, key) && m_blockIndex.Build(m_block, key);
         if (!m_ok) {
             error = "out of memory";
         }

@@ -1,16 +1,16 @@
 #include "list_index.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "text.h"
 #include "wildcard.h"
 
+namespace pelorin {
+
 namespace {
 
-const char kHttpPrefix[] = "http://";
-const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 // Bits of the filter of filed runs per wildcard entry, and at least: small
 // enough to stay in the caches, as a scan reads it at every URL byte.
@@ -204,18 +204,17 @@ std::uint32_t FoldedWord(const char* bytes)
 
 } // namespace
 
-bool RandomListHashKey(ListHashKey& key)
+ListHashKey MakeListHashKey(const unsigned char* random)
 {
-    std::uint64_t random[5];
-    if (!PlatformRandomBytes(random, sizeof(random))) {
-        return false;
-    }
-    key.literalBase = 2 + random[0] % (kPrime61 - 3);
-    key.literalSeed = random[1] % kPrime61;
-    key.gramMultiplier = random[2];
-    key.gramAddend = random[3];
-    key.filterMultiplier = random[4] | 1u;
-    return true;
+    std::uint64_t words[kListHashKeyBytes / 8];
+    std::memcpy(words, random, sizeof(words));
+    ListHashKey key{};
+    key.literalBase = 2 + words[0] % (kPrime61 - 3);
+    key.literalSeed = words[1] % kPrime61;
+    key.gramMultiplier = words[2];
+    key.gramAddend = words[3];
+    key.filterMultiplier = words[4] | 1u;
+    return key;
 }
 
 std::uint64_t LiteralHash(const ListHashKey& key, const SlashedText& text, std::size_t offset)
@@ -304,16 +303,6 @@ void ListIndex::Clear()
     m_gramFilter.Clear();
     m_longestLiteral = 0;
     m_filterShift = 0;
-}
-
-bool ListIndex::Build(const RuleList& list)
-{
-    ListHashKey key{};
-    if (!RandomListHashKey(key)) {
-        Clear();
-        return false;
-    }
-    return Build(list, key);
 }
 
 bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
@@ -615,6 +604,7 @@ void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
 
 bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
 {
+    assert(url != nullptr && buffer != nullptr);
     if (m_list == nullptr || m_list->Count() == 0) {
         return false;
     }
@@ -650,3 +640,5 @@ std::size_t ListIndex::MemoryBytes() const
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
            m_gramFilter.Bytes();
 }
+
+} // namespace pelorin

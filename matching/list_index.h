@@ -9,13 +9,15 @@
 
 #include "match_info.h"
 #include "pod_array.h"
-#include "rules/rule_list.h"
+#include "rule_list.h"
 #include "text.h"
 
-// The key of the hashes of one prepared list, drawn from the system's random
-// source when the list is prepared, so that no file can be made to pile its
-// entries into one place of the tables: both hashes are universal families,
-// and which member is used is secret.
+namespace pelorin {
+
+// The key of the hashes of a prepared list, made of bytes from the system's
+// random source whenever lists are prepared, so that no file can be made to
+// pile its entries into one place of the tables: both hashes are universal
+// families, and which member is used is secret.
 struct ListHashKey {
     std::uint64_t literalBase;    // of the polynomial over the folded text, 2 to 2^61 - 2
     std::uint64_t literalSeed;    // below 2^61 - 1
@@ -24,8 +26,11 @@ struct ListHashKey {
     std::uint64_t filterMultiplier; // odd
 };
 
-// A key from the system's random source; false when it cannot be read.
-bool RandomListHashKey(ListHashKey& key);
+// The random bytes a key is made of.
+constexpr std::size_t kListHashKeyBytes = 40;
+
+// The key made of kListHashKeyBytes random bytes.
+ListHashKey MakeListHashKey(const unsigned char* random);
 
 // The hash of a literal entry: text from offset on, its letters folded, as a
 // polynomial in key.literalBase modulo 2^61 - 1 over words of four bytes;
@@ -43,10 +48,8 @@ class ListIndex {
     ListIndex& operator=(const ListIndex&) = delete;
 
     // Prepares list, which must stay alive and unchanged while the index is
-    // used, with a key from the system's random source. False when memory is
-    // short or the source cannot be read; the index is then empty.
-    bool Build(const RuleList& list);
-    // The same with a key of the caller's: only the speed depends on it.
+    // used, with the hashes keyed by key: only the speed depends on it. False
+    // when memory is short; the index is then empty.
     bool Build(const RuleList& list, const ListHashKey& key);
     void Clear();
 
@@ -111,5 +114,7 @@ class ListIndex {
     PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by FilterProbe
     unsigned m_filterShift = 0;
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_LIST_INDEX_H

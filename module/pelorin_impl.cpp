@@ -2,9 +2,11 @@
 
 #include <new>
 
-#include "platform/platform.h"
+#include "platform.h"
 #include "rules_path.h"
 #include "scan_result.h"
+
+namespace pelorin {
 
 // Every operation here is a boundary: nothing may be thrown through it.
 
@@ -35,9 +37,10 @@ bool PELORIN_METHOD PelorinImpl::LoadRules()
     }
     try {
         char path[kPlatformMaxPath] = {};
-        // No usable path: nothing to load, and the next call tries again.
+        // No usable path: the host hears that no rules were read, and the
+        // store stays unloaded so that the next call tries again.
         if (!BuildRulesPath(path, sizeof(path))) {
-            return true;
+            return false;
         }
         return m_rules.Load(path) != 0;
     } catch (...) {
@@ -59,3 +62,5 @@ IPelorin* CreatePelorin()
         return nullptr;
     }
 }
+
+} // namespace pelorin

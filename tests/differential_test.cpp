@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "matching/list_index.h"
-#include "matching/lookalike.h"
-#include "matching/text.h"
-#include "matching/wildcard.h"
-#include "reference/reference.h"
-#include "rules/rules.h"
+#include "flood_lists.h"
+#include "list_index.h"
+#include "lookalike.h"
+#include "reference.h"
+#include "rules.h"
 #include "test_support.h"
+#include "text.h"
+#include "wildcard.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -272,7 +275,7 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
             Outcome fast;
             Outcome straight;
             fast.result = store.Classify(url.c_str(), fast.verdict, fast.buffer.data(), &fast.info);
-            straight.result = pelorin_reference::Classify(
+            straight.result = reference::Classify(
                 store.WhiteList(), store.BlackList(), store.SensitivityList(), url.c_str(),
                 straight.verdict, straight.buffer.data(), &straight.info);
             ++verdicts[straight.verdict];
@@ -320,14 +323,14 @@ TEST(Differential, ListIndexAgreesOnEverySmallEntry)
         RuleList list;
         ASSERT_TRUE(list.Append(entry.c_str()));
         ListIndex index;
-        ASSERT_TRUE(index.Build(list));
+        ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
         for (const std::string& url : urls) {
             char fast[kMatchedRuleSize] = {};
             char straight[kMatchedRuleSize] = {};
             MatchInfo fastInfo;
             MatchInfo straightInfo;
             ASSERT_EQ(index.Match(url.c_str(), fast, &fastInfo),
-                      pelorin_reference::MatchList(list, url.c_str(), straight, &straightInfo))
+                      reference::MatchList(list, url.c_str(), straight, &straightInfo))
                 << entry << " " << url;
             ASSERT_STREQ(fast, straight) << entry << " " << url;
             ASSERT_EQ(fastInfo.form, straightInfo.form) << entry << " " << url;

@@ -1,16 +1,29 @@
 #include "flood_lists.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <unordered_map>
 #include <utility>
 
-#include "matching/pod_array.h"
-#include "matching/text.h"
+#include "platform.h"
+#include "pod_array.h"
+#include "text.h"
 
 namespace pelorin_test {
 
-const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B1u};
+using namespace pelorin;
+
+const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B97F4A7C15u};
+
+ListHashKey RandomKey()
+{
+    unsigned char random[kListHashKeyBytes] = {};
+    if (!PlatformRandomBytes(random, sizeof(random))) {
+        std::abort(); // no test can run without the system's random source
+    }
+    return MakeListHashKey(random);
+}
 
 namespace {
 

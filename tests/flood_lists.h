@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "matching/list_index.h"
+#include "list_index.h"
 
 namespace pelorin_test {
+
+using pelorin::ListHashKey;
+
+// A key from the system's random source, as the rule store makes one.
+ListHashKey RandomKey();
 
 struct FloodList {
     std::vector<std::string> entries;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "flood_lists.h"
-#include "reference/reference.h"
-#include "rules/rules.h"
+#include "reference.h"
+#include "rules.h"
 #include "test_support.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -52,9 +54,9 @@ TEST(HostileRules, FloodedListsAnswerAsTheWalk)
                 int fastVerdict = VERDICT_NONE;
                 int straightVerdict = VERDICT_NONE;
                 EXPECT_EQ(rules.Classify(url, fastVerdict, fast),
-                          pelorin_reference::Classify(rules.WhiteList(), rules.BlackList(),
-                                                      rules.SensitivityList(), url, straightVerdict,
-                                                      straight))
+                          reference::Classify(rules.WhiteList(), rules.BlackList(),
+                                              rules.SensitivityList(), url, straightVerdict,
+                                              straight))
                     << c.name << " " << url;
                 EXPECT_EQ(fastVerdict, straightVerdict) << c.name << " " << url;
                 EXPECT_STREQ(fast, straight) << c.name << " " << url;

@@ -8,9 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "matching/list_index.h"
-#include "reference/reference.h"
-#include "rules/rule_list.h"
+#include "flood_lists.h"
+#include "list_index.h"
+#include "reference.h"
+#include "rule_list.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -24,7 +27,7 @@ Answer Straight(const RuleList& list, const std::string& url)
 {
     char buffer[kMatchedRuleSize] = {};
     Answer answer;
-    answer.matched = pelorin_reference::MatchList(list, url.c_str(), buffer, &answer.info);
+    answer.matched = reference::MatchList(list, url.c_str(), buffer, &answer.info);
     answer.buffer = buffer;
     return answer;
 }
@@ -78,7 +81,7 @@ TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
 {
     const Crowd crowd;
     ListIndex index;
-    ASSERT_TRUE(index.Build(crowd.list));
+    ASSERT_TRUE(index.Build(crowd.list, pelorin_test::RandomKey()));
     for (const std::string& url : crowd.urls) {
         EXPECT_TRUE(SameAnswer(index, url, Straight(crowd.list, url))) << url.substr(0, 80);
     }
@@ -88,7 +91,7 @@ TEST(ListIndex, ManyThreadsScanOneIndexAtOnce)
 {
     const Crowd crowd;
     ListIndex index;
-    ASSERT_TRUE(index.Build(crowd.list));
+    ASSERT_TRUE(index.Build(crowd.list, pelorin_test::RandomKey()));
     std::vector<Answer> expected;
     for (const std::string& url : crowd.urls) {
         expected.push_back(Straight(crowd.list, url));

@@ -37,6 +37,12 @@ std::string XmlEscape(const std::string& text);
 std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
                      const std::vector<std::string>& sensitive);
 
+// The entries of a list (a RuleList, say) as strings, in list order.
+template <typename List> std::vector<std::string> Entries(const List& list)
+{
+    return {list.begin(), list.end()};
+}
+
 // Every string over alphabet of up to most bytes, the empty one first: for
 // exhaustive checks over a tiny alphabet.
 std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most);
