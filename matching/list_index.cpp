@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "text.h"
 #include "wildcard.h"
 
@@ -15,7 +19,8 @@ const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 // Bits of the filter of filed runs per wildcard entry, and at least: small
 // enough to stay in the caches, as a scan reads it at every URL byte.
 const std::size_t kFilterBitsPerEntry = 16;
-const std::size_t kFilterLeastBits = 1u << 16;
+const std::size_t kFilterLeastBits = std::size_t{1} << 16;
+const std::size_t kFilterMostBits = std::size_t{1} << 31;
 // Visits to one slot in one scan that look for the filed run where its four
 // bytes occur; the visit after them tries the slot's entries outright.
 const std::uint32_t kLocalVisits = 8;
@@ -94,20 +99,35 @@ struct PatternText {
     bool End(std::size_t i) const { return bytes[i] == '\0'; }
 };
 
-// Where a run lies in the filter: a word, by the top bits of a
-// multiplication by an odd key, and two bits of it, by the middle ones. One
-// step per URL byte, one cache line per probe.
-struct FilterProbe {
-    std::size_t word;
-    std::uint32_t bits;
-};
+// The filter of filed runs as a scan reads it: for each run a word, by the
+// top bits of a product with one odd key, and two bits of it, by the top bits
+// of a product with another. One cache line per probe; the same arithmetic
+// eight runs at a time where the processor has AVX2.
+struct GramFilter {
+    const std::uint32_t* words;
+    std::uint32_t wordMultiplier;
+    std::uint32_t bitMultiplier;
+    unsigned shift; // 32 less the bits of a word's number
 
-FilterProbe ProbeFilter(const ListHashKey& key, std::uint32_t gram, unsigned shift)
-{
-    const std::uint64_t product = gram * key.filterMultiplier;
-    return FilterProbe{static_cast<std::size_t>(product >> shift),
-                       (1u << ((product >> 22) & 31)) | (1u << ((product >> 27) & 31))};
-}
+    GramFilter(const PodArray<std::uint32_t>& filter, const ListHashKey& key, unsigned wordShift)
+        : words(filter.Data()),
+          wordMultiplier(static_cast<std::uint32_t>(key.filterMultiplier) | 1u),
+          bitMultiplier(static_cast<std::uint32_t>(key.filterMultiplier >> 32) | 1u),
+          shift(wordShift)
+    {
+    }
+    std::size_t Word(std::uint32_t gram) const { return (gram * wordMultiplier) >> shift; }
+    std::uint32_t Bits(std::uint32_t gram) const
+    {
+        const std::uint32_t h = gram * bitMultiplier;
+        return (1u << (h >> 27)) | (1u << ((h >> 22) & 31));
+    }
+    bool Holds(std::uint32_t gram) const
+    {
+        const std::uint32_t bits = Bits(gram);
+        return (words[Word(gram)] & bits) == bits;
+    }
+};
 
 // A byte with a to z folded, for the URL: a table, as the scan reads one
 // per URL byte.
@@ -122,23 +142,81 @@ struct FoldTable {
 };
 constexpr FoldTable kFold;
 
-// Calls visit with every run of four bytes of the URL, folded, and the
-// position of its last byte, in URL order. A "*" or "?" in a URL is a plain
-// byte: runs that hold one are visited too, and find no filed run.
-template <typename Visit> void ForEachUrlGram(const SlashedText& url, Visit visit)
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PELORIN_GRAMS_AVX2 1
+// The portable loop below does the same on every other processor.
+// NOLINTBEGIN(portability-simd-intrinsics)
+
+// Of the eight runs of four bytes that end at bytes 3 to 10 of the sixteen
+// at text, which the filter holds: bit k for the run ending at byte k + 3.
+// The runs go to lanes, folded and with their last byte lowest, as the
+// portable loop builds them.
+__attribute__((target("avx2"))) unsigned
+HeldGramsAvx2(const unsigned char* text, const GramFilter& filter, std::uint32_t* lanes)
+{
+    const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 4, 3, 2, 1, 5, 4, 3, 2, 6, 5, 4, 3, 7, 6, 5,
+                                           4, 8, 7, 6, 5, 9, 8, 7, 6, 10, 9, 8, 7);
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    // Bytes from 0x80 up compare below 'a' as signed and stay.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), bytes));
+    bytes = _mm_xor_si128(bytes, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+    const __m256i grams = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), order);
+    const __m256i word = _mm256_srl_epi32(
+        _mm256_mullo_epi32(grams, _mm256_set1_epi32(static_cast<int>(filter.wordMultiplier))),
+        _mm_cvtsi32_si128(static_cast<int>(filter.shift)));
+    const __m256i h =
+        _mm256_mullo_epi32(grams, _mm256_set1_epi32(static_cast<int>(filter.bitMultiplier)));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i bits = _mm256_or_si256(
+        _mm256_sllv_epi32(one, _mm256_srli_epi32(h, 27)),
+        _mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(h, 22), _mm256_set1_epi32(31))));
+    const __m256i words =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(filter.words), word, 4);
+    const __m256i held = _mm256_cmpeq_epi32(_mm256_and_si256(words, bits), bits);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), grams);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(held)));
+}
+// NOLINTEND(portability-simd-intrinsics)
+#endif
+
+// Calls visit with every run of four bytes of the URL that the filter
+// holds, folded, and the position of its last byte, in URL order. A "*" or
+// "?" in a URL is a plain byte: runs that hold one are looked at too, and
+// find no filed run.
+template <typename Visit>
+void ForEachHeldGram(const SlashedText& url, const GramFilter& filter, Visit visit)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
+    std::size_t i = 3;
+#ifdef PELORIN_GRAMS_AVX2
+    // Eight runs at a time while sixteen bytes from three before can be read.
+    if (__builtin_cpu_supports("avx2")) {
+        std::uint32_t lanes[8];
+        for (; i + 13 <= url.length; i += 8) {
+            for (unsigned held = HeldGramsAvx2(bytes + i - 3, filter, lanes); held != 0;
+                 held &= held - 1) {
+                const unsigned k = static_cast<unsigned>(__builtin_ctz(held));
+                visit(lanes[k], i + k);
+            }
+        }
+    }
+#endif
     std::uint32_t gram = 0;
-    std::size_t i = 0;
-    for (; i < url.length && i < 3; ++i) {
-        gram = (gram << 8) | kFold.folded[bytes[i]];
+    for (std::size_t k = i - 3; k < i && k < url.length; ++k) {
+        gram = (gram << 8) | kFold.folded[bytes[k]];
     }
     for (; i < url.length; ++i) {
         gram = (gram << 8) | kFold.folded[bytes[i]];
-        visit(gram, i);
+        if (filter.Holds(gram)) {
+            visit(gram, i);
+        }
     }
     if (url.size > url.length && url.size >= 4) {
-        visit((gram << 8) | '/', url.length);
+        gram = (gram << 8) | '/';
+        if (filter.Holds(gram)) {
+            visit(gram, url.length);
+        }
     }
 }
 
@@ -462,11 +540,11 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
     }
     const std::size_t size = HashTableSize(runs);
     std::size_t bits = kFilterLeastBits;
-    while (bits < runs * kFilterBitsPerEntry && bits < (static_cast<std::size_t>(-1) >> 2)) {
+    while (bits < runs * kFilterBitsPerEntry && bits < kFilterMostBits) {
         bits *= 2;
     }
-    // The top bits of a product of 64 name one of bits / 32 words.
-    m_filterShift = 64;
+    // The top bits of a product of 32 name one of bits / 32 words.
+    m_filterShift = 32;
     for (std::size_t words = bits / 32; words > 1; words /= 2) {
         --m_filterShift;
     }
@@ -482,8 +560,8 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         slot.gram = chosen[w];
         ++slot.count;
-        const FilterProbe probe = ProbeFilter(m_key, chosen[w], m_filterShift);
-        m_gramFilter[probe.word] |= probe.bits;
+        const GramFilter filter(m_gramFilter, m_key, m_filterShift);
+        m_gramFilter[filter.Word(chosen[w])] |= filter.Bits(chosen[w]);
     }
     std::uint32_t next = 0;
     for (std::size_t s = 0; s < size; ++s) {
@@ -586,15 +664,10 @@ void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
     if (m_candidates.Count() == 0) {
         return;
     }
-    // In locals, so that the loop keeps them in registers across the calls.
-    const std::uint32_t* filter = m_gramFilter.Data();
-    const ListHashKey key = m_key;
-    const unsigned shift = m_filterShift;
-    ForEachUrlGram(url, [&](std::uint32_t gram, std::size_t gramEnd) {
-        const FilterProbe probe = ProbeFilter(key, gram, shift);
-        if ((filter[probe.word] & probe.bits) == probe.bits) {
-            VisitGram(url, gram, gramEnd, state);
-        }
+    // A copy, so that the loop keeps it in registers across the calls.
+    const GramFilter filter(m_gramFilter, m_key, m_filterShift);
+    ForEachHeldGram(url, filter, [&](std::uint32_t gram, std::size_t gramEnd) {
+        VisitGram(url, gram, gramEnd, state);
     });
     if (m_alwaysFirst < m_candidates.Count()) {
         state.Mark();

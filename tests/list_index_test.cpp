@@ -3,6 +3,7 @@
 // those of the straight walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -84,6 +85,29 @@ TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
     ASSERT_TRUE(index.Build(crowd.list, pelorin_test::RandomKey()));
     for (const std::string& url : crowd.urls) {
         EXPECT_TRUE(SameAnswer(index, url, Straight(crowd.list, url))) << url.substr(0, 80);
+    }
+}
+
+// A filed run at every place of URLs of every length up to well past the
+// steps of eight positions a wide scan takes, in either case and beside bytes
+// from 0x80 up.
+TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
+{
+    RuleList list;
+    for (const char* entry : {"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"}) {
+        ASSERT_TRUE(list.Append(entry));
+    }
+    ListIndex index;
+    ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
+    for (std::size_t length = 0; length <= 72; ++length) {
+        for (const char* run : {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string url(length, length % 2 == 0 ? 'z' : 'y');
+                url.replace(at, std::string(run).size(), run);
+                url.resize(std::max(length, std::string(run).size()));
+                EXPECT_TRUE(SameAnswer(index, url, Straight(list, url))) << url;
+            }
+        }
     }
 }
 
