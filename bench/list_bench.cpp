@@ -104,6 +104,7 @@ struct Figures {
     double mean = 0;
     double p99 = 0;
     double shortMedian = 0; // ns, URLs under 200 bytes
+    double shortMean = 0;
     double longPerByte = 0; // ns per byte, URLs of 1 KB and more
     std::size_t wrong = 0;  // answers unlike the module's
 };
@@ -169,6 +170,11 @@ Figures Scan(ListEngine& engine, const std::vector<std::string>& urls,
     figures.median = At(all, 500);
     figures.p99 = At(all, 990);
     figures.shortMedian = At(shorter, 500);
+    double shortSum = 0;
+    for (long long ns : shorter) {
+        shortSum += static_cast<double>(ns);
+    }
+    figures.shortMean = shorter.empty() ? 0 : shortSum / static_cast<double>(shorter.size());
     figures.longPerByte = longBytes > 0 ? longNs / longBytes : 0;
     return figures;
 }
@@ -176,9 +182,10 @@ Figures Scan(ListEngine& engine, const std::vector<std::string>& urls,
 void PrintRow(const char* shape, std::size_t entries, const char* engine, const Figures& f,
               const std::string& note)
 {
-    std::printf("| %s | %zu | %s | %.0f | %.0f | %.0f | %.0f | %.2f | %.1f | %.1f | %.1f | %s |\n",
-                shape, entries, engine, f.median, f.mean, f.p99, f.shortMedian, f.longPerByte,
-                f.loadMs, f.heapMb, f.scanHeapMb, note.c_str());
+    std::printf("| %s | %zu | %s | %.0f | %.0f | %.0f | %.0f | %.0f | %.2f | %.1f | %.1f | %.1f |"
+                " %s |\n",
+                shape, entries, engine, f.median, f.mean, f.p99, f.shortMedian, f.shortMean,
+                f.longPerByte, f.loadMs, f.heapMb, f.scanHeapMb, note.c_str());
     std::fflush(stdout);
 }
 
@@ -266,8 +273,8 @@ int main(int argc, char** argv)
                 " scratch; RE2: heap kept) and grown while scanning.\n\n",
                 kWorkloadSize);
     std::printf("| block list | entries | matcher | median | mean | p99 | median under 200 B |"
-                " ns/byte from 1 KB | load ms | heap MB | scan heap MB | |\n");
-    std::printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+                " mean under 200 B | ns/byte from 1 KB | load ms | heap MB | scan heap MB | |\n");
+    std::printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Shape& shape : shapes) {
         for (std::size_t size : shape.sizes) {
             if (size <= most) {
