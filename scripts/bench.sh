@@ -6,7 +6,8 @@
 # (pelorin-flood-bench). Arguments go to the first benchmark (Google
 # Benchmark's, e.g. --benchmark_filter=REGEX). A full run (no arguments)
 # also leaves its tables and a picture of the scan latencies in
-# build/native/bench-results/: figures.md and scan_latency.png.
+# build/native/bench-results/: figures.md and scan_latency.png, and the
+# lookalike tests' evaluation (scripts/lookalike-eval.sh) in lookalike.md.
 #   scripts/bench.sh --engines [--most=N] [--engines-most=N]
 # installs Hyperscan and RE2 and runs the list benchmark with both beside
 # the module, answers checked on every URL; nothing else needs them.
@@ -34,4 +35,5 @@ build/native/bench/pelorin_bench --plot-data="$results/scan_latency.dat" | tee "
 build/native/bench/pelorin-list-bench | tee -a "$results/figures.md"
 build/native/bench/pelorin-flood-bench | tee -a "$results/figures.md"
 gnuplot -e "data='$results/scan_latency.dat'; output='$results/scan_latency.png'" bench/scan_latency.gp
-echo "Tables: $results/figures.md; picture: $results/scan_latency.png"
+scripts/lookalike-eval.sh >/dev/null
+echo "Tables: $results/figures.md, $results/lookalike.md; picture: $results/scan_latency.png"

@@ -1,6 +1,9 @@
 # Shared by the README's commands: the packages of the native build.
+# (libcli11-dev and nlohmann-json3-dev: the tools' option parser and JSON writer;
+# help2man and groff-base make and render their manual pages.)
 # shellcheck shell=bash
-NATIVE_PACKAGES=(cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libbenchmark-dev)
+NATIVE_PACKAGES=(cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev help2man groff-base)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -9,6 +12,7 @@ repo_root() {
 }
 
 # The Windows build: the cross toolchain, Wine to run its programs, the
-# Microsoft-ABI host's tools, the code page 932 locale and apt-get source.
+# Microsoft-ABI host's tools, the code page 932 locale, apt-get source, and the
+# tools' header-only option parser and JSON writer.
 WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 wine wine32 clang lld llvm locales dpkg-dev
-    googletest)
+    googletest libcli11-dev nlohmann-json3-dev)
