@@ -63,14 +63,23 @@ int CRules::LoadDocument()
     return 1;
 }
 
-bool CRules::Prepare()
+bool RandomListHashKey(ListHashKey& key)
 {
-    // A new key for every load: the hashes of the lists stay secret.
     unsigned char random[kListHashKeyBytes];
     if (!PlatformRandomBytes(random, sizeof(random))) {
         return false;
     }
-    const ListHashKey key = MakeListHashKey(random);
+    key = MakeListHashKey(random);
+    return true;
+}
+
+bool CRules::Prepare()
+{
+    // A new key for every load: the hashes of the lists stay secret.
+    ListHashKey key{};
+    if (!RandomListHashKey(key)) {
+        return false;
+    }
     return m_whiteIndex.Build(m_whiteList, key) && m_blackIndex.Build(m_blackList, key) &&
            (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
                                                    : m_sensitivityIndex.Build(m_sensitivityList));

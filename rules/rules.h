@@ -24,6 +24,10 @@ enum Verdict {
     VERDICT_NONE = 3       // nothing matched, or the URL was null
 };
 
+// A key for the hashes of prepared allow and block lists, from the system's
+// random source; false when that cannot be read.
+bool RandomListHashKey(ListHashKey& key);
+
 class CRules {
   public:
     // The largest edit distance at which a host still counts as a lookalike of

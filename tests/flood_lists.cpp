@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform.h"
 #include "pod_array.h"
+#include "rules.h"
 #include "text.h"
 
 namespace pelorin_test {
@@ -18,11 +18,11 @@ const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E377
 
 ListHashKey RandomKey()
 {
-    unsigned char random[kListHashKeyBytes] = {};
-    if (!PlatformRandomBytes(random, sizeof(random))) {
+    ListHashKey key{};
+    if (!RandomListHashKey(key)) {
         std::abort(); // no test can run without the system's random source
     }
-    return MakeListHashKey(random);
+    return key;
 }
 
 namespace {
