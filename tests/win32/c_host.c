@@ -1,6 +1,6 @@
 /* A host written in C. It knows only the binary contract, so it reaches each
- * operation through the object's virtual table by position, with __thiscall
- * function pointers.
+ * operation through the object's virtual table by position, with function
+ * pointers in the members' convention (__thiscall on 32 bits).
  *
  *   c_host [--preload DLL] MODULE STEP...
  *
@@ -13,7 +13,7 @@
  *                                 -> "hostile" and the four codes
  *   URL    Scan of URL            -> the code and the matched rule
  * --preload loads DLL before the module (the mingw runtime's
- * libgcc_s_dw2-1.dll, say). Exits with 0, or 1 when the module cannot be
+ * unwinder, libgcc_s_dw2-1.dll or libgcc_s_seh-1.dll, say). Exits with 0, or 1 when the module cannot be
  * used. */
 #include <windows.h>
 
@@ -28,13 +28,14 @@ typedef void (*Slot)(void);
 enum { SLOT_SCAN, SLOT_MATCHED_RULE, SLOT_LOAD_RULES, SLOT_RELEASE };
 
 /* GCC applies __thiscall to these plain function types too, the object in
- * ECX; in pedantic mode it only remarks that they are not methods. */
+ * ECX; in pedantic mode it only remarks that they are not methods. On
+ * x86-64 the convention is the platform's one and PELORIN_METHOD is empty. */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wattributes"
-typedef int(__thiscall* ScanSlot)(struct IPelorin* self, const char* url);
-typedef const char*(__thiscall* MatchedRuleSlot)(struct IPelorin* self);
-typedef unsigned char(__thiscall* LoadRulesSlot)(struct IPelorin* self); /* bool: one byte */
-typedef void(__thiscall* ReleaseSlot)(struct IPelorin* self);
+typedef int(PELORIN_METHOD* ScanSlot)(struct IPelorin* self, const char* url);
+typedef const char*(PELORIN_METHOD* MatchedRuleSlot)(struct IPelorin* self);
+typedef unsigned char(PELORIN_METHOD* LoadRulesSlot)(struct IPelorin* self); /* bool: one byte */
+typedef void(PELORIN_METHOD* ReleaseSlot)(struct IPelorin* self);
 #pragma GCC diagnostic pop
 
 /* The object's first word points at its table of slots. */

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Hosts of PelorinLib.dll under Wine, one case per call: hosts_test.sh CASE.
 # The build passes the programs in PELORIN_C_HOST, PELORIN_MSVC_HOST,
-# PELORIN_MODULE, PELORIN_SCAN_TOOL and PELORIN_OBJDUMP, and the mingw
-# runtime's DLLs in PELORIN_LIBGCC and PELORIN_WINPTHREAD.
+# PELORIN_MODULE, PELORIN_SCAN_TOOL and PELORIN_OBJDUMP, the mingw runtime's
+# unwinder and the DLL it imports in PELORIN_LIBGCC and PELORIN_WINPTHREAD,
+# and the command that runs a Windows program in PELORIN_WINE.
 # Every case works in a temporary directory of its own, removed at the end.
 set -euo pipefail
 export WINEDEBUG=-all
@@ -40,7 +41,7 @@ expect_c_host() {
     mkdir -p "$directory"
     cp "$PELORIN_C_HOST" "$directory/c_host.exe"
     local actual
-    actual=$(wine "$directory/c_host.exe" "$@" | tr -d '\r')
+    actual=$("$PELORIN_WINE" "$directory/c_host.exe" "$@" | tr -d '\r')
     diff -u - <(printf '%s\n' "$actual")
 }
 
@@ -84,7 +85,8 @@ OUT
 OUT
 }
 
-# With the mingw runtime's libgcc_s_dw2-1.dll loaded first, a throw that the
+# With the mingw runtime's unwinder DLL loaded first (on 32 bits, where
+# libgcc_s_dw2-1.dll then takes the module's unwind tables), a throw that the
 # module caught itself would abort the host: all five operations, with good,
 # missing and broken rules files, must answer as usual.
 case_libgcc_loaded_first() {
@@ -150,7 +152,7 @@ case_microsoft_abi_host() {
     place_module "$work/msvc" PelorinLib.dll
     cp "$PELORIN_MSVC_HOST" "$work/msvc/msvc_host.exe"
     local code=0
-    wine "$work/msvc/msvc_host.exe" || code=$?
+    "$PELORIN_WINE" "$work/msvc/msvc_host.exe" || code=$?
     if [ "$code" -ne 0 ]; then
         echo "msvc_host failed check $code" >&2
         return 1
@@ -160,7 +162,7 @@ case_microsoft_abi_host() {
 case_example_host() {
     place_module "$work/scan" PelorinLib.dll
     local actual
-    actual=$(wine "$PELORIN_SCAN_TOOL" --module "$(windows_path "$work/scan/PelorinLib.dll")" \
+    actual=$("$PELORIN_WINE" "$PELORIN_SCAN_TOOL" --module "$(windows_path "$work/scan/PelorinLib.dll")" \
         --load http://phish.test/login http://fine.test/ | tr -d '\r')
     diff -u - <(printf '%s\n' "$actual") <<'OUT'
 LoadRules	true
