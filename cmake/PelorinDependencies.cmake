@@ -25,16 +25,12 @@ if(WIN32)
     add_link_options(-static)
 
     enable_language(RC)
-    configure_file("${CMAKE_CURRENT_SOURCE_DIR}/module/version.rc.in"
-                   "${CMAKE_CURRENT_BINARY_DIR}/version.rc" @ONLY)
 
     set(PELORIN_PLATFORM_DIR "${CMAKE_CURRENT_SOURCE_DIR}/platform/win32")
     set(PELORIN_PLATFORM_SOURCES "${PELORIN_PLATFORM_DIR}/platform_win32.cpp")
     set(PELORIN_PLATFORM_LIBS "")
     set(PELORIN_HOST_SOURCES "${PELORIN_PLATFORM_DIR}/module_loader_win32.cpp")
-    set(PELORIN_MODULE_SOURCES
-        "${CMAKE_CURRENT_SOURCE_DIR}/module/dll_main.cpp"
-        "${CMAKE_CURRENT_BINARY_DIR}/version.rc")
+    set(PELORIN_MODULE_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/module/dll_main.cpp")
     set(PELORIN_PLATFORM_TESTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/platform_win32_test.cpp")
 
     # Exports nothing but the factory, by name at ordinal 1.

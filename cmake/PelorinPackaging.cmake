@@ -25,11 +25,11 @@ install(FILES "${PROJECT_BINARY_DIR}/PelorinConfig.cmake"
         DESTINATION ${config_dir})
 
 set(CPACK_PACKAGE_NAME Pelorin)
-set(CPACK_PACKAGE_VENDOR "Pelorin")
+set(CPACK_PACKAGE_VENDOR "${PELORIN_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 if(WIN32)
-    set(CPACK_SYSTEM_NAME win32)
+    set(CPACK_SYSTEM_NAME win${PELORIN_WINDOWS_BITS})
 else()
     set(CPACK_SYSTEM_NAME "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 endif()
@@ -37,4 +37,13 @@ set(PELORIN_PACKAGE_FILE_NAME "Pelorin-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_PACKAGE_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+if(WIN32)
+    # The binaries' separate debug information goes into an archive of its
+    # own beside the release one; unpacked over it, each NAME.debug lies
+    # beside its binary, where debuggers look.
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}")
+    set(CPACK_ARCHIVE_DEBUG_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}-debug")
+endif()
 include(CPack)
