@@ -196,6 +196,29 @@ SCAN_SAFE	0	http://fine.test/
 OUT
 }
 
+# A 64-bit program cannot load the 32-bit DLL, nor the reverse: pelorin-scan
+# of each size, given the other's DLL, says so and exits 1. The 32-bit build's
+# tool and DLL come in PELORIN_OTHER_SCAN_TOOL and PELORIN_OTHER_MODULE.
+case_other_pointer_size() {
+    local pair tool module bits said
+    for pair in "$PELORIN_SCAN_TOOL:$PELORIN_OTHER_MODULE:64" "$PELORIN_OTHER_SCAN_TOOL:$PELORIN_MODULE:32"; do
+        IFS=: read -r tool module bits <<<"$pair"
+        if [ ! -f "$tool" ] || [ ! -f "$module" ]; then
+            echo "no 32-bit build beside this one: build the windows preset first" >&2
+            return 1
+        fi
+        mkdir -p "$work/$bits"
+        cp "$module" "$work/$bits/PelorinLib.dll"
+        local code=0
+        said=$("$PELORIN_WINE" "$tool" --module "$(windows_path "$work/$bits/PelorinLib.dll")" \
+            http://phish.test/ 2>&1 >/dev/null | tr -d '\r') || code=$?
+        diff -u - <(printf '%s\n' "$code" "$said") <<OUT
+1
+pelorin-scan: cannot load module $(windows_path "$work/$bits/PelorinLib.dll"): error 193: not a module for this $bits-bit program (a DLL of the other pointer size?)
+OUT
+    done
+}
+
 # The version resource of binary $1, one "Key=Value" line per string.
 version_strings() {
     strings -el "$1" | sed -n '/^040904B0$/,/^VarFileInfo$/p' | sed '1d; $d' | paste -d= - -
