@@ -14,25 +14,10 @@
 namespace {
 
 using pelorin_test::ModuleHost;
+using pelorin_test::NestedRules;
+using pelorin_test::Repeat;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
-
-std::string Repeat(const std::string& text, std::size_t times)
-{
-    std::string repeated;
-    for (std::size_t i = 0; i < times; ++i) {
-        repeated += text;
-    }
-    return repeated;
-}
-
-// The root, its block list and one entry, with a chain of elements beside
-// the list so that the deepest element lies depth levels down.
-std::string NestedRules(std::size_t depth)
-{
-    return "<R><BlackList><E Key=\"phish.test\"/></BlackList>" + Repeat("<n>", depth - 1) +
-           Repeat("</n>", depth - 1) + "</R>";
-}
 
 const std::string kUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kList = "<R><BlackList><E Key=\"phish.test\"/></BlackList></R>";

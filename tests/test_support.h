@@ -37,6 +37,13 @@ std::string XmlEscape(const std::string& text);
 std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
                      const std::vector<std::string>& sensitive);
 
+std::string Repeat(const std::string& text, std::size_t times);
+
+// The root, its block list with the entry "phish.test", and a chain of
+// elements beside the list so that the deepest element lies depth levels
+// down.
+std::string NestedRules(std::size_t depth);
+
 // Every string over alphabet of up to most bytes, the empty one first: for
 // exhaustive checks over a tiny alphabet.
 std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most);
