@@ -4,7 +4,9 @@
 # entries, against the straight algorithms. Arguments go to the benchmark
 # (Google Benchmark's, e.g. --benchmark_filter=REGEX). A full run (no
 # arguments) also leaves its tables and a picture of the scan latencies in
-# build/native/bench-results/: figures.md and scan_latency.png.
+# build/native/bench-results/: figures.md and scan_latency.png; then it scans
+# through the module as a host loads it, the Linux module and both DLLs
+# under Wine (setting up and building the Windows presets), into modules.md.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
@@ -19,4 +21,19 @@ results=build/native/bench-results
 mkdir -p "$results"
 build/native/bench/pelorin_bench --plot-data="$results/scan_latency.dat" | tee "$results/figures.md"
 gnuplot -e "data='$results/scan_latency.dat'; output='$results/scan_latency.png'" bench/scan_latency.gp
-echo "Tables: $results/figures.md; picture: $results/scan_latency.png"
+
+# The same workloads through the binary contract: one table, a row per
+# module and list.
+scripts/windows-setup.sh
+export WINEDEBUG=-all
+for preset in windows windows64; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target pelorin_module_bench
+done
+cmake --build --preset native --target pelorin_module_bench
+{
+    build/native/bench/pelorin_module_bench
+    wine build/windows/bench/pelorin_module_bench.exe | tail -n +3
+    scripts/wine64.sh build/windows64/bench/pelorin_module_bench.exe | tail -n +3
+} | tr -d '\r' | tee "$results/modules.md"
+echo "Tables: $results/figures.md, $results/modules.md; picture: $results/scan_latency.png"
