@@ -18,8 +18,10 @@
 #include <fstream>
 #include <string>
 
-#include "matching/text.h"
-#include "rules/rules.h"
+#include "rules.h"
+#include "text.h"
+
+using namespace pelorin;
 
 namespace {
 

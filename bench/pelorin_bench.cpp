@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "heap_counter.h"
-#include "matching/text.h"
-#include "reference/reference.h"
-#include "rules/rules.h"
+#include "reference.h"
+#include "rules.h"
 #include "rules_generator.h"
 #include "test_support.h"
+#include "text.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -140,8 +142,8 @@ int ClassifyWith(bool reference, CRules& rules, const char* url, char* buffer)
 {
     int verdict = VERDICT_NONE;
     if (reference) {
-        return pelorin_reference::Classify(rules.WhiteList(), rules.BlackList(),
-                                           rules.SensitivityList(), url, verdict, buffer);
+        return reference::Classify(rules.WhiteList(), rules.BlackList(), rules.SensitivityList(),
+                                   url, verdict, buffer);
     }
     return rules.Classify(url, verdict, buffer);
 }

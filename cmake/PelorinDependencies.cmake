@@ -1,4 +1,4 @@
-# TinyXML and the platform layer for the system being built for.
+# TinyXML, for the rules layer alone (rules/CMakeLists.txt links it PRIVATE).
 
 if(WIN32)
     # TinyXML from Debian's source package (the one behind libtinyxml-dev,
@@ -18,48 +18,8 @@ if(WIN32)
     target_include_directories(pelorin_tinyxml SYSTEM PUBLIC "${PELORIN_TINYXML_SOURCE_DIR}")
     target_compile_definitions(pelorin_tinyxml PUBLIC TIXML_USE_STL)
     add_library(pelorin::tinyxml ALIAS pelorin_tinyxml)
-
-    # No runtime DLL of the toolchain in any program or in the module:
-    # libgcc, libstdc++ and winpthread are linked in, so that the module
-    # imports only KERNEL32 and the C runtime.
-    add_link_options(-static)
-
-    enable_language(RC)
-
-    set(PELORIN_PLATFORM_DIR "${CMAKE_CURRENT_SOURCE_DIR}/platform/win32")
-    set(PELORIN_PLATFORM_SOURCES "${PELORIN_PLATFORM_DIR}/platform_win32.cpp")
-    set(PELORIN_PLATFORM_LIBS "")
-    set(PELORIN_HOST_SOURCES "${PELORIN_PLATFORM_DIR}/module_loader_win32.cpp")
-    set(PELORIN_MODULE_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/module/dll_main.cpp")
-    set(PELORIN_PLATFORM_TESTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/platform_win32_test.cpp")
-
-    # Exports nothing but the factory, by name at ordinal 1.
-    function(pelorin_module_exports target)
-        target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/module/exports.def")
-    endfunction()
-    return()
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET GLOBAL tinyxml)
+    add_library(pelorin::tinyxml ALIAS PkgConfig::TINYXML)
 endif()
-
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET GLOBAL tinyxml)
-add_library(pelorin::tinyxml ALIAS PkgConfig::TINYXML)
-
-set(PELORIN_PLATFORM_DIR "${CMAKE_CURRENT_SOURCE_DIR}/platform/posix")
-set(PELORIN_PLATFORM_SOURCES "${PELORIN_PLATFORM_DIR}/platform_posix.cpp")
-set(PELORIN_PLATFORM_LIBS ${CMAKE_DL_LIBS} Threads::Threads)
-set(PELORIN_HOST_SOURCES "${PELORIN_PLATFORM_DIR}/module_loader_posix.cpp")
-set(PELORIN_MODULE_SOURCES "")
-set(PELORIN_PLATFORM_TESTS
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/deep_path_posix_test.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/fifo_posix_test.cpp")
-set(PELORIN_BENCH_HEAP_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/bench/heap_counter_glibc.cpp")
-set(THREADS_PREFER_PTHREAD_FLAG ON)
-find_package(Threads REQUIRED)
-
-# Exports nothing but the factory: hidden visibility and a version script.
-function(pelorin_module_exports target)
-    set(map "${CMAKE_CURRENT_SOURCE_DIR}/module/exports.map")
-    target_link_options(${target} PRIVATE
-        "LINKER:--version-script=${map}" "LINKER:--no-undefined")
-    set_target_properties(${target} PROPERTIES LINK_DEPENDS "${map}")
-endfunction()

@@ -3,6 +3,9 @@
 # beside it, found through a .gnu_debuglink), which the release's
 # debug-symbols archive ships. Elsewhere nothing.
 
+if(WIN32)
+    enable_language(RC)
+endif()
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(PELORIN_WINDOWS_BITS 64)
 else()

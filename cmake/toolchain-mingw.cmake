@@ -9,6 +9,13 @@ set(CMAKE_CXX_COMPILER ${PELORIN_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${PELORIN_MINGW_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${PELORIN_MINGW_TRIPLE})
 
+# No runtime DLL of the toolchain in any program or in the module: libgcc,
+# libstdc++ and winpthread are linked in, so that the module imports only
+# KERNEL32 and the C runtime.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
+
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -6,6 +6,8 @@
 
 #include "fuzz_support.h"
 
+using namespace pelorin;
+
 static const char kRules[] = R"(<?xml version="1.0"?>
 <Rules>
   <WriteList>

@@ -9,6 +9,8 @@
 #include "fuzz_support.h"
 #include "test_support.h"
 
+using namespace pelorin;
+
 static std::vector<std::string> Lines(const std::string& input)
 {
     std::vector<std::string> lines;

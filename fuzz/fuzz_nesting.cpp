@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "fuzz_support.h"
-#include "rules/nesting.h"
+#include "nesting.h"
+
+using namespace pelorin;
 
 static std::size_t TreeDepth(const TiXmlNode* node)
 {

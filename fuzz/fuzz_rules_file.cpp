@@ -6,6 +6,8 @@
 
 #include "fuzz_support.h"
 
+using namespace pelorin;
+
 static void CheckEntriesAsUrls(CRules& rules, const std::vector<std::string>& entries)
 {
     for (std::size_t i = 0; i < entries.size() && i < 2; ++i) {

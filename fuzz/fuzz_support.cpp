@@ -5,23 +5,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "matching/text.h"
 #include "test_support.h"
+#include "text.h"
+
+using namespace pelorin;
 
 namespace fuzz {
-
-namespace {
-
-std::vector<std::string> Entries(const RuleList& list)
-{
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        entries.emplace_back(list.At(i), list.LengthAt(i));
-    }
-    return entries;
-}
-
-} // namespace
 
 const char* WriteRulesFile(const char* bytes, std::size_t size)
 {
@@ -41,6 +30,7 @@ int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size)
 
 oracle::Lists ListsOf(const CRules& rules)
 {
+    using pelorin_test::Entries;
     return {Entries(rules.WhiteList()), Entries(rules.BlackList()),
             Entries(rules.SensitivityList())};
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "oracle.h"
-#include "rules/rules.h"
+#include "rules.h"
 
 namespace fuzz {
 
@@ -16,15 +16,15 @@ namespace fuzz {
 const char* WriteRulesFile(const char* bytes, std::size_t size);
 
 // Writes bytes as that file and loads it into rules; CRules::Load's answer.
-int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size);
+int LoadRulesBytes(pelorin::CRules& rules, const char* bytes, std::size_t size);
 
 // The store's lists, as the oracle takes them.
-oracle::Lists ListsOf(const CRules& rules);
+oracle::Lists ListsOf(const pelorin::CRules& rules);
 
 // Classifies url with rules and with the oracle over the store's own lists;
 // any difference in the answer, the verdict, the buffer or the match
 // information aborts with a description.
-void CheckClassify(CRules& rules, const char* url);
+void CheckClassify(pelorin::CRules& rules, const char* url);
 
 // Aborts with what when ok is false: the fuzzer's and the replay's failure.
 void Expect(bool ok, const char* what);

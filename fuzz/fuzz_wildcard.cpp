@@ -6,7 +6,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "matching/wildcard.h"
+#include "wildcard.h"
+
+using namespace pelorin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "matching/wildcard.h"
 #include "oracle.h"
 #include "test_support.h"
+#include "wildcard.h"
+
+using namespace pelorin;
 
 int main()
 {

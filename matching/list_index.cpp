@@ -1,14 +1,15 @@
 #include "list_index.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "text.h"
 #include "wildcard.h"
 
+namespace pelorin {
+
 namespace {
 
-const char kHttpPrefix[] = "http://";
-const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 // Bits of the filter of filed runs per wildcard entry, and at least.
 const std::size_t kFilterBitsPerEntry = 64;
@@ -434,6 +435,7 @@ void ListIndex::TryWildcards(const SlashedText& url, std::uint32_t& best, int& f
 
 bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
 {
+    assert(url != nullptr && buffer != nullptr);
     if (m_list == nullptr || m_list->Count() == 0) {
         return false;
     }
@@ -469,3 +471,5 @@ std::size_t ListIndex::MemoryBytes() const
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
            m_gramFilter.Bytes() + m_tested.Bytes();
 }
+
+} // namespace pelorin

@@ -9,8 +9,10 @@
 
 #include "match_info.h"
 #include "pod_array.h"
-#include "rules/rule_list.h"
+#include "rule_list.h"
 #include "text.h"
+
+namespace pelorin {
 
 class ListIndex {
   public:
@@ -86,5 +88,7 @@ class ListIndex {
     PodArray<std::uint32_t> m_tested; // the scan that last tried each candidate
     std::uint32_t m_epoch = 0;
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_LIST_INDEX_H

@@ -1,10 +1,14 @@
 #include "lookalike.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
+namespace pelorin {
+
 int ExtractHost(const char* url, char* host)
 {
+    assert(url != nullptr && host != nullptr);
     char urlCopy[kHostBufferSize] = {};
     std::strncpy(urlCopy, url, kHostBufferSize - 1);
     const char* start = std::strstr(urlCopy, "//");
@@ -166,3 +170,27 @@ int ConfusableScore(const char* a, const char* b)
     }
     return sum;
 }
+
+LookalikeOutcome TestLookalike(const char* host, std::size_t hostLength, const char* entry,
+                               std::size_t entryLength, int maxDistance)
+{
+    assert(maxDistance >= 0 && maxDistance <= kMaxEditCutoff);
+    LookalikeOutcome outcome;
+    if (hostLength != entryLength) {
+        return outcome;
+    }
+    outcome.distance = BoundedEditDistance(host, entry, maxDistance);
+    if (outcome.distance == 0) {
+        outcome.failed = LOOKALIKE_SAME_SITE;
+        return outcome;
+    }
+    if (outcome.distance > maxDistance) {
+        outcome.failed = LOOKALIKE_TOO_FAR;
+        return outcome;
+    }
+    outcome.score = ConfusableScore(host, entry);
+    outcome.failed = outcome.score > 0 ? LOOKALIKE_PASSES : LOOKALIKE_SCORE;
+    return outcome;
+}
+
+} // namespace pelorin

@@ -5,14 +5,18 @@
 
 #include <cstddef>
 
-// Only the first 1023 bytes of a URL are looked at, so a host has at most
-// 1021 bytes; the host buffer holds it with its terminating zero.
+namespace pelorin {
+
+// Only the first kUrlHostWindow (1023) bytes of a URL are looked at, so a
+// host, after its "//", has at most kMaxHostLength (1021) bytes; the host
+// buffer holds it with its terminating zero.
 constexpr std::size_t kHostBufferSize = 1024;
-constexpr std::size_t kMaxHostLength = kHostBufferSize - 3;
+constexpr std::size_t kUrlHostWindow = kHostBufferSize - 1;
+constexpr std::size_t kMaxHostLength = kUrlHostWindow - 2;
 constexpr int kNoHost = -1;
 
 // Copies into host (kHostBufferSize bytes) the text between the first "//"
-// of the URL's first 1023 bytes and the next "/" (or, when no "/" follows,
+// of the URL's first kUrlHostWindow bytes and the next "/" (or, when no "/" follows,
 // the next backslash), in the URL's letter case, and returns its length.
 // kNoHost when there is no "//". url is not null.
 int ExtractHost(const char* url, char* host);
@@ -35,5 +39,30 @@ int BoundedEditDistance(const char* a, const char* b, int cutoff);
 // is walked whole; each position past the end of the shorter one counts
 // -50, and nothing past either string's end is read.
 int ConfusableScore(const char* a, const char* b);
+
+// The tests that make a host a lookalike of a sensitive entry, in the order
+// they run; an entry is reported by the first test it fails.
+enum LookalikeTest {
+    LOOKALIKE_PASSES = 0, // a lookalike
+    LOOKALIKE_LENGTH,     // not the host's length
+    LOOKALIKE_SAME_SITE,  // distance 0: the host is the site itself
+    LOOKALIKE_TOO_FAR,    // distance over the threshold
+    LOOKALIKE_SCORE       // score 0 or less
+};
+
+struct LookalikeOutcome {
+    LookalikeTest failed = LOOKALIKE_LENGTH;
+    int distance = 0; // when the length passed: the distance, or maxDistance + 1 when over it
+    int score = 0;    // only when the distance passed
+};
+
+// The lookalike test of one entry against a host, both upper-cased and
+// NUL-terminated: the same length, an edit distance of 1 to maxDistance (at
+// most kMaxEditCutoff), then a confusable score above 0, each test run only
+// when those before it passed.
+LookalikeOutcome TestLookalike(const char* host, std::size_t hostLength, const char* entry,
+                               std::size_t entryLength, int maxDistance);
+
+} // namespace pelorin
 
 #endif // PELORIN_LOOKALIKE_H

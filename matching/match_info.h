@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 enum MatchForm {
     MATCH_AS_WRITTEN = 0, // the entry with a "/" made to end it
     MATCH_WITH_HTTP = 1   // the same with "http://" in front
@@ -16,5 +18,7 @@ struct MatchInfo {
     int distance = 0;            // lookalike: edit distance of host and entry
     int score = 0;               // lookalike: confusable score
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_MATCH_INFO_H

@@ -1,9 +1,12 @@
 #include "sensitive_index.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "lookalike.h"
 #include "text.h"
+
+namespace pelorin {
 
 namespace {
 
@@ -93,6 +96,7 @@ bool SensitiveIndex::Build(const RuleList& list)
 
 int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchInfo* info) const
 {
+    assert(url != nullptr && maxDistance <= kMaxEditCutoff);
     if (m_list == nullptr || maxDistance < 1) {
         return 0;
     }
@@ -108,21 +112,16 @@ int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchI
         if (!CountsWithin(hostCounts, m_counts[k], maxDistance)) {
             continue;
         }
-        const char* entry = m_upper.Data() + m_offset[k];
-        // A distance of 0 is the site itself.
-        const int distance = BoundedEditDistance(host, entry, maxDistance);
-        if (distance <= 0 || distance > maxDistance) {
-            continue;
-        }
-        const int score = ConfusableScore(host, entry);
-        if (score <= 0) {
+        const LookalikeOutcome outcome =
+            TestLookalike(host, length, m_upper.Data() + m_offset[k], length, maxDistance);
+        if (outcome.failed != LOOKALIKE_PASSES) {
             continue;
         }
         CopyMatchedRule(buffer, m_list->At(m_entry[k]), length);
         if (info != nullptr) {
             info->index = m_entry[k];
-            info->distance = distance;
-            info->score = score;
+            info->distance = outcome.distance;
+            info->score = outcome.score;
         }
         return 1;
     }
@@ -134,3 +133,5 @@ std::size_t SensitiveIndex::MemoryBytes() const
     return m_upper.Bytes() + m_offset.Bytes() + m_entry.Bytes() + m_start.Bytes() +
            m_counts.Bytes();
 }
+
+} // namespace pelorin

@@ -9,7 +9,9 @@
 
 #include "match_info.h"
 #include "pod_array.h"
-#include "rules/rule_list.h"
+#include "rule_list.h"
+
+namespace pelorin {
 
 // How often the bytes of a string fall in each of 32 classes (the byte's low
 // five bits), each count capped at 255. What one string's counts have over
@@ -50,5 +52,7 @@ class SensitiveIndex {
     PodArray<std::uint32_t> m_start;  // where each length begins in both
     PodArray<ByteCounts> m_counts;    // of each entry, by the same position
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_SENSITIVE_INDEX_H

@@ -1,9 +1,13 @@
 #include "text.h"
 
+#include <cassert>
 #include <cstring>
+
+namespace pelorin {
 
 void CopyMatchedRule(char* buffer, const char* text, std::size_t length)
 {
+    assert(buffer != nullptr && (text != nullptr || length == 0));
     const std::size_t count = kMatchedRuleSize - 1;
     const std::size_t copied = length < count ? length : count;
     std::memcpy(buffer, text, copied);
@@ -20,7 +24,7 @@ void CopyMatchedForm(char* buffer, bool withHttp, const char* entry, std::size_t
         used += copied;
     };
     if (withHttp) {
-        put("http://", 7);
+        put(kHttpPrefix, kHttpPrefixLength);
     }
     put(entry, length);
     if (!EndsWithSlash(entry, length)) {
@@ -33,3 +37,5 @@ void ClearMatchedRule(char* buffer)
 {
     std::memset(buffer, 0, kMatchedRuleSize);
 }
+
+} // namespace pelorin

@@ -5,8 +5,15 @@
 
 #include <cstddef>
 
-// Size of the matched-rule buffer, its terminating zero included.
+namespace pelorin {
+
+// Size of the matched-rule buffer, its terminating zero included: a deciding
+// entry is cut to kMatchedRuleSize - 1 bytes there.
 constexpr std::size_t kMatchedRuleSize = 4096;
+
+// What a list entry's second attempt puts in front of it.
+constexpr char kHttpPrefix[] = "http://";
+constexpr std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 
 inline char FoldAscii(char c)
 {
@@ -52,5 +59,7 @@ struct SlashedText {
 // design this runs outside the store's lock: the buffer belongs to the
 // object, not to a thread (the sanitizer suppressions name these two).
 void ClearMatchedRule(char* buffer);
+
+} // namespace pelorin
 
 #endif // PELORIN_TEXT_H

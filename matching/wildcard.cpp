@@ -1,6 +1,10 @@
 #include "wildcard.h"
 
+#include <cassert>
+
 #include "text.h"
+
+namespace pelorin {
 
 namespace {
 
@@ -71,10 +75,14 @@ template <typename Text> int Match(const Text& text, const char* pattern)
 
 int WildcardMatch(const char* text, const char* pattern)
 {
+    assert(text != nullptr && pattern != nullptr);
     return Match(TerminatedText{text}, pattern);
 }
 
 int WildcardMatchSlashed(const char* text, std::size_t length, const char* pattern)
 {
+    assert((text != nullptr || length == 0) && pattern != nullptr);
     return Match(SlashedText(text, length), pattern);
 }
+
+} // namespace pelorin

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 // 1 when pattern matches the whole of text, 0 otherwise. "*" stands for any
 // run of bytes, "?" for one byte, a to z fold onto A to Z. Only the last "*"
 // passed is ever returned to. Neither string is null.
@@ -12,5 +14,7 @@ int WildcardMatch(const char* text, const char* pattern);
 // WildcardMatch against the first length bytes of text made to end with "/":
 // one is added unless they already end with it. Needs no copy of the text.
 int WildcardMatchSlashed(const char* text, std::size_t length, const char* pattern);
+
+} // namespace pelorin
 
 #endif // PELORIN_WILDCARD_H

@@ -4,5 +4,5 @@
 
 extern "C" PELORIN_API IPelorin* PELORIN_CDECL GetPelorinScanInterface(void)
 {
-    return CreatePelorin();
+    return pelorin::CreatePelorin();
 }

@@ -2,9 +2,11 @@
 
 #include <new>
 
-#include "platform/platform.h"
+#include "platform.h"
 #include "rules_path.h"
 #include "scan_result.h"
+
+namespace pelorin {
 
 // Every operation here is a boundary: nothing may be thrown through it.
 
@@ -59,3 +61,5 @@ IPelorin* CreatePelorin()
         return nullptr;
     }
 }
+
+} // namespace pelorin

@@ -4,8 +4,10 @@
 #define PELORIN_IMPL_H
 
 #include "PelorinLib.h"
-#include "matching/text.h"
-#include "rules/rules.h"
+#include "rules.h"
+#include "text.h"
+
+namespace pelorin {
 
 static_assert(PELORIN_MATCHED_RULE_SIZE == kMatchedRuleSize, "one buffer size");
 
@@ -32,5 +34,7 @@ class PelorinImpl : public IPelorin {
 
 // Creates a scan object on the module's own heap; null when memory is short.
 IPelorin* CreatePelorin();
+
+} // namespace pelorin
 
 #endif // PELORIN_IMPL_H

@@ -1,11 +1,15 @@
 #include "rules_path.h"
 
+#include <cassert>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform.h"
+
+namespace pelorin {
 
 bool MakeRulesPath(char* path, std::size_t size)
 {
+    assert(path != nullptr && size >= 1);
     const char* separator = PlatformLastSeparator(path);
     if (separator == nullptr) {
         return false;
@@ -22,3 +26,5 @@ bool BuildRulesPath(char* path, std::size_t size)
 {
     return PlatformModuleFileName(path, size) != 0 && MakeRulesPath(path, size);
 }
+
+} // namespace pelorin

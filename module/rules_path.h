@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 constexpr char kRulesFileName[] = "PelorinLib.DAT";
 
 // path holds the module's own file name in a buffer of size bytes. Ends it
@@ -15,5 +17,7 @@ bool MakeRulesPath(char* path, std::size_t size);
 // Builds the rules file's path for this module into path (size bytes).
 // False when the module's name cannot be had or the path cannot be built.
 bool BuildRulesPath(char* path, std::size_t size);
+
+} // namespace pelorin
 
 #endif // PELORIN_RULES_PATH_H

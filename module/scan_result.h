@@ -5,6 +5,8 @@
 
 #include "PelorinLib.h"
 
+namespace pelorin {
+
 // classified is CRules::Classify's answer: 1 for an allow-listed or unmatched
 // URL, 0 for a block-listed one, a lookalike or a null URL. A scan whose
 // attempt to read the rules file failed answers SCAN_NO_RULES instead.
@@ -12,5 +14,7 @@ inline int ScanResultOf(int classified)
 {
     return classified != 0 ? SCAN_SAFE : SCAN_PHISHING;
 }
+
+} // namespace pelorin
 
 #endif // PELORIN_SCAN_RESULT_H

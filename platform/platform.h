@@ -8,6 +8,8 @@
 
 #include "platform_limits.h" // kPlatformMaxPath, kPlatformLockSize, kPlatformLockAlign
 
+namespace pelorin {
+
 // Writes the full path of the file this module was loaded from into buffer,
 // NUL-terminated, and returns its length. Returns 0 when the name cannot be
 // had or would not fit whole in size bytes: a cut name names another file,
@@ -34,5 +36,7 @@ void PlatformLockInit(PlatformLock* lock);
 void PlatformLockEnter(PlatformLock* lock);
 void PlatformLockLeave(PlatformLock* lock);
 void PlatformLockDelete(PlatformLock* lock);
+
+} // namespace pelorin
 
 #endif // PELORIN_PLATFORM_H

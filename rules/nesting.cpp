@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace pelorin {
+
 namespace {
 
 // The states of TinyXML's reader that matter for nesting.
@@ -430,3 +432,5 @@ std::size_t RulesNesting(std::FILE* file, std::size_t limit)
     counter.Feed('\0');
     return counter.Unsafe() || std::ferror(file) != 0 ? limit + 1 : counter.Deepest();
 }
+
+} // namespace pelorin

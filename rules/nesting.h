@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace pelorin {
+
 // Far beyond any real rules file (three levels) and far within 1 MB of
 // stack, where TinyXML 2.6.2 alone overflows near 4,650 levels on x86-64
 // Linux, 6,500 in the 32-bit DLL and 2,950 in the 64-bit DLL under Wine
@@ -22,5 +24,7 @@ constexpr std::size_t kMaxRulesNesting = 256;
 // text, or the reading cannot be told without parsing, it answers
 // limit + 1. Leaves the file at an unspecified position.
 std::size_t RulesNesting(std::FILE* file, std::size_t limit);
+
+} // namespace pelorin
 
 #endif // PELORIN_NESTING_H

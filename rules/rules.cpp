@@ -1,6 +1,8 @@
 #include "rules.h"
 
-#include "rules_file.h"
+#include "internal/rules_document.h"
+
+namespace pelorin {
 
 namespace {
 
@@ -37,40 +39,19 @@ void CRules::Clear()
     m_whiteIndex.Clear();
     m_blackIndex.Clear();
     m_sensitivityIndex.Clear();
-    m_doc.Clear();
 }
 
-int CRules::ReadList(const char* name, RuleList& list, TiXmlDocument* doc)
-{
-    if (doc == nullptr || name == nullptr) {
-        return 0;
-    }
-    const TiXmlNode* listNode = FindListNode(*doc, name);
-    if (listNode == nullptr) {
-        return 0;
-    }
-    list.Clear();
-    for (const TiXmlElement* entry = listNode->FirstChildElement(); entry != nullptr;
-         entry = entry->NextSiblingElement()) {
-        const char* key = EntryKey(*entry);
-        if (key != nullptr && !list.Append(key)) {
-            // Memory short: a list cut short would silently drop rules, so the
-            // whole load fails instead (see LoadDocument).
-            return -1;
-        }
-    }
-    return 1;
-}
-
-// Reads m_rulesPath into m_doc and the lists; 1 on success, 0 otherwise.
+// Reads m_rulesPath into the lists; 1 on success, 0 otherwise. The parsed
+// document goes when the lists are read.
 int CRules::LoadDocument()
 {
-    if (LoadRulesDocument(m_rulesPath.CStr(), m_doc) != RULES_FILE_PARSED) {
+    TiXmlDocument doc;
+    if (LoadRulesDocument(m_rulesPath.CStr(), doc) != RULES_FILE_PARSED) {
         return 0;
     }
-    if (ReadList(kBlockListName, m_blackList, &m_doc) < 0 ||
-        ReadList(kAllowListName, m_whiteList, &m_doc) < 0 ||
-        ReadList(kSensitiveListName, m_sensitivityList, &m_doc) < 0) {
+    if (ReadList(kBlockListName, m_blackList, &doc) < 0 ||
+        ReadList(kAllowListName, m_whiteList, &doc) < 0 ||
+        ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
         return 0;
     }
     return 1;
@@ -98,7 +79,6 @@ int CRules::Load(const char* path)
             if (path == nullptr || m_rulesPath.Assign(path)) {
                 result = LoadDocument();
             }
-            m_doc.Clear();
             if (result != 0 && !Prepare()) {
                 result = 0;
             }
@@ -135,3 +115,5 @@ int CRules::Classify(const char* url, int& verdict, char* buffer, MatchInfo* inf
     }
     return 1;
 }
+
+} // namespace pelorin

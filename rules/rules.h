@@ -4,16 +4,16 @@
 #ifndef PELORIN_RULES_H
 #define PELORIN_RULES_H
 
-#include <tinyxml.h>
-
 #include <atomic>
 
 #include "byte_string.h"
-#include "matching/list_index.h"
-#include "matching/match_info.h"
-#include "matching/sensitive_index.h"
-#include "platform/platform.h"
+#include "list_index.h"
+#include "match_info.h"
+#include "platform.h"
 #include "rule_list.h"
+#include "sensitive_index.h"
+
+namespace pelorin {
 
 enum Verdict {
     VERDICT_WHITE = 0,     // an allow-list entry matched
@@ -35,21 +35,15 @@ class CRules {
 
     // Empties the store, then reads the file at path (null: the path last
     // given) into the three lists and prepares them for matching; the parsed
-    // document is freed once the lists are read, as nothing reads it later.
+    // document lives only while the lists are read, as nothing reads it later.
     // 1 when the file was read and parsed, 0 otherwise (memory short while
     // preparing too), and then every list is empty. m_loaded is set either
     // way.
     int Load(const char* path);
 
-    // Empties the three lists, their prepared forms and the parsed document.
-    // Takes no lock: only for Release and the destructor, which nothing may
-    // overlap.
+    // Empties the three lists and their prepared forms. Takes no lock: only for Release and the
+    // destructor, which nothing may overlap.
     void Clear();
-
-    // Fills list from the first child of the document's root whose value is
-    // name. 1 when that node was found, 0 otherwise (list untouched then),
-    // -1 when memory ran out while filling it.
-    static int ReadList(const char* name, RuleList& list, TiXmlDocument* doc);
 
     // Classifies url (may be null). Sets verdict on every call; on a match
     // copies the deciding entry into buffer (kMatchedRuleSize bytes) and,
@@ -80,8 +74,9 @@ class CRules {
     std::atomic<int> m_loaded{0};
     PlatformLock m_lock{};
     ByteString m_rulesPath;
-    TiXmlDocument m_doc;
     const int m_maxDistance = kLookalikeMaxDistance;
 };
+
+} // namespace pelorin
 
 #endif // PELORIN_RULES_H

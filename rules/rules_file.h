@@ -1,10 +1,11 @@
-// The rules file "PelorinLib.DAT": its names, and the steps of reading it
-// that the rule store and the rules tool share, so that both see one file
-// the same way.
+// The rules file "PelorinLib.DAT": the names it uses and the ways reading
+// it can end, for the rule store and for tools that report on the file.
 #ifndef PELORIN_RULES_FILE_H
 #define PELORIN_RULES_FILE_H
 
-#include <tinyxml.h>
+#include <cstddef>
+
+namespace pelorin {
 
 constexpr char kAllowListName[] = "WriteList"; // intended spelling: not "WhiteList"
 constexpr char kBlockListName[] = "BlackList";
@@ -16,24 +17,18 @@ enum RulesFileStatus {
     RULES_FILE_CANNOT_OPEN = 1, // errno tells why
     RULES_FILE_CANNOT_READ = 2, // opened, but the first byte could not be read
     RULES_FILE_EMPTY = 3,
-    RULES_FILE_NOT_PARSED = 4, // doc's ErrorDesc, ErrorRow and ErrorCol tell why
+    RULES_FILE_NOT_PARSED = 4, // the parser's error tells why
     RULES_FILE_TOO_DEEP = 5    // refused before parsing: see rules/nesting.h
 };
 
-// Parses the file at path into doc. May throw what TinyXML's allocations
-// throw; the rule store catches it.
-RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
+// The three lists, in the order the tools report them.
+enum ListKind { LIST_ALLOW = 0, LIST_BLOCK = 1, LIST_SENSITIVE = 2 };
+constexpr std::size_t kListCount = 3;
+constexpr ListKind kListKinds[kListCount] = {LIST_ALLOW, LIST_BLOCK, LIST_SENSITIVE};
 
-// The list node of name: the first child of the root, of any kind, whose
-// value is name, so a comment whose text is the name is found before a later
-// element of that name. Null when there is no root or no such child.
-const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name);
+const char* ListElementName(ListKind kind); // "WriteList", ...
+const char* ListRole(ListKind kind);        // "allow list", ...
 
-// The entry that an element child of a list node gives: its "Key" value, or
-// null when it has none.
-inline const char* EntryKey(const TiXmlElement& element)
-{
-    return element.Attribute(kKeyAttribute);
-}
+} // namespace pelorin
 
 #endif // PELORIN_RULES_FILE_H

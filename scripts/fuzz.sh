@@ -14,7 +14,7 @@ targets=("$@")
 
 scripts/setup.sh "${NATIVE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 6
+cmake --build --preset fuzz
 
 # Inputs longer than this add time, not new paths (a host has at most 1021
 # bytes; the lookalike oracle's tables grow with the square of the length).

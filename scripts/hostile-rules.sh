@@ -11,7 +11,7 @@ cd "$(repo_root)"
 
 scripts/setup.sh "${NATIVE_PACKAGES[@]}"
 cmake --preset native >/dev/null
-cmake --build --preset native -j 6 --target pelorin-hostile-rules
+cmake --build --preset native --target pelorin-hostile-rules
 bench=build/native/bench/pelorin-hostile-rules
 
 for name in nesting-100000 entries-10000000 file-200MB; do

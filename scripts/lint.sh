@@ -17,7 +17,7 @@ clang -target i686-pc-windows-msvc -fsyntax-only -Wall -Werror -x c include/Pelo
 
 # Only translation units of this build: the Windows-only and fuzzing sources
 # are checked by their own builds' compilers.
-run-clang-tidy -p build/native -quiet -j "$(nproc)" "^$root/(matching|module|platform|rules|tests|tools)/" \
+run-clang-tidy -p build/native -quiet -j "$(nproc)" "^$root/(matching|module|platform|rules|testing|tests|tools)/(?!layering/)" \
     >build/native/clang-tidy.log 2>&1 || {
     grep -E "(warning|error):" build/native/clang-tidy.log | sort -u
     exit 1

@@ -11,6 +11,6 @@ scripts/setup.sh "${NATIVE_PACKAGES[@]}"
 for preset in asan tsan; do
     echo "== $preset build and tests"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j 6
-    ctest --preset "$preset"
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" -j "$(nproc)"
 done

@@ -14,7 +14,7 @@ stages() {
     echo "== native build and tests"
     cmake --preset native
     cmake --build --preset native
-    ctest --preset native
+    ctest --preset native -j "$(nproc)"
 
     # == performance: the benchmark builds and runs (its figures: scripts/bench.sh)
     echo "== benchmark, one short run"

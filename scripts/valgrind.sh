@@ -9,7 +9,7 @@ cd "$root"
 
 scripts/setup.sh "${NATIVE_PACKAGES[@]}" valgrind
 cmake --preset native >/dev/null
-cmake --build --preset native -j 6
+cmake --build --preset native
 
 logs=build/native/valgrind
 rm -rf "$logs"

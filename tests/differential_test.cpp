@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "matching/list_index.h"
-#include "matching/lookalike.h"
-#include "matching/text.h"
-#include "matching/wildcard.h"
-#include "reference/reference.h"
-#include "rules/rules.h"
+#include "list_index.h"
+#include "lookalike.h"
+#include "reference.h"
+#include "rules.h"
 #include "test_support.h"
+#include "text.h"
+#include "wildcard.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -272,7 +274,7 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
             Outcome fast;
             Outcome straight;
             fast.result = store.Classify(url.c_str(), fast.verdict, fast.buffer.data(), &fast.info);
-            straight.result = pelorin_reference::Classify(
+            straight.result = reference::Classify(
                 store.WhiteList(), store.BlackList(), store.SensitivityList(), url.c_str(),
                 straight.verdict, straight.buffer.data(), &straight.info);
             ++verdicts[straight.verdict];
@@ -327,7 +329,7 @@ TEST(Differential, ListIndexAgreesOnEverySmallEntry)
             MatchInfo fastInfo;
             MatchInfo straightInfo;
             ASSERT_EQ(index.Match(url.c_str(), fast, &fastInfo),
-                      pelorin_reference::MatchList(list, url.c_str(), straight, &straightInfo))
+                      reference::MatchList(list, url.c_str(), straight, &straightInfo))
                 << entry << " " << url;
             ASSERT_STREQ(fast, straight) << entry << " " << url;
             ASSERT_EQ(fastInfo.form, straightInfo.form) << entry << " " << url;

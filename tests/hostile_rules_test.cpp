@@ -7,9 +7,11 @@
 
 #include "PelorinLib.h"
 #include "module_host.h"
-#include "rules/nesting.h"
-#include "rules/rules.h"
+#include "nesting.h"
+#include "rules.h"
 #include "test_support.h"
+
+using namespace pelorin;
 
 namespace {
 

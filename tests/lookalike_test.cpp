@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "matching/lookalike.h"
-#include "matching/text.h"
-#include "rules/rules.h"
+#include "lookalike.h"
+#include "rules.h"
 #include "test_support.h"
+#include "text.h"
+
+using namespace pelorin;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "module_loader.h"
 
+using namespace pelorin;
+
 namespace pelorin_test {
 
 const char* BuiltModulePath()

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "PelorinLib.h"
-#include "module/pelorin_impl.h"
 #include "module_host.h"
-#include "platform/platform.h"
+#include "nesting.h"
+#include "pelorin_impl.h"
+#include "platform.h"
 #include "platform_win32_calls.h"
-#include "rules/nesting.h"
 #include "test_support.h"
+
+using namespace pelorin;
 
 namespace {
 

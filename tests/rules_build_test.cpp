@@ -12,12 +12,14 @@
 #include "rules_tool/tool_text.h"
 #include "test_support.h"
 
+using namespace pelorin;
+using pelorin_test::Entries;
+
 namespace {
 
-using pelorin_rules::EntriesOf;
-using pelorin_rules::ListEntries;
-using pelorin_rules::RulesReport;
-using pelorin_rules::ToolError;
+using pelorin::rules_tool::ListEntries;
+using pelorin::rules_tool::RulesReport;
+using pelorin::rules_tool::ToolError;
 using pelorin_test::TempDir;
 using Lines = std::vector<std::string>;
 
@@ -37,26 +39,26 @@ TEST(SplitLines, EndsLinesAtLfAndDropsTheCrBeforeIt)
         {" a \t\n", {" a \t"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pelorin_rules::SplitLines(c.text, "list"), c.lines) << c.text;
+        EXPECT_EQ(pelorin::rules_tool::SplitLines(c.text, "list"), c.lines) << c.text;
     }
-    EXPECT_EQ(pelorin_rules::ListFileEntries("\na\n\r\n\nb", "list"), (Lines{"a", "b"}));
+    EXPECT_EQ(pelorin::rules_tool::ListFileEntries("\na\n\r\n\nb", "list"), (Lines{"a", "b"}));
 }
 
 TEST(SplitLines, RefusesANulByteWithItsLine)
 {
     try {
-        pelorin_rules::SplitLines(std::string("a\nb\0c\nd", 7), "allow.txt");
+        pelorin::rules_tool::SplitLines(std::string("a\nb\0c\nd", 7), "allow.txt");
         FAIL() << "no error";
     } catch (const ToolError& error) {
-        EXPECT_EQ(error.Status(), pelorin_rules::kExitLost);
+        EXPECT_EQ(error.Status(), pelorin::rules_tool::kExitLost);
         EXPECT_EQ(std::string(error.what()).rfind("allow.txt:2: ", 0), 0U) << error.what();
     }
 }
 
 TEST(XmlAttributeValue, EscapesWhatTinyXmlWouldChange)
 {
-    EXPECT_EQ(pelorin_rules::XmlAttributeValue("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
-    EXPECT_EQ(pelorin_rules::XmlAttributeValue("\t\n\r\x7F\x80\xFF ~"),
+    EXPECT_EQ(pelorin::rules_tool::XmlAttributeValue("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
+    EXPECT_EQ(pelorin::rules_tool::XmlAttributeValue("\t\n\r\x7F\x80\xFF ~"),
               "&#x09;&#x0A;&#x0D;&#x7F;&#x80;&#xFF; ~");
 }
 
@@ -72,17 +74,17 @@ TEST(Build, RoundTripsEveryByteThroughTheRuleStoreAndCheck)
 {
     TempDir dir;
     const ListEntries lists = {kSpecialEntries, Lines{"b.test"}, kSpecialEntries};
-    pelorin_rules::WriteRulesFile(lists, dir.File("PelorinLib.DAT"));
+    pelorin::rules_tool::WriteRulesFile(lists, dir.File("PelorinLib.DAT"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("PelorinLib.DAT.new")));
 
     const RulesReport report(dir.File("PelorinLib.DAT"));
     ASSERT_TRUE(report.Loaded());
-    EXPECT_EQ(EntriesOf(report.Rules().WhiteList()), lists[0]);
-    EXPECT_EQ(EntriesOf(report.Rules().BlackList()), lists[1]);
-    EXPECT_EQ(EntriesOf(report.Rules().SensitivityList()), lists[2]);
+    EXPECT_EQ(Entries(report.Rules().WhiteList()), lists[0]);
+    EXPECT_EQ(Entries(report.Rules().BlackList()), lists[1]);
+    EXPECT_EQ(Entries(report.Rules().SensitivityList()), lists[2]);
     // Only warnings: spaces at the ends, sensitive entries holding "/".
-    EXPECT_EQ(report.ExitStatus(), pelorin_rules::kExitOk);
-    EXPECT_EQ(report.EntryLine(pelorin_rules::LIST_ALLOW, 0), 5);
+    EXPECT_EQ(report.ExitStatus(), pelorin::rules_tool::kExitOk);
+    EXPECT_EQ(report.EntryLine(pelorin::LIST_ALLOW, 0), 5);
 }
 
 TEST(Build, TheModuleMatchesEachBuiltEntryAsWritten)
@@ -91,7 +93,7 @@ TEST(Build, TheModuleMatchesEachBuiltEntryAsWritten)
         pelorin_test::ModuleHost host;
         ListEntries lists;
         lists[static_cast<std::size_t>(list)] = kSpecialEntries;
-        pelorin_rules::WriteRulesFile(lists, host.RulesPath());
+        pelorin::rules_tool::WriteRulesFile(lists, host.RulesPath());
         IPelorin* scanner = host.Create();
         ASSERT_NE(scanner, nullptr);
         for (const std::string& entry : kSpecialEntries) {
@@ -104,7 +106,7 @@ TEST(Build, TheModuleMatchesEachBuiltEntryAsWritten)
 
 TEST(Build, WritesEveryListElementEvenWhenEmpty)
 {
-    const std::string text = pelorin_rules::RulesFileText(ListEntries{});
+    const std::string text = pelorin::rules_tool::RulesFileText(ListEntries{});
     EXPECT_NE(text.find("encoding=\"ISO-8859-1\""), std::string::npos);
     for (const char* name : {"WriteList", "BlackList", "SensitivityList"}) {
         EXPECT_NE(text.find(std::string("<") + name + ">"), std::string::npos) << name;
@@ -116,10 +118,10 @@ TEST(Build, LeavesTheOldFileWhenTheNewOneCannotBeWritten)
     TempDir dir;
     const std::string path = (dir.Path() / "no-such-dir" / "PelorinLib.DAT").string();
     try {
-        pelorin_rules::WriteRulesFile(ListEntries{}, path);
+        pelorin::rules_tool::WriteRulesFile(ListEntries{}, path);
         FAIL() << "no error";
     } catch (const ToolError& error) {
-        EXPECT_EQ(error.Status(), pelorin_rules::kExitUnreadable);
+        EXPECT_EQ(error.Status(), pelorin::rules_tool::kExitUnreadable);
     }
 }
 

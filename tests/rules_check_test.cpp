@@ -7,16 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "lookalike.h"
 #include "rules_tool/rules_commands.h"
 #include "rules_tool/rules_report.h"
 #include "rules_tool/tool_text.h"
 #include "test_support.h"
 
+using namespace pelorin;
+using pelorin_test::Entries;
+
 namespace {
 
-using pelorin_rules::EntriesOf;
-using pelorin_rules::Finding;
-using pelorin_rules::RulesReport;
+using pelorin::Finding;
+using pelorin::rules_tool::RulesReport;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
@@ -40,7 +43,7 @@ struct FindingCase {
 
 TEST(Check, ReportsEachFindingAtItsLine)
 {
-    const std::string longHost(pelorin_rules::kLongestHost, 'a');
+    const std::string longHost(pelorin::kMaxHostLength, 'a');
     const FindingCase cases[] = {
         {"clean", "<R>\n<WriteList><E Key=\"a.test\"/></WriteList>\n</R>\n", {}, 0},
         {"misspelled lists",
@@ -126,13 +129,13 @@ TEST(Check, CountsTheEntriesTheRuleStoreReads)
                                  "<WriteList>\n<E Key=\"a\"/>\n<E/>\n<E Key=\"b\"/>\n</WriteList>\n"
                                  "</R>");
     const RulesReport report(dir.File("r.xml"));
-    EXPECT_EQ(EntriesOf(report.Rules().WhiteList()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Entries(report.Rules().WhiteList()), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(report.Rules().BlackList().Count(), 0U);
-    EXPECT_EQ(report.EntryLine(pelorin_rules::LIST_ALLOW, 0), 5);
-    EXPECT_EQ(report.EntryLine(pelorin_rules::LIST_ALLOW, 1), 7);
+    EXPECT_EQ(report.EntryLine(pelorin::LIST_ALLOW, 0), 5);
+    EXPECT_EQ(report.EntryLine(pelorin::LIST_ALLOW, 1), 7);
 
     std::ostringstream text;
-    pelorin_rules::PrintCheck(report, text);
+    pelorin::rules_tool::PrintCheck(report, text);
     EXPECT_NE(text.str().find("WriteList        2 entries (allow list)"), std::string::npos);
     EXPECT_NE(text.str().find("BlackList        0 entries"), std::string::npos);
     EXPECT_NE(text.str().find(dir.File("r.xml") + ":2:1: lost: a comment whose content is "
@@ -173,7 +176,7 @@ TEST(Check, ReportsWhyAFileCannotBeRead)
         ASSERT_EQ(report.Findings().size(), 1U) << c.path;
         EXPECT_EQ(report.Findings()[0].message, c.message);
         EXPECT_EQ(report.Findings()[0].line, c.line) << c.path;
-        EXPECT_EQ(report.ExitStatus(), pelorin_rules::kExitUnreadable);
+        EXPECT_EQ(report.ExitStatus(), pelorin::rules_tool::kExitUnreadable);
     }
 }
 
@@ -184,7 +187,7 @@ TEST(Check, WritesJsonWithEntriesAndLines)
                                  "<E Key=\"a&quot;\\&#xE9;\"/>\n<E/>\n</BlackList></R>");
     const RulesReport report(dir.File("r.xml"));
     std::ostringstream json;
-    pelorin_rules::PrintCheckJson(report, json);
+    pelorin::rules_tool::PrintCheckJson(report, json);
     EXPECT_NE(json.str().find("\"BlackList\":{\"role\":\"block list\",\"count\":1,\"entries\":"
                               "[{\"key\":\"a\\\"\\\\\\u00E9\",\"line\":3}]}"),
               std::string::npos)

@@ -7,18 +7,20 @@
 #include <vector>
 
 #include "PelorinLib.h"
-#include "matching/match_info.h"
-#include "rules/rules.h"
+#include "match_info.h"
+#include "rules.h"
 #include "rules_tool/rules_commands.h"
 #include "rules_tool/rules_explain.h"
 #include "test_support.h"
 
+using namespace pelorin;
+
 namespace {
 
-using pelorin_rules::Explain;
-using pelorin_rules::Explanation;
-using pelorin_rules::NearEntry;
-using pelorin_rules::RulesReport;
+using pelorin::rules_tool::Explain;
+using pelorin::rules_tool::Explanation;
+using pelorin::rules_tool::NearEntry;
+using pelorin::rules_tool::RulesReport;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
@@ -79,7 +81,7 @@ TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
         EXPECT_EQ(e.line, c.line) << c.url;
         EXPECT_EQ(e.matched, c.matched) << c.url;
         EXPECT_EQ(e.form, c.form) << c.url;
-        EXPECT_STREQ(pelorin_rules::StageName(e), c.stage) << c.url;
+        EXPECT_STREQ(pelorin::rules_tool::StageName(e), c.stage) << c.url;
     }
     const Explanation lookalike = Explain(report, "http://gl0bal.example/", 0);
     EXPECT_EQ(lookalike.host, "gl0bal.example");
@@ -92,8 +94,8 @@ TEST_F(ExplainTest, PrintsWhatDecided)
 {
     RulesReport report(m_dir.File("PelorinLib.DAT"));
     std::ostringstream text;
-    pelorin_rules::PrintExplanation(Explain(report, "http://bank.test", 0), text);
-    pelorin_rules::PrintExplanation(Explain(report, "http://gl0bal.example/", 0), text);
+    pelorin::rules_tool::PrintExplanation(Explain(report, "http://bank.test", 0), text);
+    pelorin::rules_tool::PrintExplanation(Explain(report, "http://gl0bal.example/", 0), text);
     EXPECT_EQ(text.str(),
               "http://bank.test\n"
               "  result   0 SCAN_SAFE, verdict VERDICT_WHITE\n"
@@ -109,7 +111,7 @@ TEST_F(ExplainTest, PrintsWhatDecided)
               "  host     gl0bal.example (14 bytes): distance 1, score +100\n");
 
     std::ostringstream json;
-    pelorin_rules::PrintExplanationJson(Explain(report, "http://phish.test/a", 0), json);
+    pelorin::rules_tool::PrintExplanationJson(Explain(report, "http://phish.test/a", 0), json);
     EXPECT_EQ(json.str(), "{\"url\":\"http://phish.test/a\",\"result\":1,\"result_name\":"
                           "\"SCAN_PHISHING\",\"verdict\":\"VERDICT_BLACK\",\"stage\":\"block "
                           "list\",\"list\":\"BlackList\",\"index\":0,\"line\":7,\"entry\":"
@@ -125,13 +127,11 @@ TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
     struct Expected {
         const char* entry;
         int distance;
-        pelorin_rules::NearFailure failed;
+        LookalikeTest failed;
     } const expected[] = {
-        {"glabal.example", 0, pelorin_rules::NEAR_SAME_SITE},
-        {"g1abal.example", 1, pelorin_rules::NEAR_PASSES},
-        {"global.example", 1, pelorin_rules::NEAR_SCORE},
-        {"glabal.example.org", 4, pelorin_rules::NEAR_LENGTH},
-        {"abcdef.example", 6, pelorin_rules::NEAR_TOO_FAR},
+        {"glabal.example", 0, LOOKALIKE_SAME_SITE}, {"g1abal.example", 1, LOOKALIKE_PASSES},
+        {"global.example", 1, LOOKALIKE_SCORE},     {"glabal.example.org", 4, LOOKALIKE_LENGTH},
+        {"abcdef.example", 6, LOOKALIKE_TOO_FAR},
     };
     ASSERT_EQ(e.near.size(), std::size(expected));
     for (std::size_t i = 0; i < e.near.size(); ++i) {
@@ -142,7 +142,7 @@ TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
     EXPECT_EQ(e.near[2].score, -50);
 
     std::ostringstream text;
-    pelorin_rules::PrintExplanation(e, text);
+    pelorin::rules_tool::PrintExplanation(e, text);
     for (const char* line :
          {"entry 1 (line 10) glabal.example: distance 0: the site itself, not a lookalike\n",
           "entry 4 (line 13) g1abal.example: distance 1, score +100: a lookalike\n",
@@ -176,7 +176,7 @@ TEST(ExplainNear, AgreesWithTheLookalikeStage)
         const Explanation e = Explain(report, url, 10);
         const NearEntry* first = nullptr;
         for (const NearEntry& near : e.near) {
-            if (near.failed == pelorin_rules::NEAR_PASSES &&
+            if (near.failed == LOOKALIKE_PASSES &&
                 (first == nullptr || near.index < first->index)) {
                 first = &near;
             }
@@ -197,7 +197,7 @@ TEST(ExplainNoRules, AnswersAsTheFirstScanOfAnObjectDoes)
     const Explanation e = Explain(report, "http://phish.test/", 5);
     EXPECT_EQ(e.result, SCAN_NO_RULES);
     EXPECT_FALSE(e.decided);
-    EXPECT_STREQ(pelorin_rules::StageName(e), "no rules");
+    EXPECT_STREQ(pelorin::rules_tool::StageName(e), "no rules");
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "module/rules_path.h"
-#include "platform/platform.h"
+#include "platform.h"
+#include "rules_path.h"
+
+using namespace pelorin;
 
 namespace {
 

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "matching/text.h"
-#include "rules/rules.h"
+#include "internal/rules_document.h"
+#include "rules.h"
 #include "test_support.h"
+#include "text.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -15,14 +18,7 @@ using pelorin_test::RulesXml;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
-std::vector<std::string> Entries(const RuleList& list)
-{
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        entries.emplace_back(list.At(i));
-    }
-    return entries;
-}
+using pelorin_test::Entries;
 
 class RulesFile : public ::testing::Test {
   protected:
@@ -174,11 +170,11 @@ TEST(ReadList, RefusesNullArgumentsAndLeavesTheListAlone)
     ASSERT_TRUE(list.Append("kept"));
     TiXmlDocument doc;
     doc.Parse("<R><BlackList><E Key=\"x\"/></BlackList></R>");
-    EXPECT_EQ(CRules::ReadList(nullptr, list, &doc), 0);
-    EXPECT_EQ(CRules::ReadList("BlackList", list, nullptr), 0);
-    EXPECT_EQ(CRules::ReadList("WriteList", list, &doc), 0);
+    EXPECT_EQ(ReadList(nullptr, list, &doc), 0);
+    EXPECT_EQ(ReadList("BlackList", list, nullptr), 0);
+    EXPECT_EQ(ReadList("WriteList", list, &doc), 0);
     EXPECT_STREQ(list.At(0), "kept");
-    EXPECT_EQ(CRules::ReadList("BlackList", list, &doc), 1);
+    EXPECT_EQ(ReadList("BlackList", list, &doc), 1);
     EXPECT_EQ(list.Count(), 1U);
     EXPECT_STREQ(list.At(0), "x");
 }

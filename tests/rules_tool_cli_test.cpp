@@ -10,6 +10,8 @@
 #include "rules_tool/tool_text.h"
 #include "test_support.h"
 
+using namespace pelorin;
+
 namespace {
 
 using pelorin_test::TempDir;
@@ -26,7 +28,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = pelorin_rules::RunRulesTool(args, in, out, err);
+    const int status = pelorin::rules_tool::RunRulesTool(args, in, out, err);
     return ToolRun{status, out.str(), err.str()};
 }
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "matching/list_index.h"
-#include "matching/text.h"
-#include "matching/wildcard.h"
-#include "reference/reference.h"
+#include "list_index.h"
+#include "reference.h"
+#include "text.h"
+#include "wildcard.h"
+
+using namespace pelorin;
 
 namespace {
 
@@ -76,8 +78,7 @@ bool MatchList(ListFixture& fixture, const char* url, char* buffer, MatchInfo* i
     MatchInfo expectedInfo;
     MatchInfo ownInfo;
     const bool matched = fixture.index.Match(url, buffer, &ownInfo);
-    EXPECT_EQ(pelorin_reference::MatchList(fixture.list, url, expected.data(), &expectedInfo),
-              matched)
+    EXPECT_EQ(reference::MatchList(fixture.list, url, expected.data(), &expectedInfo), matched)
         << url;
     EXPECT_EQ(std::memcmp(expected.data(), buffer, kMatchedRuleSize), 0) << url;
     EXPECT_EQ(ownInfo.index, expectedInfo.index) << url;

@@ -9,5 +9,5 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return pelorin_rules::RunRulesTool(args, std::cin, std::cout, std::cerr);
+    return pelorin::rules_tool::RunRulesTool(args, std::cin, std::cout, std::cerr);
 }

@@ -10,6 +10,8 @@
 #include "module_loader.h"
 #include "pelorin_version.h"
 
+using namespace pelorin;
+
 namespace {
 
 const char* ResultName(int code)

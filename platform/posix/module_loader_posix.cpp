@@ -3,6 +3,8 @@
 
 #include "module_loader.h"
 
+namespace pelorin {
+
 const char* const kPlatformModuleFileName = "PelorinLib.so";
 
 static const char* g_loaderError = "";
@@ -40,3 +42,5 @@ const char* PlatformLoaderError()
 {
     return g_loaderError;
 }
+
+} // namespace pelorin

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstddef>
 
+namespace pelorin {
+
 // The path buffer is the system's own limit, its terminating NUL included.
 constexpr std::size_t kPlatformMaxPath = PATH_MAX;
 
@@ -14,5 +16,7 @@ constexpr char kPlatformSeparator = '/';
 // Room for a pthread_mutex_t; the implementation checks that it fits.
 constexpr std::size_t kPlatformLockSize = 64;
 constexpr std::size_t kPlatformLockAlign = 8;
+
+} // namespace pelorin
 
 #endif // PELORIN_PLATFORM_LIMITS_H

@@ -5,25 +5,32 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "platform.h"
+#include "platform_posix_calls.h"
+
+namespace pelorin {
 
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
+PosixCalls g_posixCalls = {dladdr, realpath, stat};
+
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
+    assert(buffer != nullptr && size >= 1);
     Dl_info info{};
     // Any address inside this module names this module, not the host program.
-    if (dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
+    if (g_posixCalls.dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
         info.dli_fname == nullptr) {
         return 0;
     }
     // dli_fname is the name the host passed to dlopen, possibly relative.
-    char* absolute = realpath(info.dli_fname, nullptr);
+    char* absolute = g_posixCalls.realpath(info.dli_fname, nullptr);
     if (absolute == nullptr) {
         return 0;
     }
@@ -39,15 +46,17 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 
 char* PlatformLastSeparator(char* path)
 {
+    assert(path != nullptr);
     return std::strrchr(path, '/');
 }
 
 bool PlatformIsPlainFile(const char* path)
 {
+    assert(path != nullptr);
     // Opening a FIFO for reading blocks until a writer comes, with the rule
     // store's lock held.
     struct stat status {};
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+    return g_posixCalls.stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)
@@ -76,3 +85,5 @@ void PlatformLockDelete(PlatformLock* lock)
 {
     pthread_mutex_destroy(PosixMutex(lock));
 }
+
+} // namespace pelorin

@@ -5,6 +5,8 @@
 
 #include "module_loader.h"
 
+namespace pelorin {
+
 const char* const kPlatformModuleFileName = "PelorinLib.dll";
 
 static char g_loaderError[256] = "";
@@ -60,3 +62,5 @@ const char* PlatformLoaderError()
 {
     return g_loaderError;
 }
+
+} // namespace pelorin

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace pelorin {
+
 // MAX_PATH: the buffer GetModuleFileNameA fills, its terminating NUL included.
 constexpr std::size_t kPlatformMaxPath = 260;
 
@@ -14,5 +16,7 @@ constexpr char kPlatformSeparator = '\\';
 // the implementation checks that it fits.
 constexpr std::size_t kPlatformLockSize = 40;
 constexpr std::size_t kPlatformLockAlign = 8;
+
+} // namespace pelorin
 
 #endif // PELORIN_PLATFORM_LIMITS_H

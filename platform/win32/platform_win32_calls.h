@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace pelorin {
+
 struct Win32Calls {
     DWORD(WINAPI* getModuleFileNameA)(HMODULE module, LPSTR buffer, DWORD size);
 };
@@ -12,5 +14,7 @@ struct Win32Calls {
 // Holds the system's own functions until a test swaps an entry; tests put
 // the original back before they end.
 extern Win32Calls g_win32Calls;
+
+} // namespace pelorin
 
 #endif // PELORIN_PLATFORM_WIN32_CALLS_H

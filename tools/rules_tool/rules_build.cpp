@@ -6,7 +6,7 @@
 
 #include "tool_text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -14,7 +14,8 @@ bool ReadsBack(const RulesReport& report, const ListEntries& lists)
 {
     bool same = report.Loaded();
     for (ListKind kind : kListKinds) {
-        same = same && EntriesOf(StoreList(report.Rules(), kind)) == lists[kind];
+        const RuleList& read = StoreList(report.Rules(), kind);
+        same = same && std::vector<std::string>(read.begin(), read.end()) == lists[kind];
     }
     return same;
 }
@@ -79,4 +80,4 @@ void WriteRulesFile(const ListEntries& lists, const std::string& path)
     }
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

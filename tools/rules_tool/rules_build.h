@@ -8,7 +8,7 @@
 
 #include "rules_report.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 using ListEntries = std::array<std::vector<std::string>, kListCount>;
 
@@ -25,6 +25,6 @@ std::string RulesFileText(const ListEntries& lists);
 // cannot be written or does not read back.
 void WriteRulesFile(const ListEntries& lists, const std::string& path);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_RULES_BUILD_H

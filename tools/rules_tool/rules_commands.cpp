@@ -4,12 +4,12 @@
 #include <map>
 
 #include "PelorinLib.h"
-#include "matching/match_info.h"
+#include "match_info.h"
 #include "pelorin_version.h"
 #include "rules_build.h"
 #include "tool_text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -168,17 +168,17 @@ std::string NearVerdict(const NearEntry& near, std::size_t hostLength)
     const std::string distance = "distance " + std::to_string(near.distance);
     const std::string scored = distance + ", score " + Signed(near.score);
     switch (near.failed) {
-    case NEAR_LENGTH:
+    case LOOKALIKE_LENGTH:
         return "length " + std::to_string(near.entry.size()) + ", the host's " +
                std::to_string(hostLength) + ": fails the length test" +
                (near.distance >= 0 ? " (" + distance + ")" : "");
-    case NEAR_SAME_SITE:
+    case LOOKALIKE_SAME_SITE:
         return distance + ": the site itself, not a lookalike";
-    case NEAR_TOO_FAR:
-        return distance + ": fails, over 3";
-    case NEAR_SCORE:
+    case LOOKALIKE_TOO_FAR:
+        return distance + ": fails, over " + std::to_string(CRules::kLookalikeMaxDistance);
+    case LOOKALIKE_SCORE:
         return scored + ": fails, not above 0";
-    case NEAR_PASSES:
+    case LOOKALIKE_PASSES:
         break;
     }
     return scored + ": a lookalike";
@@ -213,8 +213,8 @@ void PrintDecision(const Explanation& e, std::ostream& out)
 void PrintHost(const Explanation& e, std::ostream& out)
 {
     if (!e.hasHost) {
-        out << "  host     none: no \"//\" in the URL's first 1023 bytes, so no sensitive "
-               "entry is looked at\n";
+        out << "  host     none: no \"//\" in the URL's first " << kUrlHostWindow
+            << " bytes, so no sensitive entry is looked at\n";
         return;
     }
     out << "  host     " << Printable(e.host) << " (" << e.host.size() << " bytes)";
@@ -250,8 +250,8 @@ std::string NearJson(const NearEntry& near)
         (near.distance >= 0 ? std::to_string(near.distance) : std::string("null")) +
         ",\"score\":" + (near.scoreComputed ? std::to_string(near.score) : std::string("null")) +
         ",\"failed\":" +
-        (near.failed == NEAR_PASSES ? std::string("null")
-                                    : JsonString(NearFailureName(near.failed)));
+        (near.failed == LOOKALIKE_PASSES ? std::string("null")
+                                         : JsonString(LookalikeTestName(near.failed)));
     return json + "}";
 }
 
@@ -498,4 +498,4 @@ int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::os
     }
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

@@ -11,7 +11,7 @@
 #include "rules_explain.h"
 #include "rules_report.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 void PrintCheck(const RulesReport& report, std::ostream& out);
 // One JSON object, on one line.
@@ -25,6 +25,6 @@ void PrintExplanationJson(const Explanation& explanation, std::ostream& out);
 int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_RULES_COMMANDS_H

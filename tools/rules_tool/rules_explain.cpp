@@ -4,13 +4,13 @@
 #include <tuple>
 
 #include "PelorinLib.h"
-#include "matching/lookalike.h"
-#include "matching/match_info.h"
-#include "matching/text.h"
-#include "module/scan_result.h"
-#include "rules/rules.h"
+#include "lookalike.h"
+#include "match_info.h"
+#include "rules.h"
+#include "scan_result.h"
+#include "text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -24,23 +24,17 @@ NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t i
 {
     NearEntry near;
     near.index = index;
-    near.entry.assign(list.At(index), list.LengthAt(index));
+    near.entry = list.EntryAt(index);
     const std::string entry = Upper(near.entry);
-    // The module compares lengths first; the distance of an entry of another
-    // length only ranks it here, and is left out when its table would be huge.
-    if (entry.size() <= kLongestHost) {
+    const LookalikeOutcome outcome = TestLookalike(host.c_str(), host.size(), entry.c_str(),
+                                                   entry.size(), CRules::kLookalikeMaxDistance);
+    near.failed = outcome.failed;
+    near.scoreComputed = outcome.failed == LOOKALIKE_PASSES || outcome.failed == LOOKALIKE_SCORE;
+    near.score = outcome.score;
+    // The whole distance ranks entries of any length here, and is left out
+    // when its table would be huge.
+    if (entry.size() <= kMaxHostLength) {
         near.distance = EditDistance(host.c_str(), entry.c_str());
-    }
-    if (entry.size() != host.size()) {
-        near.failed = NEAR_LENGTH;
-    } else if (near.distance == 0) {
-        near.failed = NEAR_SAME_SITE;
-    } else if (near.distance > CRules::kLookalikeMaxDistance) {
-        near.failed = NEAR_TOO_FAR;
-    } else {
-        near.scoreComputed = true;
-        near.score = ConfusableScore(host.c_str(), entry.c_str());
-        near.failed = near.score > 0 ? NEAR_PASSES : NEAR_SCORE;
     }
     return near;
 }
@@ -117,11 +111,21 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
     return out;
 }
 
-const char* NearFailureName(NearFailure failure)
+std::string LookalikeTestName(LookalikeTest failed)
 {
-    static const char* const names[] = {nullptr, "length", "distance 0", "distance over 3",
-                                        "score"};
-    return names[failure];
+    switch (failed) {
+    case LOOKALIKE_LENGTH:
+        return "length";
+    case LOOKALIKE_SAME_SITE:
+        return "distance 0";
+    case LOOKALIKE_TOO_FAR:
+        return "distance over " + std::to_string(CRules::kLookalikeMaxDistance);
+    case LOOKALIKE_SCORE:
+        return "score";
+    case LOOKALIKE_PASSES:
+        break;
+    }
+    return "";
 }
 
 const char* ResultName(int result)
@@ -146,4 +150,4 @@ const char* StageName(const Explanation& explanation)
     return stages[explanation.verdict];
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

@@ -8,21 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "lookalike.h"
 #include "rules_report.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
-// The first lookalike test that a sensitive entry fails against a host.
-enum NearFailure {
-    NEAR_PASSES = 0, // a lookalike
-    NEAR_LENGTH,     // not the host's length
-    NEAR_SAME_SITE,  // distance 0: the host is the site itself
-    NEAR_TOO_FAR,    // distance over 3
-    NEAR_SCORE       // score 0 or less
-};
-
-// "length", "distance 0", "distance over 3", "score"; null for NEAR_PASSES.
-const char* NearFailureName(NearFailure failure);
+// "length", "distance 0", "distance over 3", "score"; "" for a lookalike.
+std::string LookalikeTestName(LookalikeTest failed);
 
 // The lookalike test of one sensitive entry against the URL's host, run
 // with the matchers' own functions.
@@ -33,7 +25,7 @@ struct NearEntry {
     int distance = -1;          // -1 when not computed (an entry too long to compare)
     bool scoreComputed = false; // only when the length and the distance passed
     int score = 0;
-    NearFailure failed = NEAR_PASSES;
+    LookalikeTest failed = LOOKALIKE_PASSES; // the first test the entry fails
 };
 
 struct Explanation {
@@ -66,6 +58,6 @@ const char* VerdictName(int verdict);
 // or "no rules".
 const char* StageName(const Explanation& explanation);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_RULES_EXPLAIN_H

@@ -2,321 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <utility>
 
-#include "matching/text.h"
-#include "rules/nesting.h"
-#include "rules/rules_file.h"
+#include "nesting.h"
+#include "rules_inspection.h"
 #include "tool_text.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
-const char kWrongAllowName[] = "WhiteList";
-
-std::string Folded(std::string text)
+std::string UnreadableReason(const RulesInspection& inspection, const std::string& path)
 {
-    UpperAscii(&text[0], text.size());
-    return text;
-}
-
-bool SameLetterCaseAside(const std::string& a, const std::string& b)
-{
-    return Folded(a) == Folded(b);
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + Printable(text) + "\"";
-}
-
-std::string Tag(const std::string& name)
-{
-    return "<" + Printable(name) + ">";
-}
-
-std::string Entries(std::size_t count)
-{
-    return Counted(count, "entry", "entries");
-}
-
-// Every element below top, in document order, with its depth (1 for top's
-// children). The walk keeps its own stack, as nesting is not bounded.
-template <typename Visit> void ForEachElementBelow(const TiXmlNode& top, Visit visit)
-{
-    std::vector<std::pair<const TiXmlElement*, int>> pending;
-    for (const TiXmlElement* e = top.FirstChildElement(); e != nullptr;
-         e = e->NextSiblingElement()) {
-        pending.emplace_back(e, 1);
-    }
-    std::reverse(pending.begin(), pending.end());
-    while (!pending.empty()) {
-        const auto [element, depth] = pending.back();
-        pending.pop_back();
-        visit(*element, depth);
-        const std::size_t mark = pending.size();
-        for (const TiXmlElement* e = element->FirstChildElement(); e != nullptr;
-             e = e->NextSiblingElement()) {
-            pending.emplace_back(e, depth + 1);
-        }
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
-    }
-}
-
-// The attribute that was likely meant as "Key": that name in another letter
-// case. Null when there is none.
-const TiXmlAttribute* MisspelledKey(const TiXmlElement& element)
-{
-    for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
-        if (std::string(a->Name()) != kKeyAttribute &&
-            SameLetterCaseAside(a->Name(), kKeyAttribute)) {
-            return a;
-        }
-    }
-    return nullptr;
-}
-
-bool LooksLikeEntry(const TiXmlElement& element)
-{
-    return EntryKey(element) != nullptr || MisspelledKey(element) != nullptr;
-}
-
-// The entries written below element, at any depth.
-std::size_t EntriesBelow(const TiXmlNode& element)
-{
-    std::size_t count = 0;
-    ForEachElementBelow(
-        element, [&count](const TiXmlElement& e, int) { count += LooksLikeEntry(e) ? 1U : 0U; });
-    return count;
-}
-
-// The list name that name was likely meant as; null when none.
-const char* IntendedListName(const std::string& name)
-{
-    if (SameLetterCaseAside(name, kWrongAllowName)) {
-        return kAllowListName;
-    }
-    for (ListKind kind : kListKinds) {
-        if (SameLetterCaseAside(name, ListElementName(kind))) {
-            return ListElementName(kind);
-        }
-    }
-    return nullptr;
-}
-
-const char* NodeKind(const TiXmlNode& node)
-{
-    return node.ToComment() != nullptr ? "comment" : node.ToText() != nullptr ? "text" : "node";
-}
-
-using ListValues = std::array<std::vector<std::pair<std::string, int>>, kListCount>;
-
-// Walks a parsed document as the rule store reads it, noting each entry with
-// its line and every place where the module reads other than what is written.
-class Inspector {
-  public:
-    Inspector(std::vector<Finding>& findings, ListValues& values)
-        : m_findings(findings), m_values(values)
-    {
-    }
-
-    void Inspect(const TiXmlDocument& doc);
-
-  private:
-    void Add(Severity severity, const char* code, int line, int column, std::string message)
-    {
-        m_findings.push_back(Finding{severity, code, line, column, std::move(message)});
-    }
-    void Add(Severity severity, const char* code, const TiXmlBase& at, std::string message)
-    {
-        Add(severity, code, at.Row(), at.Column(), std::move(message));
-    }
-    // A part of the file that the module does not read: entries lost when it
-    // holds any.
-    void AddUnread(const char* code, const TiXmlBase& at, const TiXmlNode& unread,
-                   const std::string& message)
-    {
-        const std::size_t count = EntriesBelow(unread);
-        Add(count > 0 ? SEVERITY_LOST : SEVERITY_WARNING, code, at,
-            message + (count > 0 ? " (" + Entries(count) + " lost)" : " (it holds no entries)"));
-    }
-
-    void InspectList(const TiXmlDocument& doc, const TiXmlElement& root, ListKind kind);
-    void InspectEntries(const TiXmlElement& list, ListKind kind);
-    void InspectValues(ListKind kind);
-    void InspectRootChild(const TiXmlElement& root, const TiXmlElement& child);
-    void InspectNestedLists(const TiXmlElement& root);
-
-    std::vector<Finding>& m_findings;
-    ListValues& m_values;
-};
-
-void Inspector::Inspect(const TiXmlDocument& doc)
-{
-    const TiXmlElement* root = doc.RootElement();
-    if (root == nullptr) {
-        Add(SEVERITY_WARNING, "no-root", 0, 0, "the document has no element: every list is empty");
-        return;
-    }
-    for (const TiXmlElement* e = root->NextSiblingElement(); e != nullptr;
-         e = e->NextSiblingElement()) {
-        AddUnread("after-root", *e, *e,
-                  Tag(e->Value()) + " after the root element " + Tag(root->Value()) +
-                      " is not read");
-    }
-    for (ListKind kind : kListKinds) {
-        InspectList(doc, *root, kind);
-    }
-    for (const TiXmlElement* e = root->FirstChildElement(); e != nullptr;
-         e = e->NextSiblingElement()) {
-        InspectRootChild(*root, *e);
-    }
-    InspectNestedLists(*root);
-}
-
-void Inspector::InspectList(const TiXmlDocument& doc, const TiXmlElement& root, ListKind kind)
-{
-    const char* name = ListElementName(kind);
-    const TiXmlNode* node = FindListNode(doc, name);
-    if (node == nullptr) {
-        return;
-    }
-    if (node->ToElement() != nullptr) {
-        InspectEntries(*node->ToElement(), kind);
-        return;
-    }
-    const TiXmlElement* hidden = root.FirstChildElement(name);
-    if (hidden != nullptr) {
-        AddUnread("shadowed-list", *node, *hidden,
-                  std::string("a ") + NodeKind(*node) + " whose content is " + Quoted(name) +
-                      " stands before the " + Tag(name) + " element of line " +
-                      std::to_string(hidden->Row()) + ": the module takes it for the " +
-                      ListRole(kind) + ", which stays empty");
-    }
-}
-
-void Inspector::InspectEntries(const TiXmlElement& list, ListKind kind)
-{
-    std::vector<std::pair<std::string, int>>& values = m_values[kind];
-    for (const TiXmlElement* e = list.FirstChildElement(); e != nullptr;
-         e = e->NextSiblingElement()) {
-        if (const char* key = EntryKey(*e)) {
-            values.emplace_back(key, e->Row());
-        } else if (const TiXmlAttribute* wrong = MisspelledKey(*e)) {
-            Add(SEVERITY_LOST, "key-case", *wrong,
-                "the attribute " + Quoted(wrong->Name()) + " is not \"Key\" (names are " +
-                    "case-sensitive): this entry is ignored");
-        } else {
-            Add(SEVERITY_WARNING, "no-key", *e,
-                Tag(e->Value()) + " has no attribute \"Key\": skipped");
-        }
-        ForEachElementBelow(*e, [this](const TiXmlElement& nested, int) {
-            if (LooksLikeEntry(nested)) {
-                Add(SEVERITY_LOST, "nested-entry", nested,
-                    "an entry inside another entry is not read: entries are the "
-                    "direct children of a list");
-            }
-        });
-    }
-    InspectValues(kind);
-}
-
-void Inspector::InspectValues(ListKind kind)
-{
-    const std::vector<std::pair<std::string, int>>& values = m_values[kind];
-    std::map<std::string, std::size_t> seen; // folded value -> first index
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string& value = values[i].first;
-        const int line = values[i].second;
-        if (value.empty()) {
-            Add(SEVERITY_WARNING, kind == LIST_SENSITIVE ? "never-matches" : "empty-entry", line, 0,
-                kind == LIST_SENSITIVE ? std::string("an empty sensitive entry never matches")
-                                       : std::string("an empty entry in the ") + ListRole(kind) +
-                                             " matches the URL \"/\" and the empty URL");
-        } else if (value.find_first_of(" \t\n\r") == 0 ||
-                   value.find_last_of(" \t\n\r") == value.size() - 1) {
-            Add(SEVERITY_WARNING, "space-at-end", line, 0,
-                "the entry " + Quoted(value) +
-                    " begins or ends with white space, which is part of the entry");
-        }
-        if (kind == LIST_SENSITIVE && value.size() > kLongestHost) {
-            Add(SEVERITY_WARNING, "never-matches", line, 0,
-                "a sensitive entry of " + std::to_string(value.size()) +
-                    " bytes never matches: no host is longer than " + std::to_string(kLongestHost) +
-                    " bytes");
-        } else if (kind == LIST_SENSITIVE && value.find('/') != std::string::npos) {
-            Add(SEVERITY_WARNING, "never-matches", line, 0,
-                "the sensitive entry " + Quoted(value) +
-                    " never matches: a host ends before the first \"/\"");
-        }
-        const auto [first, inserted] = seen.emplace(Folded(value), i);
-        if (!inserted) {
-            const std::string& earlier = values[first->second].first;
-            Add(SEVERITY_WARNING, "duplicate-entry", line, 0,
-                "the entry " + Quoted(value) + " repeats entry " +
-                    std::to_string(first->second + 1) + " of the " + ListRole(kind) + " (line " +
-                    std::to_string(values[first->second].second) + ")" +
-                    (earlier == value ? "" : ", letter case aside"));
-        }
-    }
-}
-
-void Inspector::InspectRootChild(const TiXmlElement& root, const TiXmlElement& child)
-{
-    const std::string name = child.Value();
-    for (ListKind kind : kListKinds) {
-        const char* listName = ListElementName(kind);
-        if (name != listName) {
-            continue;
-        }
-        const TiXmlNode* used = root.FirstChild(listName);
-        const TiXmlElement* first = root.FirstChildElement(listName);
-        if (&child != used && &child != first) {
-            AddUnread("second-list", child, child,
-                      "a second " + Tag(name) + " element is not read: only the first, at line " +
-                          std::to_string(first->Row()) + ", is");
-        }
-        return;
-    }
-    if (const char* intended = IntendedListName(name)) {
-        AddUnread("misspelled-list", child, child,
-                  Tag(name) + " is not a list name, so it is not read: did you mean " +
-                      Tag(intended) + "? " +
-                      (SameLetterCaseAside(name, kWrongAllowName)
-                           ? "The allow list is spelled \"WriteList\""
-                           : "List names are case-sensitive"));
-    } else if (EntriesBelow(child) > 0) {
-        AddUnread("not-a-list", child, child,
-                  Tag(name) + " is not one of the lists WriteList, BlackList and SensitivityList, "
-                              "so it is not read");
-    }
-}
-
-void Inspector::InspectNestedLists(const TiXmlElement& root)
-{
-    ForEachElementBelow(root, [this, &root](const TiXmlElement& e, int depth) {
-        const char* intended = IntendedListName(e.Value());
-        if (depth > 1 && intended != nullptr) {
-            AddUnread("nested-list", e, e,
-                      Tag(e.Value()) + " is not directly under the root element " +
-                          Tag(root.Value()) + ", so it is not read");
-        }
-    });
-}
-
-std::string UnreadableReason(RulesFileStatus status, const std::string& path,
-                             const TiXmlDocument& doc)
-{
-    switch (status) {
+    switch (inspection.status) {
     case RULES_FILE_CANNOT_OPEN:
     case RULES_FILE_CANNOT_READ:
         return WhyUnreadable(path);
     case RULES_FILE_EMPTY:
         return "the file is empty";
     case RULES_FILE_NOT_PARSED:
-        return std::string("not well-formed XML: ") + doc.ErrorDesc();
+        return "not well-formed XML: " + inspection.parseError;
     case RULES_FILE_TOO_DEEP:
         return "refused unparsed: elements nested deeper than " + std::to_string(kMaxRulesNesting) +
                " levels, or text the parser would read past its end";
@@ -327,20 +32,6 @@ std::string UnreadableReason(RulesFileStatus status, const std::string& path,
 }
 
 } // namespace
-
-const char* ListElementName(ListKind kind)
-{
-    static const char* const names[kListCount] = {kAllowListName, kBlockListName,
-                                                  kSensitiveListName};
-    return names[kind];
-}
-
-const char* ListRole(ListKind kind)
-{
-    static const char* const roles[kListCount] = {"allow list", "block list",
-                                                  "sensitive-site list"};
-    return roles[kind];
-}
 
 const RuleList& StoreList(const CRules& rules, ListKind kind)
 {
@@ -355,50 +46,35 @@ const RuleList& StoreList(const CRules& rules, ListKind kind)
     return rules.SensitivityList();
 }
 
-std::vector<std::string> EntriesOf(const RuleList& list)
-{
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        entries.emplace_back(list.At(i), list.LengthAt(i));
-    }
-    return entries;
-}
-
-const char* SeverityName(Severity severity)
-{
-    static const char* const names[] = {"warning", "lost", "unreadable"};
-    return names[severity];
-}
-
 RulesReport::RulesReport(const std::string& path) : m_path(path)
 {
     m_loaded = m_rules.Load(path.c_str()) != 0;
-    TiXmlDocument doc;
     errno = 0;
-    const RulesFileStatus status = LoadRulesDocument(path.c_str(), doc);
-    ListValues values;
-    bool consistent = status == RULES_FILE_PARSED && m_loaded;
+    RulesInspection inspection = InspectRulesFile(path.c_str());
+    bool consistent = inspection.status == RULES_FILE_PARSED && m_loaded;
     if (consistent) {
-        Inspector(m_findings, values).Inspect(doc);
-        std::stable_sort(m_findings.begin(), m_findings.end(),
-                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
+        m_findings = std::move(inspection.findings);
+        for (Finding& finding : m_findings) {
+            finding.message = Printable(finding.message);
+        }
     }
     for (ListKind kind : kListKinds) {
         std::vector<std::string> written;
-        for (const auto& value : values[kind]) {
-            written.push_back(value.first);
-            m_entryLines[kind].push_back(value.second);
+        for (const WrittenEntry& entry : inspection.entries[kind]) {
+            written.push_back(entry.value);
+            m_entryLines[kind].push_back(entry.line);
         }
-        consistent = consistent && EntriesOf(StoreList(m_rules, kind)) == written;
+        const RuleList& read = StoreList(m_rules, kind);
+        consistent = consistent && std::vector<std::string>(read.begin(), read.end()) == written;
     }
     if (!consistent) {
-        const bool parseError = status == RULES_FILE_NOT_PARSED;
-        m_findings.assign(1,
-                          Finding{SEVERITY_UNREADABLE, "unreadable",
-                                  parseError ? doc.ErrorRow() : 0, parseError ? doc.ErrorCol() : 0,
-                                  status == RULES_FILE_PARSED && m_loaded
-                                      ? "the file changed while it was read"
-                                      : UnreadableReason(status, path, doc)});
+        const bool parseError = inspection.status == RULES_FILE_NOT_PARSED;
+        m_findings.assign(1, Finding{SEVERITY_UNREADABLE, "unreadable",
+                                     parseError ? inspection.errorRow : 0,
+                                     parseError ? inspection.errorColumn : 0,
+                                     inspection.status == RULES_FILE_PARSED && m_loaded
+                                         ? "the file changed while it was read"
+                                         : UnreadableReason(inspection, path)});
     }
 }
 
@@ -419,4 +95,4 @@ int RulesReport::ExitStatus() const
     return status;
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

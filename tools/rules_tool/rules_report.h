@@ -8,39 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "matching/lookalike.h"
-#include "rules/rules.h"
+#include "rules.h"
+#include "rules_inspection.h"
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
-enum ListKind { LIST_ALLOW = 0, LIST_BLOCK = 1, LIST_SENSITIVE = 2 };
-constexpr std::size_t kListCount = 3;
-constexpr ListKind kListKinds[kListCount] = {LIST_ALLOW, LIST_BLOCK, LIST_SENSITIVE};
-
-const char* ListElementName(ListKind kind); // "WriteList", ...
-const char* ListRole(ListKind kind);        // "allow list", ...
 const RuleList& StoreList(const CRules& rules, ListKind kind);
-std::vector<std::string> EntriesOf(const RuleList& list);
-
-// The longest host the lookalike stage can see: the URL's first 1023 bytes
-// less the "//" before the host.
-constexpr std::size_t kLongestHost = kHostBufferSize - 3;
-
-enum Severity {
-    SEVERITY_WARNING = 0,   // read, but likely not what was meant
-    SEVERITY_LOST = 1,      // written in the file, but not read by the module
-    SEVERITY_UNREADABLE = 2 // the module cannot read the file at all
-};
-
-const char* SeverityName(Severity severity);
-
-struct Finding {
-    Severity severity = SEVERITY_WARNING;
-    std::string code; // a stable name for scripts, such as "key-case"
-    int line = 0;     // 1-based; 0 when the finding has no place
-    int column = 0;
-    std::string message;
-};
 
 class RulesReport {
   public:
@@ -71,6 +44,6 @@ class RulesReport {
     std::vector<Finding> m_findings;
 };
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_RULES_REPORT_H

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 namespace {
 
@@ -76,11 +76,6 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
         start = next;
     }
     return lines;
-}
-
-std::string Counted(std::size_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source)
@@ -160,4 +155,4 @@ std::string XmlAttributeValue(const std::string& bytes)
     return out;
 }
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool

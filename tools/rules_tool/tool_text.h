@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace pelorin_rules {
+namespace pelorin::rules_tool {
 
 // Exit statuses of every command.
 constexpr int kExitOk = 0;
@@ -43,9 +43,6 @@ std::string WhyUnreadable(const std::string& path);
 // (1-based) line of a NUL byte, which no entry or URL can hold.
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source);
 
-// "1 entry", "2 entries".
-std::string Counted(std::size_t count, const char* one, const char* many);
-
 // Every line of stream, as SplitLines makes them.
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source);
 
@@ -65,6 +62,6 @@ std::string JsonString(const std::string& bytes);
 // declaration.
 std::string XmlAttributeValue(const std::string& bytes);
 
-} // namespace pelorin_rules
+} // namespace pelorin::rules_tool
 
 #endif // PELORIN_TOOL_TEXT_H

@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#include "matching/lookalike.h"
-#include "matching/text.h"
-#include "matching/wildcard.h"
-#include "rules/byte_string.h"
-#include "rules/rules.h"
+#include "byte_string.h"
+#include "lookalike.h"
+#include "rules.h"
+#include "text.h"
+#include "wildcard.h"
 
-namespace pelorin_reference {
-
-static const char kHttpPrefix[] = "http://";
-static const std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
+namespace pelorin::reference {
 
 bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* info)
 {
@@ -31,13 +28,13 @@ bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* i
             continue;
         }
         int form = MATCH_AS_WRITTEN;
-        bool matched = ::WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
+        bool matched = WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
         if (!matched) {
             if (!entryCopy.Prepend(kHttpPrefix, kHttpPrefixLength)) {
                 continue;
             }
             form = MATCH_WITH_HTTP;
-            matched = ::WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
+            matched = WildcardMatch(urlCopy.CStr(), entryCopy.CStr()) != 0;
         }
         if (matched) {
             CopyMatchedRule(buffer, entryCopy.CStr(), entryCopy.Length());
@@ -112,4 +109,4 @@ int Classify(const RuleList& white, const RuleList& black, const RuleList& sensi
     return 1;
 }
 
-} // namespace pelorin_reference
+} // namespace pelorin::reference

@@ -44,6 +44,12 @@ std::string Repeat(const std::string& text, std::size_t times);
 // down.
 std::string NestedRules(std::size_t depth);
 
+// The entries of a list (a RuleList, say) as strings, in list order.
+template <typename List> std::vector<std::string> Entries(const List& list)
+{
+    return {list.begin(), list.end()};
+}
+
 // Every string over alphabet of up to most bytes, the empty one first: for
 // exhaustive checks over a tiny alphabet.
 std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most);

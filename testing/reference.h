@@ -6,10 +6,10 @@
 #ifndef PELORIN_REFERENCE_H
 #define PELORIN_REFERENCE_H
 
-#include "matching/match_info.h"
-#include "rules/rule_list.h"
+#include "match_info.h"
+#include "rule_list.h"
 
-namespace pelorin_reference {
+namespace pelorin::reference {
 
 // Walks list in order; each entry, made to end with "/", is tried against the
 // URL (likewise ended with "/") as written, then with "http://" in front. The
@@ -26,6 +26,6 @@ int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxD
 int Classify(const RuleList& white, const RuleList& black, const RuleList& sensitive,
              const char* url, int& verdict, char* buffer, MatchInfo* info = nullptr);
 
-} // namespace pelorin_reference
+} // namespace pelorin::reference
 
 #endif // PELORIN_REFERENCE_H

@@ -3,6 +3,8 @@
 #ifndef PELORIN_MODULE_LOADER_H
 #define PELORIN_MODULE_LOADER_H
 
+namespace pelorin {
+
 // The file name a module has on this system.
 extern const char* const kPlatformModuleFileName;
 
@@ -17,5 +19,7 @@ void PlatformUnloadModule(void* module);
 
 // The system's description of the last failure of the two calls above.
 const char* PlatformLoaderError();
+
+} // namespace pelorin
 
 #endif // PELORIN_MODULE_LOADER_H

@@ -1,9 +1,11 @@
-#include "rules_file.h"
+#include "internal/rules_document.h"
 
 #include <cstdio>
 
 #include "nesting.h"
-#include "platform/platform.h"
+#include "platform.h"
+
+namespace pelorin {
 
 namespace {
 
@@ -52,3 +54,27 @@ const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name)
     const TiXmlElement* root = doc.RootElement();
     return root != nullptr ? root->FirstChild(name) : nullptr;
 }
+
+int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)
+{
+    if (doc == nullptr || name == nullptr) {
+        return 0;
+    }
+    const TiXmlNode* listNode = FindListNode(*doc, name);
+    if (listNode == nullptr) {
+        return 0;
+    }
+    list.Clear();
+    for (const TiXmlElement* entry = listNode->FirstChildElement(); entry != nullptr;
+         entry = entry->NextSiblingElement()) {
+        const char* key = EntryKey(*entry);
+        if (key != nullptr && !list.Append(key)) {
+            // Memory short: a list cut short would silently drop rules, so the
+            // whole load fails instead.
+            return -1;
+        }
+    }
+    return 1;
+}
+
+} // namespace pelorin

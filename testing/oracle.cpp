@@ -24,16 +24,16 @@ bool Wildcard(const std::string& text, const std::string& pattern)
     std::vector<char> row(n + 1, 0);
     row[0] = 1;
     for (std::size_t j = 1; j <= n; ++j) {
-        row[j] = static_cast<char>(row[j - 1] && pattern[j - 1] == '*');
+        row[j] = static_cast<char>(row[j - 1] != 0 && pattern[j - 1] == '*');
     }
     for (char t : text) {
         std::vector<char> next(n + 1, 0);
         for (std::size_t j = 1; j <= n; ++j) {
             const char p = pattern[j - 1];
             if (p == '*') {
-                next[j] = static_cast<char>(next[j - 1] || row[j]);
+                next[j] = static_cast<char>(next[j - 1] != 0 || row[j] != 0);
             } else {
-                next[j] = static_cast<char>(row[j - 1] && (p == '?' || Upper(p) == Upper(t)));
+                next[j] = static_cast<char>(row[j - 1] != 0 && (p == '?' || Upper(p) == Upper(t)));
             }
         }
         row.swap(next);

@@ -1,0 +1,36 @@
+// The steps of reading a rules file with TinyXML that the rule store and the
+// inspection share, so that both see one file the same way. Private to the
+// rules layer: TinyXML is on no other layer's include path.
+#ifndef PELORIN_RULES_DOCUMENT_H
+#define PELORIN_RULES_DOCUMENT_H
+
+#include <tinyxml.h>
+
+#include "rule_list.h"
+#include "rules_file.h"
+
+namespace pelorin {
+
+// Parses the file at path into doc. May throw what TinyXML's allocations
+// throw; the rule store catches it.
+RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
+
+// The list node of name: the first child of the root, of any kind, whose
+// value is name, so a comment whose text is the name is found before a later
+// element of that name. Null when there is no root or no such child.
+const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name);
+
+// The entry that an element child of a list node gives: its "Key" value, or
+// null when it has none.
+inline const char* EntryKey(const TiXmlElement& element)
+{
+    return element.Attribute(kKeyAttribute);
+}
+
+// Fills list from the list node of name. 1 when that node was found, 0
+// otherwise (list untouched then), -1 when memory ran out while filling it.
+int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc);
+
+} // namespace pelorin
+
+#endif // PELORIN_RULES_DOCUMENT_H

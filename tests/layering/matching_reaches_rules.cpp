@@ -1,0 +1,2 @@
+// Must not compile: a lower layer that reaches up.
+#include "rules.h"
