@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "nested_xml.h"
 #include "rules.h"
 #include "text.h"
 
@@ -115,15 +116,8 @@ bool g_parsed = false;
 
 void* ParseNested(void*)
 {
-    std::string xml;
-    for (std::size_t i = 0; i < g_depth; ++i) {
-        xml += "<n>";
-    }
-    for (std::size_t i = 0; i < g_depth; ++i) {
-        xml += "</n>";
-    }
     TiXmlDocument doc;
-    doc.Parse(xml.c_str());
+    doc.Parse(pelorin_bench::NestedElements(g_depth).c_str());
     g_parsed = !doc.Error();
     return nullptr;
 }

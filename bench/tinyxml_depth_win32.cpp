@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "nested_xml.h"
+
 namespace {
 
 constexpr SIZE_T kHostStack = 1 << 20;
@@ -24,15 +26,8 @@ Outcome g_outcome = kOverflowed;
 
 DWORD WINAPI ParseNested(LPVOID /*unused*/)
 {
-    std::string xml;
-    for (std::size_t i = 0; i < g_depth; ++i) {
-        xml += "<n>";
-    }
-    for (std::size_t i = 0; i < g_depth; ++i) {
-        xml += "</n>";
-    }
     TiXmlDocument doc;
-    doc.Parse(xml.c_str());
+    doc.Parse(pelorin_bench::NestedElements(g_depth).c_str());
     g_outcome = doc.Error() ? kRefused : kParsed;
     return 0;
 }
