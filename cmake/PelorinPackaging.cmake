@@ -1,33 +1,43 @@
 # Installation layout, the CMake package for hosts, and the release archives.
+# The directories come from PelorinInstallDirs.
 include(CMakePackageConfigHelpers)
 
 if(WIN32)
-    set(PELORIN_MODULE_DESTINATION bin)
-    set(CPACK_GENERATOR ZIP)
+    set(PELORIN_ARCHIVE_GENERATOR ZIP)
 else()
-    set(PELORIN_MODULE_DESTINATION lib)
-    set(CPACK_GENERATOR TGZ)
+    set(PELORIN_ARCHIVE_GENERATOR TGZ)
 endif()
-set(PELORIN_MODULE_FILE_NAME "PelorinLib${CMAKE_SHARED_MODULE_SUFFIX}")
+set(CPACK_GENERATOR ${PELORIN_ARCHIVE_GENERATOR})
+set(PELORIN_MODULE_FILE "${PELORIN_INSTALL_MODULEDIR}/PelorinLib${CMAKE_SHARED_MODULE_SUFFIX}")
+set(PELORIN_RULES_FILE "${PELORIN_INSTALL_MODULEDIR}/PelorinLib.DAT")
 
-install(FILES include/PelorinLib.h DESTINATION include)
-install(TARGETS PelorinLib LIBRARY DESTINATION ${PELORIN_MODULE_DESTINATION}
-                           RUNTIME DESTINATION ${PELORIN_MODULE_DESTINATION})
-install(FILES examples/PelorinLib.DAT examples/urls.txt README.md CHANGELOG.md
-        DESTINATION share/pelorin)
+install(FILES include/PelorinLib.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+# The module with a copy of the sample rules file beside it, where it reads
+# them: the package answers as soon as it is unpacked.
+install(TARGETS PelorinLib LIBRARY DESTINATION "${PELORIN_INSTALL_MODULEDIR}"
+                           RUNTIME DESTINATION "${PELORIN_INSTALL_MODULEDIR}")
+install(FILES examples/PelorinLib.DAT DESTINATION "${PELORIN_INSTALL_MODULEDIR}")
+install(FILES README.md CHANGELOG.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# The sample rules file and lists a maintainer starts from, and the hosts.
+install(DIRECTORY examples/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 
-set(config_dir lib/cmake/Pelorin)
-configure_file(cmake/PelorinConfig.cmake.in "${PROJECT_BINARY_DIR}/PelorinConfig.cmake" @ONLY)
+configure_package_config_file(cmake/PelorinConfig.cmake.in
+    "${PROJECT_BINARY_DIR}/PelorinConfig.cmake"
+    INSTALL_DESTINATION "${PELORIN_INSTALL_CMAKEDIR}"
+    PATH_VARS CMAKE_INSTALL_INCLUDEDIR PELORIN_MODULE_FILE PELORIN_RULES_FILE)
+# Not ARCH_INDEPENDENT: a host of another pointer size cannot load the module,
+# so its configure step refuses the package.
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/PelorinConfigVersion.cmake"
-    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+    COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/PelorinConfig.cmake"
               "${PROJECT_BINARY_DIR}/PelorinConfigVersion.cmake"
-        DESTINATION ${config_dir})
+        DESTINATION "${PELORIN_INSTALL_CMAKEDIR}")
 
 set(CPACK_PACKAGE_NAME Pelorin)
 set(CPACK_PACKAGE_VENDOR "${PELORIN_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 if(WIN32)
     set(CPACK_SYSTEM_NAME win${PELORIN_WINDOWS_BITS})
 else()

@@ -26,9 +26,11 @@ function(pelorin_windows_binary target description)
     if(type STREQUAL "EXECUTABLE")
         set(rc_file_type VFT_APP)
         set(rc_file_name "${rc_name}${CMAKE_EXECUTABLE_SUFFIX}")
+        set(destination "${CMAKE_INSTALL_BINDIR}")
     else()
         set(rc_file_type VFT_DLL)
         set(rc_file_name "${rc_name}${CMAKE_SHARED_MODULE_SUFFIX}")
+        set(destination "${PELORIN_INSTALL_MODULEDIR}")
     endif()
     set(rc_description "${description} (${PELORIN_WINDOWS_BITS}-bit)")
     configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in"
@@ -41,5 +43,5 @@ function(pelorin_windows_binary target description)
         COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "${binary}" "${binary}.debug"
         COMMAND "${CMAKE_OBJCOPY}" --strip-debug "--add-gnu-debuglink=${binary}.debug" "${binary}"
         VERBATIM)
-    install(FILES "${binary}.debug" DESTINATION bin COMPONENT debug)
+    install(FILES "${binary}.debug" DESTINATION "${destination}" COMPONENT debug)
 endfunction()

@@ -9,7 +9,8 @@
  *      0 Scan(url)         -> int, one of the PELORIN scan result codes
  *      1 GetMatchedRule()  -> const char*, the matched-rule buffer
  *      2 LoadRules()       -> bool (one byte), false only when this call tried
- *                             to read the rules file and failed
+ *                             to read the rules file and failed, or could not
+ *                             build its path
  *      3 Release()         -> destroys the object; nothing may follow
  *      4 the destructor    -> reserved; never called by a host (one slot
  *                             under Microsoft's compiler, two under GCC's
@@ -27,7 +28,10 @@
  *    it with zeros, then leaves in it the rule entry that decided (at most
  *    4095 bytes), or nothing. It is always NUL-terminated.
  *  - The rules file "PelorinLib.DAT" is read from the module's own directory
- *    at the object's first Scan or LoadRules, once per object.
+ *    (of the name it was loaded by, symlinks kept; on Linux made absolute
+ *    when it was loaded) at the object's first Scan or LoadRules, once per
+ *    object. When its path cannot be built, nothing is read and every
+ *    attempt answers as a failed read.
  *  - Objects are freed only through Release, before the module is unloaded.
  *    Nothing is logged, shown or thrown across this interface.
  *

@@ -37,9 +37,10 @@ bool PELORIN_METHOD PelorinImpl::LoadRules()
     }
     try {
         char path[kPlatformMaxPath] = {};
-        // No usable path: nothing to load, and the next call tries again.
+        // No usable path: the host hears that no rules were read, and the
+        // store stays unloaded so that the next call tries again.
         if (!BuildRulesPath(path, sizeof(path))) {
-            return true;
+            return false;
         }
         return m_rules.Load(path) != 0;
     } catch (...) {

@@ -11,9 +11,11 @@
 namespace pelorin {
 
 // Writes the full path of the file this module was loaded from into buffer,
-// NUL-terminated, and returns its length. Returns 0 when the name cannot be
-// had or would not fit whole in size bytes: a cut name names another file,
-// so callers must never see one. Callers pass size >= 1.
+// NUL-terminated, and returns its length: the name it was loaded by, made
+// absolute as of the moment it was loaded, symlinks not resolved (the name
+// Windows gives). Returns 0 when the name cannot be had or would not fit
+// whole in size bytes: a cut name names another file, so callers must never
+// see one. Callers pass size >= 1.
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size);
 
 // The last directory separator of path, read character by character in the

@@ -1,5 +1,6 @@
 // A module so deep that its rules file's path would not fit the system's
-// path limit: nothing is read, from there or from anywhere else.
+// path limit: nothing is read, from there or from anywhere else, and every
+// attempt says so.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -61,10 +61,12 @@ void ExpectNoRulesRead(const std::string& directory, const std::string& fileName
     ModuleHost host(directory, fileName);
     IPelorin* scanner = host.Create();
     ASSERT_NE(scanner, nullptr);
-    EXPECT_TRUE(scanner->LoadRules());
-    EXPECT_TRUE(scanner->LoadRules());
-    EXPECT_EQ(scanner->Scan("http://anything.test/"), SCAN_SAFE);
-    EXPECT_STREQ(scanner->GetMatchedRule(), "");
+    EXPECT_FALSE(scanner->LoadRules());
+    EXPECT_FALSE(scanner->LoadRules());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(scanner->Scan("http://anything.test/"), SCAN_NO_RULES);
+        EXPECT_STREQ(scanner->GetMatchedRule(), "");
+    }
     scanner->Release();
 }
 

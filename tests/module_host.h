@@ -40,8 +40,9 @@ class ModuleHost {
 const char* BuiltModulePath();
 
 // Loads the module from directory (as fileName) and expects it to read no
-// rules file, as when its rules file's path cannot be built: LoadRules answers
-// true every time, and a URL is safe with an empty buffer.
+// rules file and say so at every attempt, as when its rules file's path
+// cannot be built: LoadRules answers false and every scan SCAN_NO_RULES with
+// an empty buffer.
 void ExpectNoRulesRead(const std::string& directory, const std::string& fileName = "");
 
 } // namespace pelorin_test

@@ -3,7 +3,6 @@
 // whose status cannot be had is not a plain file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,16 +19,18 @@ int FailingDladdr(const void* /*address*/, Dl_info* /*info*/)
     return 0;
 }
 
-char* FailingRealpath(const char* /*path*/, char* /*resolved*/)
+// The name a host passed to dlopen, as dladdr gives it.
+const char* g_fakeName = "";
+
+int FakeDladdr(const void* /*address*/, Dl_info* info)
 {
-    return nullptr;
+    info->dli_fname = g_fakeName;
+    return 1;
 }
 
-// A resolved name of 300 bytes, as realpath allocates it.
-char* LongRealpath(const char* /*path*/, char* /*resolved*/)
+char* FailingGetcwd(char* /*buffer*/, std::size_t /*size*/)
 {
-    const std::string name = "/" + std::string(299, 'd');
-    return strdup(name.c_str());
+    return nullptr;
 }
 
 int FailingStat(const char* /*path*/, struct stat* /*status*/)
@@ -39,7 +40,19 @@ int FailingStat(const char* /*path*/, struct stat* /*status*/)
 
 class PosixFaults : public testing::Test {
   protected:
-    void TearDown() override { g_posixCalls = m_saved; }
+    // The name is taken once, when the module is loaded: each fault is put in
+    // place and the name taken again; the real one is taken back at the end.
+    void TearDown() override
+    {
+        g_posixCalls = m_saved;
+        PosixRecordModuleFileName();
+    }
+
+    static std::size_t NameAfterLoad(char* buffer, std::size_t size)
+    {
+        PosixRecordModuleFileName();
+        return PlatformModuleFileName(buffer, size);
+    }
 
   private:
     PosixCalls m_saved = g_posixCalls;
@@ -48,18 +61,30 @@ class PosixFaults : public testing::Test {
 TEST_F(PosixFaults, AModuleNameThatCannotBeHadOrDoesNotFitIsNeverGiven)
 {
     char buffer[kPlatformMaxPath] = {};
-    ASSERT_NE(PlatformModuleFileName(buffer, sizeof(buffer)), 0U);
+    ASSERT_NE(NameAfterLoad(buffer, sizeof(buffer)), 0U);
 
     g_posixCalls.dladdr = FailingDladdr;
-    EXPECT_EQ(PlatformModuleFileName(buffer, sizeof(buffer)), 0U);
-    TearDown();
+    EXPECT_EQ(NameAfterLoad(buffer, sizeof(buffer)), 0U);
 
-    g_posixCalls.realpath = FailingRealpath;
-    EXPECT_EQ(PlatformModuleFileName(buffer, sizeof(buffer)), 0U);
+    g_posixCalls.dladdr = FakeDladdr;
+    g_fakeName = "";
+    EXPECT_EQ(NameAfterLoad(buffer, sizeof(buffer)), 0U) << "an empty name";
 
-    g_posixCalls.realpath = LongRealpath;
-    EXPECT_EQ(PlatformModuleFileName(buffer, 300), 0U) << "no room for the NUL";
-    EXPECT_EQ(PlatformModuleFileName(buffer, 301), 300U);
+    // A relative name needs the working directory.
+    g_fakeName = "lib/PelorinLib.so";
+    g_posixCalls.getcwd = FailingGetcwd;
+    EXPECT_EQ(NameAfterLoad(buffer, sizeof(buffer)), 0U);
+
+    const std::string longName = "/" + std::string(299, 'd');
+    g_fakeName = longName.c_str();
+    EXPECT_EQ(NameAfterLoad(buffer, 300), 0U) << "no room for the NUL";
+    EXPECT_EQ(NameAfterLoad(buffer, 301), 300U);
+    EXPECT_EQ(std::string(buffer), longName);
+
+    // A name that would not fit the platform's own limit is not kept at all.
+    const std::string tooLong = "/" + std::string(kPlatformMaxPath - 1, 'd');
+    g_fakeName = tooLong.c_str();
+    EXPECT_EQ(NameAfterLoad(buffer, sizeof(buffer)), 0U);
 }
 
 TEST_F(PosixFaults, AFileWhoseStatusCannotBeHadIsNotPlain)

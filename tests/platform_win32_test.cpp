@@ -75,9 +75,10 @@ TEST_F(FakeModuleName, OnlyANameThatFitsWithItsNulIsGiven)
     }
 }
 
-// A name that cannot be used loads nothing, from anywhere, and leaves the
-// object unloaded: once the name is whole, the next call reads the file.
-TEST_F(FakeModuleName, AnUnusableNameLoadsNothingAndTheNextCallTriesAgain)
+// A name that cannot be used loads nothing, from anywhere, says so, and
+// leaves the object unloaded: once the name is whole, the next call reads
+// the file.
+TEST_F(FakeModuleName, AnUnusableNameLoadsNothingSaysSoAndTheNextCallTriesAgain)
 {
     const std::string directory = m_dir.Path().string();
     // Where each unusable name would lead if it were taken as it comes.
@@ -95,8 +96,8 @@ TEST_F(FakeModuleName, AnUnusableNameLoadsNothingAndTheNextCallTriesAgain)
         g_fakeName = c.name;
         IPelorin* scanner = CreatePelorin();
         ASSERT_NE(scanner, nullptr);
-        EXPECT_TRUE(scanner->LoadRules()) << c.what;
-        EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_SAFE) << c.what;
+        EXPECT_FALSE(scanner->LoadRules()) << c.what;
+        EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_NO_RULES) << c.what;
         EXPECT_STREQ(scanner->GetMatchedRule(), "") << c.what;
 
         g_fakeName = directory + "\\PelorinLib.dll";
@@ -133,7 +134,8 @@ TEST(Win32Platform, LastBackslashIsFoundInTheAnsiCodePage)
 }
 
 // The module's own name fits the 260-byte buffer, but the rules file's path,
-// 260 characters, does not: nothing is read, there or anywhere else.
+// 260 characters, does not: nothing is read, there or anywhere else, and
+// every attempt says so.
 TEST(Win32Platform, ARulesPathPastTheLimitLoadsNothing)
 {
     TempDir root;

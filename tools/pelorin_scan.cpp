@@ -8,6 +8,7 @@
 
 #include "PelorinLib.h"
 #include "module_loader.h"
+#include "packaged_module.h"
 #include "pelorin_version.h"
 
 using namespace pelorin;
@@ -38,12 +39,12 @@ void PrintUsage(std::FILE* out)
                  "separated by tabs. The module reads PelorinLib.DAT from its own\n"
                  "directory.\n"
                  "\n"
-                 "  --module PATH  the module file to load (default: %s in the\n"
-                 "                 current directory)\n"
+                 "  --module PATH  the module file to load (default: the package's,\n"
+                 "                 %s%s from this program's directory)\n"
                  "  --load         call LoadRules first and report its answer\n"
                  "  --version      print the version and exit\n"
                  "  --help         print this help and exit\n",
-                 kPlatformModuleFileName);
+                 kModuleFromProgramDirectory, kPlatformModuleFileName);
 }
 
 void ScanOne(IPelorin* scanner, const char* url)
@@ -56,7 +57,7 @@ void ScanOne(IPelorin* scanner, const char* url)
 
 int main(int argc, char** argv)
 {
-    std::string modulePath = std::string("./") + kPlatformModuleFileName;
+    std::string modulePath = PackagedModulePath();
     bool loadFirst = false;
     std::vector<const char*> urls;
     bool optionsDone = false;

@@ -1,5 +1,10 @@
-// POSIX side of the module loader: dlopen and dlsym.
+// POSIX side of the module loader: dlopen and dlsym, and /proc/self/exe for
+// the program's own file.
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
 
 #include "module_loader.h"
 
@@ -17,7 +22,10 @@ static void RecordLoaderError()
 
 void* PlatformLoadModule(const char* path)
 {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    // dlopen takes a name without a slash from the library search path; a
+    // path names a file, so such a name is one in the current directory.
+    const std::string file = std::strchr(path, '/') != nullptr ? path : std::string("./") + path;
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         RecordLoaderError();
     }
@@ -36,6 +44,23 @@ void* PlatformFindExport(void* module, const char* name)
 void PlatformUnloadModule(void* module)
 {
     dlclose(module);
+}
+
+std::size_t PlatformProgramDirectory(char* buffer, std::size_t size)
+{
+    // The file itself, symlinks resolved: a program linked into another
+    // directory still finds the package it belongs to.
+    const ssize_t length = readlink("/proc/self/exe", buffer, size);
+    if (length <= 0 || static_cast<std::size_t>(length) >= size) {
+        return 0;
+    }
+    buffer[length] = '\0';
+    char* separator = std::strrchr(buffer, '/');
+    if (separator == nullptr) {
+        return 0;
+    }
+    separator[1] = '\0';
+    return static_cast<std::size_t>(separator + 1 - buffer);
 }
 
 const char* PlatformLoaderError()

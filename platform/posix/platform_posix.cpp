@@ -1,12 +1,12 @@
-// POSIX side of the platform layer: dladdr for the module's own file, '/' as
-// the only separator, stat for plain files, and a recursive pthread mutex as
-// the lock.
+// POSIX side of the platform layer: dladdr and getcwd for the module's own
+// file, taken when it is loaded, '/' as the only separator, stat for plain
+// files, and a recursive pthread mutex as the lock.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,30 +18,57 @@ namespace pelorin {
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
-PosixCalls g_posixCalls = {dladdr, realpath, stat};
+PosixCalls g_posixCalls = {dladdr, getcwd, stat};
+
+// The name this module was loaded by, made absolute against the working
+// directory of that moment; empty when it could not be had whole.
+static char g_posixModuleFileName[kPlatformMaxPath];
+
+void PosixRecordModuleFileName()
+{
+    char* name = g_posixModuleFileName;
+    name[0] = '\0';
+    Dl_info info{};
+    // Any address inside this module names this module, not the host program.
+    if (g_posixCalls.dladdr(reinterpret_cast<void*>(&PosixRecordModuleFileName), &info) == 0 ||
+        info.dli_fname == nullptr || info.dli_fname[0] == '\0') {
+        return;
+    }
+    // dli_fname is the name the host passed to dlopen, possibly relative.
+    std::size_t used = 0;
+    if (info.dli_fname[0] != '/') {
+        if (g_posixCalls.getcwd(name, sizeof(g_posixModuleFileName)) == nullptr) {
+            name[0] = '\0';
+            return;
+        }
+        used = std::strlen(name);
+        if (used == 0 || name[used - 1] != '/') {
+            name[used++] = '/';
+        }
+    }
+    const std::size_t length = std::strlen(info.dli_fname);
+    if (used + length + 1 > sizeof(g_posixModuleFileName)) {
+        name[0] = '\0';
+        return;
+    }
+    std::memcpy(name + used, info.dli_fname, length + 1);
+}
+
+// Runs when the module is loaded, before the host can change directory.
+__attribute__((constructor)) static void PosixRecordModuleFileNameAtLoad()
+{
+    PosixRecordModuleFileName();
+}
 
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
     assert(buffer != nullptr && size >= 1);
-    Dl_info info{};
-    // Any address inside this module names this module, not the host program.
-    if (g_posixCalls.dladdr(reinterpret_cast<void*>(&PlatformModuleFileName), &info) == 0 ||
-        info.dli_fname == nullptr) {
+    const std::size_t length = std::strlen(g_posixModuleFileName);
+    if (length == 0 || length + 1 > size) {
         return 0;
     }
-    // dli_fname is the name the host passed to dlopen, possibly relative.
-    char* absolute = g_posixCalls.realpath(info.dli_fname, nullptr);
-    if (absolute == nullptr) {
-        return 0;
-    }
-    const std::size_t length = std::strlen(absolute);
-    std::size_t result = 0;
-    if (length + 1 <= size) {
-        std::memcpy(buffer, absolute, length + 1);
-        result = length;
-    }
-    std::free(absolute);
-    return result;
+    std::memcpy(buffer, g_posixModuleFileName, length + 1);
+    return length;
 }
 
 char* PlatformLastSeparator(char* path)

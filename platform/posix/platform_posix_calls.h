@@ -7,17 +7,27 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstddef>
+
 namespace pelorin {
 
 struct PosixCalls {
     int (*dladdr)(const void* address, Dl_info* info);
-    char* (*realpath)(const char* path, char* resolved);
+    char* (*getcwd)(char* buffer, std::size_t size);
     int (*stat)(const char* path, struct stat* status);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put
 // the original back before they end.
 extern PosixCalls g_posixCalls;
+
+// Records the name this module was loaded by, made absolute against the
+// working directory, for PlatformModuleFileName. It runs when the module is
+// loaded, before the host can change directory: a relative name means the
+// directory of that moment. Symlinks stay as they are, so that the rules file
+// is read beside the name the module was loaded by, as GetModuleFileNameA
+// gives it on Windows. Tests call it again after swapping a call.
+void PosixRecordModuleFileName();
 
 } // namespace pelorin
 

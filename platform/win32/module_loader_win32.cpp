@@ -1,4 +1,6 @@
-// Win32 side of the module loader: LoadLibraryA and GetProcAddress.
+// Win32 side of the module loader: LoadLibraryA and GetProcAddress, and
+// GetModuleFileNameA for the program's own file.
+#include <mbstring.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -56,6 +58,23 @@ void* PlatformFindExport(void* module, const char* name)
 void PlatformUnloadModule(void* module)
 {
     FreeLibrary(static_cast<HMODULE>(module));
+}
+
+std::size_t PlatformProgramDirectory(char* buffer, std::size_t size)
+{
+    const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    // Null names the program; a name that does not fit comes back cut.
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, capacity);
+    if (length == 0 || length >= capacity) {
+        return 0;
+    }
+    // In the ANSI code page, where a trail byte may be 0x5C.
+    unsigned char* separator = _mbsrchr(reinterpret_cast<unsigned char*>(buffer), '\\');
+    if (separator == nullptr) {
+        return 0;
+    }
+    separator[1] = '\0';
+    return static_cast<std::size_t>(reinterpret_cast<char*>(separator) + 1 - buffer);
 }
 
 const char* PlatformLoaderError()
