@@ -111,6 +111,41 @@ LoadFigures MeasureLoad(const std::string& path)
 
 std::vector<std::unique_ptr<ListSetup>> g_setups;
 
+// The same rules and workload, the sensitive-site list choosing each
+// lookalike test: what the extended test costs a scan.
+struct ModeSetup {
+    const char* name;
+    std::unique_ptr<CRules> rules;
+    long long scanHeapPeak = 0;
+};
+ModeSetup g_modes[] = {{"default", nullptr}, {"extended", nullptr}};
+const pelorin_bench::Workload* g_modeWorkload = nullptr;
+
+void SetupModes(const pelorin_test::TempDir& dir, const ListSetup& base)
+{
+    g_modeWorkload = &base.workload;
+    const pelorin_bench::GeneratedRules rules =
+        pelorin_bench::GenerateRules(base.blockCount, 1000 + base.blockCount);
+    std::string xml = pelorin_test::RulesXml(rules.allow, rules.block, rules.sensitive);
+    const std::string list = "<SensitivityList>";
+    for (ModeSetup& mode : g_modes) {
+        const std::string path = dir.File(std::string("rules-") + mode.name + ".DAT");
+        std::string chosen = xml;
+        chosen.replace(chosen.find(list), list.size(),
+                       "<SensitivityList Lookalike=\"" + std::string(mode.name) + "\">");
+        pelorin_test::WriteFile(path, chosen);
+        mode.rules = std::make_unique<CRules>();
+        mode.rules->Load(path.c_str());
+        char buffer[kMatchedRuleSize];
+        HeapCountStart();
+        for (const std::string& url : base.workload.urls) {
+            int verdict = VERDICT_NONE;
+            mode.rules->Classify(url.c_str(), verdict, buffer);
+        }
+        mode.scanHeapPeak = HeapCountStop().peak;
+    }
+}
+
 void Setup(const pelorin_test::TempDir& dir)
 {
     for (std::size_t blockCount : {1000u, 10000u, 100000u}) {
@@ -136,6 +171,7 @@ void Setup(const pelorin_test::TempDir& dir)
         setup->load.scanHeapPeak = HeapCountStop().peak;
         g_setups.push_back(std::move(setup));
     }
+    SetupModes(dir, *g_setups.front());
 }
 
 int ClassifyWith(bool reference, CRules& rules, const char* url, char* buffer)
@@ -148,12 +184,12 @@ int ClassifyWith(bool reference, CRules& rules, const char* url, char* buffer)
     return rules.Classify(url, verdict, buffer);
 }
 
-void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared)
+// Times classify on each URL in turn from first, one per iteration.
+template <typename Classify>
+ScanFigures TimeScans(benchmark::State& state, const std::vector<std::string>& urls,
+                      std::size_t first, Classify classify)
 {
-    const int thread = state.thread_index();
-    CRules& rules = *setup->objects[shared ? 0 : thread];
-    const std::vector<std::string>& urls = setup->workload.urls;
-    std::size_t next = static_cast<std::size_t>(thread) * (urls.size() / kMostThreads);
+    std::size_t next = first;
     ScanFigures figures;
     figures.latencies.reserve(static_cast<std::size_t>(state.max_iterations));
     char buffer[kMatchedRuleSize];
@@ -162,11 +198,22 @@ void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared
         const char* url = urls[next].c_str();
         next = next + 1 == urls.size() ? 0 : next + 1;
         const Clock::time_point before = Clock::now();
-        benchmark::DoNotOptimize(ClassifyWith(reference, rules, url, buffer));
+        benchmark::DoNotOptimize(classify(url, buffer));
         figures.latencies.push_back((Clock::now() - before).count());
     }
     figures.end = Clock::now();
     state.SetItemsProcessed(state.iterations());
+    return figures;
+}
+
+void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared)
+{
+    const int thread = state.thread_index();
+    CRules& rules = *setup->objects[shared ? 0 : thread];
+    const std::vector<std::string>& urls = setup->workload.urls;
+    const ScanFigures figures = TimeScans(
+        state, urls, static_cast<std::size_t>(thread) * (urls.size() / kMostThreads),
+        [&](const char* url, char* buffer) { return ClassifyWith(reference, rules, url, buffer); });
     const std::string key =
         RowKey(setup->blockCount, reference ? "straight" : "prepared", state.threads(), shared);
     std::lock_guard<std::mutex> hold(g_figuresLock);
@@ -176,8 +223,25 @@ void Scan(benchmark::State& state, ListSetup* setup, bool reference, bool shared
     row.end = std::max(row.end, figures.end);
 }
 
+void ScanMode(benchmark::State& state, ModeSetup* mode)
+{
+    ScanFigures figures =
+        TimeScans(state, g_modeWorkload->urls, 0, [&](const char* url, char* buffer) {
+            int verdict = VERDICT_NONE;
+            return mode->rules->Classify(url, verdict, buffer);
+        });
+    std::lock_guard<std::mutex> hold(g_figuresLock);
+    g_figures[std::string("lookalike|") + mode->name] = std::move(figures);
+}
+
 void Register()
 {
+    for (ModeSetup& mode : g_modes) {
+        benchmark::RegisterBenchmark((std::string("lookalike/") + mode.name).c_str(), ScanMode,
+                                     &mode)
+            ->Iterations(1000000)
+            ->UseRealTime();
+    }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (const auto& setup : g_setups) {
         ListSetup* s = setup.get();
@@ -252,6 +316,40 @@ void WritePlotData(std::map<std::string, Row>& rows, const std::string& path)
     std::fclose(out);
 }
 
+double Mean(const ScanFigures& figures)
+{
+    long long sum = 0;
+    for (long long latency : figures.latencies) {
+        sum += latency;
+    }
+    return figures.latencies.empty() ? 0
+                                     : Micro(sum) / static_cast<double>(figures.latencies.size());
+}
+
+void PrintModes(std::map<std::string, Row>& rows)
+{
+    const Row& exact = rows["lookalike|default"];
+    const Row& extended = rows["lookalike|extended"];
+    if (exact.median == 0 || extended.median == 0) {
+        return; // a filter left them out
+    }
+    std::printf("\nLookalike tests (the rules of the 1,000-entry block list, 2,000 sensitive "
+                "entries, the same workload, one thread)\n\n");
+    std::printf(
+        "| Lookalike | median us | mean us | p99 us | scans/s | heap bytes while scanning |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    for (const ModeSetup& mode : g_modes) {
+        const std::string key = std::string("lookalike|") + mode.name;
+        const Row& row = rows[key];
+        std::printf("| %s | %.2f | %.2f | %.2f | %.0f | %lld |\n", mode.name, row.median,
+                    Mean(g_figures[key]), row.p99, row.perSecond, mode.scanHeapPeak);
+    }
+    std::printf("\nThe extended test's scan costs %.2fx the default's at the median, %.2fx on "
+                "average.\n",
+                extended.median / exact.median,
+                Mean(g_figures["lookalike|extended"]) / Mean(g_figures["lookalike|default"]));
+}
+
 void PrintTables(const std::string& plotData)
 {
     std::printf("\nScans (workload of %zu URLs: ", kWorkloadSize);
@@ -299,6 +397,7 @@ void PrintTables(const std::string& plotData)
                     Mb(static_cast<double>(f.listBytes)), Mb(static_cast<double>(f.preparedBytes)),
                     Mb(static_cast<double>(f.documentBytes)), f.scanHeapPeak);
     }
+    PrintModes(rows);
     const auto find = [&](std::size_t count, const char* engine, int threads, bool shared) {
         return rows[RowKey(count, engine, threads, shared)];
     };

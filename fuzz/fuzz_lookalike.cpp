@@ -11,28 +11,12 @@
 
 using namespace pelorin;
 
-static std::vector<std::string> Lines(const std::string& input)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= input.size()) {
-        std::size_t end = input.find('\n', start);
-        if (end == std::string::npos) {
-            end = input.size();
-        }
-        lines.push_back(input.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    if (input.find('\0') != std::string::npos) {
+    std::vector<std::string> lines;
+    if (!fuzz::InputLines(data, size, lines)) {
         return 0;
     }
-    const std::vector<std::string> lines = Lines(input);
     std::string xml = "<R><SensitivityList>";
     for (std::size_t i = 1; i < lines.size() && i <= 16; ++i) {
         xml += "<E Key=\"" + pelorin_test::XmlEscape(lines[i]) + "\"/>";

@@ -78,4 +78,22 @@ void CheckClassify(CRules& rules, const char* url)
     }
 }
 
+bool InputLines(const std::uint8_t* data, std::size_t size, std::vector<std::string>& lines)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (input.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= input.size()) {
+        std::size_t end = input.find('\n', start);
+        if (end == std::string::npos) {
+            end = input.size();
+        }
+        lines.push_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace fuzz

@@ -4,7 +4,9 @@
 #define PELORIN_FUZZ_SUPPORT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "oracle.h"
 #include "rules.h"
@@ -25,6 +27,10 @@ oracle::Lists ListsOf(const pelorin::CRules& rules);
 // any difference in the answer, the verdict, the buffer or the match
 // information aborts with a description.
 void CheckClassify(pelorin::CRules& rules, const char* url);
+
+// The lines of a fuzz input, split at each "\n" (at least one); false, and
+// lines untouched, when the input holds a NUL, which no C string can carry.
+bool InputLines(const std::uint8_t* data, std::size_t size, std::vector<std::string>& lines);
 
 // Aborts with what when ok is false: the fuzzer's and the replay's failure.
 void Expect(bool ok, const char* what);

@@ -6,16 +6,22 @@
 
 namespace pelorin {
 
+const char* HostStart(const char* url, char* window)
+{
+    std::memset(window, 0, kHostBufferSize);
+    std::strncpy(window, url, kUrlHostWindow);
+    const char* slashes = std::strstr(window, "//");
+    return slashes != nullptr ? slashes + 2 : nullptr;
+}
+
 int ExtractHost(const char* url, char* host)
 {
     assert(url != nullptr && host != nullptr);
-    char urlCopy[kHostBufferSize] = {};
-    std::strncpy(urlCopy, url, kHostBufferSize - 1);
-    const char* start = std::strstr(urlCopy, "//");
+    char urlCopy[kHostBufferSize];
+    const char* start = HostStart(url, urlCopy);
     if (start == nullptr) {
         return kNoHost;
     }
-    start += 2;
     // A backslash ends the host only when no "/" follows at all.
     const char* end = std::strchr(start, '/');
     if (end == nullptr) {

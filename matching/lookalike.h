@@ -15,6 +15,11 @@ constexpr std::size_t kUrlHostWindow = kHostBufferSize - 1;
 constexpr std::size_t kMaxHostLength = kUrlHostWindow - 2;
 constexpr int kNoHost = -1;
 
+// Copies the URL's first kUrlHostWindow bytes into window (kHostBufferSize
+// bytes, NUL-terminated) and returns where a host begins in it: after the
+// first "//"; null when there is none. url is not null.
+const char* HostStart(const char* url, char* window);
+
 // Copies into host (kHostBufferSize bytes) the text between the first "//"
 // of the URL's first kUrlHostWindow bytes and the next "/" (or, when no "/" follows,
 // the next backslash), in the URL's letter case, and returns its length.

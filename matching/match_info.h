@@ -12,11 +12,22 @@ enum MatchForm {
     MATCH_WITH_HTTP = 1   // the same with "http://" in front
 };
 
+// What made a host a lookalike of an entry, in the extended test.
+struct LookalikeEvidence {
+    int kind = 0;              // a LookalikeKind; 0 in the default test
+    std::size_t nameStart = 0; // where the tested name begins in the host form
+    int distance = 0;          // edit distance of name and entry; over kMaxEditCutoff: that + 1
+    int score = 0;             // the same-length kind's confusable score
+    std::size_t position = 0;  // where in the name the two first differ
+    char pair[8] = {};         // confusable kind: the two spellings, as "RN/M"
+};
+
 struct MatchInfo {
     std::size_t index = 0;       // the deciding entry's position in its list, from 0
     int form = MATCH_AS_WRITTEN; // allow and block lists
     int distance = 0;            // lookalike: edit distance of host and entry
     int score = 0;               // lookalike: confusable score
+    LookalikeEvidence lookalike; // extended lookalike test only
 };
 
 } // namespace pelorin

@@ -24,12 +24,14 @@ ByteCounts CountBytes(const char* text, std::size_t length)
 // at most one per edit on the way to b; capping the counts only lowers it.
 bool CountsWithin(const ByteCounts& a, const ByteCounts& b, int cutoff)
 {
-    int surplus = 0;
+    // Byte-wide saturating differences, which compilers turn into vector code.
+    unsigned surplus = 0;
     for (std::size_t c = 0; c < 32; ++c) {
-        const int difference = a.count[c] - b.count[c];
-        surplus += difference > 0 ? difference : 0;
+        const unsigned char x = a.count[c];
+        const unsigned char y = b.count[c];
+        surplus += static_cast<unsigned char>(x > y ? x - y : 0);
     }
-    return surplus <= cutoff;
+    return surplus <= static_cast<unsigned>(cutoff);
 }
 
 } // namespace
@@ -94,6 +96,30 @@ bool SensitiveIndex::Build(const RuleList& list)
     return true;
 }
 
+std::uint32_t SensitiveIndex::FirstOfLength(const char* upperHost, std::size_t length,
+                                            int maxDistance, EntryFilter accept,
+                                            const void* context, MatchInfo* info) const
+{
+    const ByteCounts hostCounts = CountBytes(upperHost, length);
+    for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
+        if (!CountsWithin(hostCounts, m_counts[k], maxDistance) ||
+            (accept != nullptr && !accept(m_entry[k], context))) {
+            continue;
+        }
+        const LookalikeOutcome outcome =
+            TestLookalike(upperHost, length, m_upper.Data() + m_offset[k], length, maxDistance);
+        if (outcome.failed != LOOKALIKE_PASSES) {
+            continue;
+        }
+        if (info != nullptr) {
+            info->distance = outcome.distance;
+            info->score = outcome.score;
+        }
+        return m_entry[k];
+    }
+    return kNoEntry;
+}
+
 int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchInfo* info) const
 {
     assert(url != nullptr && maxDistance <= kMaxEditCutoff);
@@ -107,25 +133,15 @@ int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchI
     }
     const std::size_t length = static_cast<std::size_t>(hostLength);
     UpperAscii(host, length);
-    const ByteCounts hostCounts = CountBytes(host, length);
-    for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
-        if (!CountsWithin(hostCounts, m_counts[k], maxDistance)) {
-            continue;
-        }
-        const LookalikeOutcome outcome =
-            TestLookalike(host, length, m_upper.Data() + m_offset[k], length, maxDistance);
-        if (outcome.failed != LOOKALIKE_PASSES) {
-            continue;
-        }
-        CopyMatchedRule(buffer, m_list->At(m_entry[k]), length);
-        if (info != nullptr) {
-            info->index = m_entry[k];
-            info->distance = outcome.distance;
-            info->score = outcome.score;
-        }
-        return 1;
+    const std::uint32_t entry = FirstOfLength(host, length, maxDistance, nullptr, nullptr, info);
+    if (entry == kNoEntry) {
+        return 0;
     }
-    return 0;
+    CopyMatchedRule(buffer, m_list->At(entry), length);
+    if (info != nullptr) {
+        info->index = entry;
+    }
+    return 1;
 }
 
 std::size_t SensitiveIndex::MemoryBytes() const

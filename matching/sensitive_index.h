@@ -41,6 +41,18 @@ class SensitiveIndex {
     // not written. url is not null. Allocates nothing.
     int Match(const char* url, char* buffer, int maxDistance, MatchInfo* info = nullptr) const;
 
+    // Lets an entry (its list index) through, with what the caller gave.
+    using EntryFilter = bool (*)(std::uint32_t entry, const void* context);
+    static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+
+    // The list index of the first entry in list order that accept lets
+    // through (every entry when accept is null), whose upper-cased copy has
+    // the length of upperHost (upper-cased, NUL-terminated), lies at a
+    // distance of 1 to maxDistance from it and scores above 0; its distance
+    // and score to info when given. kNoEntry when none. Allocates nothing.
+    std::uint32_t FirstOfLength(const char* upperHost, std::size_t length, int maxDistance,
+                                EntryFilter accept, const void* context, MatchInfo* info) const;
+
     // Heap bytes the index holds, the list's own not counted.
     std::size_t MemoryBytes() const;
 

@@ -39,6 +39,8 @@ void CRules::Clear()
     m_whiteIndex.Clear();
     m_blackIndex.Clear();
     m_sensitivityIndex.Clear();
+    m_extendedIndex.Clear();
+    m_lookalike = LOOKALIKE_MODE_EXACT;
 }
 
 // Reads m_rulesPath into the lists; 1 on success, 0 otherwise. The parsed
@@ -54,19 +56,21 @@ int CRules::LoadDocument()
         ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
         return 0;
     }
+    m_lookalike = LookalikeModeOf(LookalikeValue(doc));
     return 1;
 }
 
 bool CRules::Prepare()
 {
     return m_whiteIndex.Build(m_whiteList) && m_blackIndex.Build(m_blackList) &&
-           m_sensitivityIndex.Build(m_sensitivityList);
+           (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
+                                                   : m_sensitivityIndex.Build(m_sensitivityList));
 }
 
 std::size_t CRules::PreparedBytes() const
 {
     return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
-           m_sensitivityIndex.MemoryBytes();
+           m_sensitivityIndex.MemoryBytes() + m_extendedIndex.MemoryBytes();
 }
 
 int CRules::Load(const char* path)
@@ -109,7 +113,10 @@ int CRules::Classify(const char* url, int& verdict, char* buffer, MatchInfo* inf
         verdict = VERDICT_BLACK;
         return 0;
     }
-    if (m_sensitivityIndex.Match(url, buffer, m_maxDistance, info) != 0) {
+    const int lookalike = m_lookalike == LOOKALIKE_MODE_EXTENDED
+                              ? m_extendedIndex.Match(url, buffer, m_maxDistance, info)
+                              : m_sensitivityIndex.Match(url, buffer, m_maxDistance, info);
+    if (lookalike != 0) {
         verdict = VERDICT_LOOKALIKE;
         return 0;
     }

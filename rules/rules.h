@@ -7,10 +7,12 @@
 #include <atomic>
 
 #include "byte_string.h"
+#include "extended_index.h"
 #include "list_index.h"
 #include "match_info.h"
 #include "platform.h"
 #include "rule_list.h"
+#include "rules_file.h"
 #include "sensitive_index.h"
 
 namespace pelorin {
@@ -57,6 +59,10 @@ class CRules {
     const RuleList& BlackList() const { return m_blackList; }
     const RuleList& SensitivityList() const { return m_sensitivityList; }
 
+    // The lookalike test the file chose with the sensitive-site list's
+    // "Lookalike" attribute.
+    LookalikeMode Lookalike() const { return m_lookalike; }
+
     // Heap bytes of the prepared forms of the three lists.
     std::size_t PreparedBytes() const;
 
@@ -69,7 +75,9 @@ class CRules {
     RuleList m_sensitivityList;
     ListIndex m_whiteIndex;
     ListIndex m_blackIndex;
-    SensitiveIndex m_sensitivityIndex;
+    SensitiveIndex m_sensitivityIndex;      // the default test
+    ExtendedLookalikeIndex m_extendedIndex; // prepared instead when the file chose it
+    LookalikeMode m_lookalike = LOOKALIKE_MODE_EXACT;
     // Only goes from 0 to 1, after Load has released the lock.
     std::atomic<int> m_loaded{0};
     PlatformLock m_lock{};

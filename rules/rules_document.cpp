@@ -1,6 +1,7 @@
 #include "internal/rules_document.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "nesting.h"
 #include "platform.h"
@@ -53,6 +54,25 @@ const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name)
 {
     const TiXmlElement* root = doc.RootElement();
     return root != nullptr ? root->FirstChild(name) : nullptr;
+}
+
+const char* LookalikeValue(const TiXmlDocument& doc)
+{
+    const TiXmlNode* node = FindListNode(doc, kSensitiveListName);
+    const TiXmlElement* list = node != nullptr ? node->ToElement() : nullptr;
+    return list != nullptr ? list->Attribute(kLookalikeAttribute) : nullptr;
+}
+
+LookalikeMode LookalikeModeOf(const char* value)
+{
+    return value != nullptr && std::strcmp(value, kLookalikeExtended) == 0 ? LOOKALIKE_MODE_EXTENDED
+                                                                           : LOOKALIKE_MODE_EXACT;
+}
+
+bool IsLookalikeValue(const char* value)
+{
+    return value != nullptr && (std::strcmp(value, kLookalikeExact) == 0 ||
+                                std::strcmp(value, kLookalikeExtended) == 0);
 }
 
 int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)

@@ -12,6 +12,23 @@ constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
 constexpr char kKeyAttribute[] = "Key";
 
+// The sensitive-site list's choice of lookalike test: absent, "exact" or a
+// value the module does not know all give the default same-length test, so a
+// file that chooses "extended" still loads, unchanged in meaning, in a module
+// that predates the attribute.
+constexpr char kLookalikeAttribute[] = "Lookalike";
+constexpr char kLookalikeExact[] = "exact";
+constexpr char kLookalikeExtended[] = "extended";
+
+enum LookalikeMode { LOOKALIKE_MODE_EXACT = 0, LOOKALIKE_MODE_EXTENDED = 1 };
+
+// The mode a value of the attribute (null when absent) chooses. Values are
+// case-sensitive, as names are.
+LookalikeMode LookalikeModeOf(const char* value);
+
+// Whether the module knows value: "exact" or "extended".
+bool IsLookalikeValue(const char* value);
+
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
     RULES_FILE_CANNOT_OPEN = 1, // errno tells why

@@ -1,6 +1,7 @@
 #include "rules_inspection.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -143,6 +144,7 @@ class Inspector {
 
     void InspectList(const TiXmlDocument& doc, const TiXmlElement& root, ListKind kind);
     void InspectEntries(const TiXmlElement& list, ListKind kind);
+    void InspectLookalike(const TiXmlElement& list);
     void InspectValues(ListKind kind);
     void InspectRootChild(const TiXmlElement& root, const TiXmlElement& child);
     void InspectNestedLists(const TiXmlElement& root);
@@ -182,6 +184,9 @@ void Inspector::InspectList(const TiXmlDocument& doc, const TiXmlElement& root, 
         return;
     }
     if (node->ToElement() != nullptr) {
+        if (kind == LIST_SENSITIVE) {
+            InspectLookalike(*node->ToElement());
+        }
         InspectEntries(*node->ToElement(), kind);
         return;
     }
@@ -192,6 +197,18 @@ void Inspector::InspectList(const TiXmlDocument& doc, const TiXmlElement& root, 
                       " stands before the " + Tag(name) + " element of line " +
                       std::to_string(hidden->Row()) + ": the module takes it for the " +
                       ListRole(kind) + ", which stays empty");
+    }
+}
+
+void Inspector::InspectLookalike(const TiXmlElement& list)
+{
+    for (const TiXmlAttribute* a = list.FirstAttribute(); a != nullptr; a = a->Next()) {
+        if (std::strcmp(a->Name(), kLookalikeAttribute) == 0 && !IsLookalikeValue(a->Value())) {
+            Add(SEVERITY_WARNING, "lookalike-value", *a,
+                "the value " + Quoted(a->Value()) + " of \"Lookalike\" is not \"" +
+                    kLookalikeExact + "\" or \"" + kLookalikeExtended +
+                    "\": the module runs the default lookalike test");
+        }
     }
 }
 

@@ -4,9 +4,10 @@
 # entries, against the straight algorithms. Arguments go to the benchmark
 # (Google Benchmark's, e.g. --benchmark_filter=REGEX). A full run (no
 # arguments) also leaves its tables and a picture of the scan latencies in
-# build/native/bench-results/: figures.md and scan_latency.png; then it scans
+# build/native/bench-results/: figures.md and scan_latency.png, the lookalike
+# tests' evaluation (scripts/lookalike-eval.sh) in lookalike.md, and scans
 # through the module as a host loads it, the Linux module and both DLLs
-# under Wine (setting up and building the Windows presets), into modules.md.
+# under Wine (setting up and building the Windows presets), in modules.md.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
@@ -21,6 +22,7 @@ results=build/native/bench-results
 mkdir -p "$results"
 build/native/bench/pelorin_bench --plot-data="$results/scan_latency.dat" | tee "$results/figures.md"
 gnuplot -e "data='$results/scan_latency.dat'; output='$results/scan_latency.png'" bench/scan_latency.gp
+scripts/lookalike-eval.sh >/dev/null
 
 # The same workloads through the binary contract: one table, a row per
 # module and list.
@@ -36,4 +38,4 @@ cmake --build --preset native --target pelorin_module_bench
     wine build/windows/bench/pelorin_module_bench.exe | tail -n +3
     scripts/wine64.sh build/windows64/bench/pelorin_module_bench.exe | tail -n +3
 } | tr -d '\r' | tee "$results/modules.md"
-echo "Tables: $results/figures.md, $results/modules.md; picture: $results/scan_latency.png"
+echo "Tables: $results/figures.md, $results/lookalike.md, $results/modules.md; picture: $results/scan_latency.png"

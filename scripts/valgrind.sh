@@ -28,7 +28,7 @@ jobs=()
 while read -r suite; do
     jobs+=("tests.$suite build/native/tests/pelorin_tests --gtest_filter=$suite.*:-Differential.*Every*")
 done < <(build/native/tests/pelorin_tests --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p')
-for target in rules_file classify wildcard lookalike nesting; do
+for target in rules_file classify wildcard lookalike nesting browser_host; do
     jobs+=("fuzz_$target build/native/fuzz/fuzz_$target fuzz/corpus/$target")
 done
 printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 bash -c \

@@ -14,6 +14,7 @@
 #include "lookalike.h"
 #include "reference.h"
 #include "rules.h"
+#include "test_random.h"
 #include "test_support.h"
 #include "text.h"
 #include "wildcard.h"
@@ -23,27 +24,10 @@ using namespace pelorin;
 namespace {
 
 using pelorin_test::AllStrings;
+using pelorin_test::Random;
 using pelorin_test::RulesXml;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
-
-// splitmix64: the same cases on every machine.
-class Random {
-  public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
-    bool OneIn(std::size_t n) { return Below(n) == 0; }
-
-  private:
-    std::uint64_t m_state;
-};
 
 const char* const kPieces[] = {"*",    "?",    "/",    "\\",   ".",       ":",       "0",
                                "O",    "o",    "1",    "I",    "l",       "L",       "|",
@@ -234,7 +218,7 @@ std::string AnyUrl(Random& random, const RuleSet& rules)
 struct Outcome {
     int result = -1;
     int verdict = -1;
-    MatchInfo info{777, -7, -7, -7};
+    MatchInfo info{777, -7, -7, -7, {}};
     std::vector<char> buffer = std::vector<char>(kMatchedRuleSize, 'u');
 };
 

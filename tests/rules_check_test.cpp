@@ -110,6 +110,16 @@ TEST(Check, ReportsEachFindingAtItsLine)
          "</BlackList></R>",
          {{"space-at-end", 2}, {"space-at-end", 3}},
          0},
+        {"lookalike test chosen", "<R>\n<SensitivityList Lookalike=\"extended\"/>\n</R>", {}, 0},
+        {"lookalike values the module does not know",
+         "<R>\n<SensitivityList\n Lookalike=\"Extended\"><E Key=\"a.test\"/></SensitivityList>"
+         "\n<BlackList Lookalike=\"\"/>\n</R>",
+         {{"lookalike-value", 3}},
+         0},
+        {"empty lookalike value",
+         "<R><SensitivityList Lookalike=\"\"/></R>",
+         {{"lookalike-value", 1}},
+         0},
         {"no root element", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n", {{"no-root", 0}}, 0},
     };
     for (const FindingCase& c : cases) {
@@ -189,7 +199,7 @@ TEST(Check, WritesJsonWithEntriesAndLines)
     std::ostringstream json;
     pelorin::rules_tool::PrintCheckJson(report, json);
     EXPECT_NE(json.str().find("\"BlackList\":{\"role\":\"block list\",\"count\":1,\"entries\":"
-                              "[{\"key\":\"a\\\"\\\\\\u00E9\",\"line\":3}]}"),
+                              "[{\"key\":\"a\\\"\\\\\\u00e9\",\"line\":3}]}"),
               std::string::npos)
         << json.str();
     EXPECT_NE(json.str().find("{\"severity\":\"warning\",\"code\":\"no-key\",\"line\":4,"),

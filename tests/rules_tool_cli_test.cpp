@@ -1,4 +1,5 @@
-// pelorin-rules's command line: options, help, messages and exit statuses.
+// The command lines of pelorin-rules and pelorin-scan, which share their
+// conventions: options, help, messages and exit statuses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,14 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "module_host.h"
+#include "module_loader.h"
+#include "pelorin_version.h"
 #include "rules_tool/rules_commands.h"
 #include "rules_tool/tool_text.h"
+#include "scan_tool/scan_command.h"
 #include "test_support.h"
 
 using namespace pelorin;
 
 namespace {
 
+using pelorin_test::ModuleHost;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
@@ -23,46 +29,237 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "")
+enum Tool { RULES, SCAN };
+
+const char* ToolName(Tool tool)
+{
+    return tool == RULES ? "pelorin-rules" : "pelorin-scan";
+}
+
+int RunIn(Tool tool, const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+          std::ostream& err)
+{
+    return tool == RULES ? rules_tool::RunRulesTool(args, in, out, err)
+                         : scan_tool::RunScanTool(args, in, out, err);
+}
+
+ToolRun RunTool(Tool tool, const std::vector<std::string>& args, const std::string& input = "")
 {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = pelorin::rules_tool::RunRulesTool(args, in, out, err);
+    const int status = RunIn(tool, args, in, out, err);
     return ToolRun{status, out.str(), err.str()};
 }
 
-TEST(RulesToolCli, AnswersHelpVersionAndBadUsage)
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "")
+{
+    return RunTool(RULES, args, input);
+}
+
+// Standard output on a full disk: every write fails.
+class FullBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// The module as built, beside which there is no rules file.
+std::string NoRulesModule()
+{
+    return pelorin_test::BuiltModulePath();
+}
+
+TEST(ToolCli, AnswersHelpAndVersionOnEveryCommand)
+{
+    const std::pair<Tool, const char*> commands[] = {
+        {RULES, ""}, {RULES, "check"}, {RULES, "explain"}, {RULES, "build"}, {SCAN, ""}};
+    for (const auto& [tool, command] : commands) {
+        std::vector<std::string> args;
+        if (*command != '\0') {
+            args.emplace_back(command);
+        }
+        const std::string name = ToolName(tool) + std::string(args.empty() ? "" : " ") + command;
+        for (const char* flag : {"--help", "-h"}) {
+            args.emplace_back(flag);
+            const ToolRun help = RunTool(tool, args);
+            EXPECT_EQ(help.status, 0) << name << " " << flag << ": " << help.err;
+            EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0U) << help.out;
+            EXPECT_NE(help.out.find("Exit status: "), std::string::npos) << help.out;
+            args.pop_back();
+        }
+        args.emplace_back("--version");
+        EXPECT_EQ(RunTool(tool, args).out, ToolName(tool) + std::string(" " PELORIN_VERSION "\n"))
+            << name;
+    }
+    const ToolRun all = RunTool({"--help-all"});
+    for (const char* usage : {"Usage: pelorin-rules check [OPTION...] FILE\n",
+                              "Usage: pelorin-rules explain [OPTION...] FILE [URL...]\n",
+                              "Usage: pelorin-rules build [OPTION...]\n"}) {
+        EXPECT_NE(all.out.find(usage), std::string::npos) << all.out;
+    }
+}
+
+TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
 {
     struct Case {
+        Tool tool;
         std::vector<std::string> args;
-        int status;
-        const char* out; // expected at the start of standard output
-        const char* err; // expected within standard error
+        const char* message; // the one line after "TOOL: "
+        const char* help;    // the command whose help the second line names
     } const cases[] = {
-        {{"--help"}, 0, "usage: pelorin-rules COMMAND", ""},
-        {{"--version"}, 0, "pelorin-rules ", ""},
-        {{"check", "--help"}, 0, "usage: pelorin-rules check", ""},
-        {{"explain", "--help"}, 0, "usage: pelorin-rules explain", ""},
-        {{"build", "--help"}, 0, "usage: pelorin-rules build", ""},
-        {{}, 64, "", "give a command"},
-        {{"verify"}, 64, "", "unknown command verify"},
-        {{"check"}, 64, "", "Try 'pelorin-rules check --help'"},
-        {{"check", "--strict", "f"}, 64, "", "unknown option --strict"},
-        {{"check", "--json=1", "f"}, 64, "", "--json takes no value"},
-        {{"explain"}, 64, "", "give a rules file"},
-        {{"explain", "--near=0", "f", "u"}, 64, "", "--near takes a count"},
-        {{"explain", "--near=x", "f", "u"}, 64, "", "--near takes a count"},
-        {{"build", "--allow"}, 64, "", "--allow needs a value"},
-        {{"build", "--allow", "a.txt"}, 64, "", "give the rules file to write with -o"},
+        {RULES, {}, "give a command: check, explain or build", "pelorin-rules"},
+        {RULES, {"--bogus"}, "The following argument was not expected: --bogus", "pelorin-rules"},
+        {RULES, {"frob"}, "The following argument was not expected: frob", "pelorin-rules"},
+        {RULES, {"check"}, "FILE is required", "pelorin-rules check"},
+        {RULES,
+         {"check", "--strict", "f"},
+         "The following argument was not expected: --strict",
+         "pelorin-rules check"},
+        {RULES,
+         {"check", "--json=1", "f"},
+         "json was given a disallowed flag override",
+         "pelorin-rules check"},
+        {RULES,
+         {"check", "a", "b"},
+         "The following argument was not expected: b",
+         "pelorin-rules check"},
+        {RULES, {"check", ""}, "FILE: the value is empty", "pelorin-rules check"},
+        {RULES, {"explain"}, "FILE is required", "pelorin-rules explain"},
+        {RULES,
+         {"explain", "--near=0", "f", "u"},
+         "--near: takes a count of 1 or more, as --near=N",
+         "pelorin-rules explain"},
+        {RULES,
+         {"explain", "--near=x", "f", "u"},
+         "--near: takes a count of 1 or more, as --near=N",
+         "pelorin-rules explain"},
+        {RULES,
+         {"explain", "--near=-1", "f"},
+         "--near: takes a count of 1 or more, as --near=N",
+         "pelorin-rules explain"},
+        {RULES, {"build", "--allow"}, "--allow: 1 required FILE missing", "pelorin-rules build"},
+        {RULES, {"build", "--allow", "a.txt"}, "--output is required", "pelorin-rules build"},
+        {RULES,
+         {"build", "--output="},
+         "--output: 1 required OUTPUT missing",
+         "pelorin-rules build"},
+        {RULES, {"build", "-o", ""}, "--output: the value is empty", "pelorin-rules build"},
+        {RULES,
+         {"build", "-o", "x", "y"},
+         "The following argument was not expected: y",
+         "pelorin-rules build"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.args);
-        const std::string line = c.args.empty() ? "" : c.args[0];
-        EXPECT_EQ(run.status, c.status) << line << " " << run.err;
-        EXPECT_EQ(run.out.rfind(c.out, 0), 0U) << line << ": " << run.out;
-        EXPECT_NE(run.err.find(c.err), std::string::npos) << line << ": " << run.err;
+        const std::string line = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.status, 64) << line << " " << run.err;
+        EXPECT_EQ(run.out, "") << line;
+        EXPECT_EQ(run.err,
+                  std::string("pelorin-rules: ") + c.message + "\nTry '" + c.help + " --help'.\n")
+            << line;
     }
+}
+
+TEST(ToolCli, TakesLongOptionsWithEqualsOrASeparateValue)
+{
+    TempDir dir;
+    WriteFile(dir.File("block.txt"), "bad.test\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"build", "--block", dir.File("block.txt"), "--output",
+                                   dir.File("a.DAT")},
+          std::vector<std::string>{"build", "--block=" + dir.File("block.txt"),
+                                   "--output=" + dir.File("a.DAT")},
+          std::vector<std::string>{"build", "-o" + dir.File("a.DAT"), "--block",
+                                   dir.File("block.txt")}}) {
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.status, 0) << args[1] << ": " << run.err;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--module", NoRulesModule(), "http://a.test/"},
+          std::vector<std::string>{"--module=" + NoRulesModule(), "http://a.test/"}}) {
+        const ToolRun run = RunTool(SCAN, args);
+        EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+        EXPECT_EQ(run.out, "SCAN_NO_RULES\t3\thttp://a.test/\t\n") << args[0];
+    }
+}
+
+TEST(ToolCli, ExitsOneWhenStandardOutputCannotBeWritten)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<R><BlackList><E Key=\"bad.test\"/></BlackList></R>");
+    const std::pair<Tool, std::vector<std::string>> lines[] = {
+        {RULES, {"--help"}},
+        {RULES, {"check", dir.File("r.xml")}},
+        {RULES, {"explain", dir.File("r.xml")}},
+        {SCAN, {"--version"}},
+        {SCAN, {"--module", NoRulesModule()}},
+    };
+    for (const auto& [tool, args] : lines) {
+        FullBuffer full;
+        std::ostream out(&full);
+        std::istringstream in("http://bad.test/\n");
+        std::ostringstream err;
+        EXPECT_EQ(RunIn(tool, args, in, out, err), 1) << ToolName(tool) << " " << args[0];
+        const std::string message =
+            ToolName(tool) + std::string(": cannot write to standard output\n");
+        EXPECT_EQ(err.str().substr(err.str().size() - std::min(err.str().size(), message.size())),
+                  message)
+            << err.str();
+    }
+}
+
+TEST(ToolCli, RefusesALineOfStandardInputThatHoldsANulByte)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<R><BlackList><E Key=\"bad.test\"/></BlackList></R>");
+    const std::string input("http://bad.test/\r\nhttp://b\0d.test/\nhttp://c.test/\n", 44);
+    const std::string refusal =
+        ": standard input:2: the line holds a NUL byte, which no entry or URL can hold\n";
+    const ToolRun rules = RunTool({"explain", "--json", dir.File("r.xml")}, input);
+    EXPECT_EQ(rules.status, 1);
+    EXPECT_EQ(rules.err, "pelorin-rules" + refusal);
+    EXPECT_EQ(rules.out.find("{\"url\":\"http://bad.test/\",\"result\":1,"), 0U) << rules.out;
+    EXPECT_EQ(rules.out.find("c.test"), std::string::npos) << rules.out;
+
+    const ToolRun scan = RunTool(SCAN, {"--module", NoRulesModule()}, input);
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_EQ(scan.out, "SCAN_NO_RULES\t3\thttp://bad.test/\t\n");
+    EXPECT_NE(scan.err.find("pelorin-scan" + refusal), std::string::npos) << scan.err;
+}
+
+TEST(ScanToolCli, NamesTheRulesFileTheModuleCannotReadOnce)
+{
+    ModuleHost host;
+    const std::string module =
+        (std::filesystem::path(host.Directory()) / kPlatformModuleFileName).string();
+    const ToolRun missing =
+        RunTool(SCAN, {"--load", "--module", module, "http://a.test/", "http://b.test/"});
+    EXPECT_EQ(missing.status, 0) << missing.err;
+    EXPECT_EQ(missing.out, "LoadRules\tfalse\nSCAN_SAFE\t0\thttp://a.test/\t\n"
+                           "SCAN_SAFE\t0\thttp://b.test/\t\n");
+    EXPECT_EQ(missing.err, "pelorin-scan: the module cannot read its rules file " +
+                               host.RulesPath() + "; 'pelorin-rules check \"" + host.RulesPath() +
+                               "\"' tells why\n");
+    // pelorin-rules check says why, at that path.
+    EXPECT_NE(RunTool({"check", host.RulesPath()}).err.find("no such file"), std::string::npos);
+
+    host.WriteRules("<R><BlackList><E Key=\"a.test\"/></BlackList></R>");
+    const ToolRun read = RunTool(SCAN, {"--module", module, "http://a.test/"});
+    EXPECT_EQ(read.out, "SCAN_PHISHING\t1\thttp://a.test/\thttp://a.test/\n");
+    EXPECT_EQ(read.err, "");
+}
+
+TEST(RulesToolCli, NamesARulesFileItCannotReadOnStandardError)
+{
+    // --near takes its count only as --near=N: "3" is the rules file here.
+    const ToolRun run = RunTool({"explain", "--near", "3", "http://a.test/"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pelorin-rules: 3: the module cannot read this rules file: no such file\n");
+    EXPECT_NE(run.out.find("3 SCAN_NO_RULES"), std::string::npos) << run.out;
+    EXPECT_EQ(RunTool({"check", "3"}).err, run.err);
+    // An argument that starts with "/" is one on every system.
+    EXPECT_EQ(RunTool({"check", "/no/such.DAT"}).status, 2);
 }
 
 TEST(RulesToolCli, CheckExitsByTheWorstFinding)

@@ -20,6 +20,11 @@ void* PlatformFindExport(void* module, const char* name);
 
 void PlatformUnloadModule(void* module);
 
+// Writes the full path of the file that module (which exports symbol) was
+// loaded from into buffer, NUL-terminated, as the module sees its own name.
+// False when it cannot be had or would not fit whole in size bytes.
+bool PlatformLoadedModuleFileName(void* module, const void* symbol, char* buffer, std::size_t size);
+
 // The system's description of the last failure of the two calls above.
 const char* PlatformLoaderError();
 

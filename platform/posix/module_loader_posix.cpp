@@ -46,6 +46,34 @@ void PlatformUnloadModule(void* module)
     dlclose(module);
 }
 
+bool PlatformLoadedModuleFileName(void* /*module*/, const void* symbol, char* buffer,
+                                  std::size_t size)
+{
+    Dl_info info;
+    if (dladdr(symbol, &info) == 0 || info.dli_fname == nullptr) {
+        return false;
+    }
+    // A relative name is relative to the directory the host started in.
+    const char* name = info.dli_fname;
+    std::size_t used = 0;
+    if (name[0] != '/') {
+        name += std::strncmp(name, "./", 2) == 0 ? 2 : 0;
+        if (getcwd(buffer, size) == nullptr) {
+            return false;
+        }
+        used = std::strlen(buffer);
+        if (buffer[used - 1] != '/') {
+            buffer[used++] = '/';
+        }
+    }
+    const std::size_t length = std::strlen(name);
+    if (used + length >= size) {
+        return false;
+    }
+    std::memcpy(buffer + used, name, length + 1);
+    return true;
+}
+
 std::size_t PlatformProgramDirectory(char* buffer, std::size_t size)
 {
     // The file itself, symlinks resolved: a program linked into another

@@ -60,6 +60,15 @@ void PlatformUnloadModule(void* module)
     FreeLibrary(static_cast<HMODULE>(module));
 }
 
+bool PlatformLoadedModuleFileName(void* module, const void* /*symbol*/, char* buffer,
+                                  std::size_t size)
+{
+    // A name that does not fit comes back cut, and its length is size.
+    const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, capacity);
+    return length > 0 && length < capacity;
+}
+
 std::size_t PlatformProgramDirectory(char* buffer, std::size_t size)
 {
     const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);

@@ -1,40 +1,40 @@
 #include "rules_commands.h"
 
-#include <cstdlib>
-#include <map>
+#include <array>
+#include <memory>
+#include <utility>
 
 #include "PelorinLib.h"
+#include "extended_lookalike.h"
 #include "match_info.h"
-#include "pelorin_version.h"
 #include "rules_build.h"
 #include "tool_text.h"
 
 namespace pelorin::rules_tool {
 
+using tool_cli::AddCommand;
+using tool_cli::LineReader;
+using tool_cli::NonEmpty;
+using tool_cli::RunTool;
+using tool_cli::SetConventions;
+
 namespace {
 
 const char kProgram[] = "pelorin-rules";
 
-const char kMainHelp[] =
-    "usage: pelorin-rules COMMAND [OPTION...] ARGUMENT...\n"
-    "\n"
+const char kDescription[] =
     "Tools for the people who write the rules file PelorinLib.DAT, built from the\n"
-    "module's own code: they read and match exactly as the module does.\n"
-    "\n"
-    "  check FILE            the lists as the module reads them, and every place\n"
-    "                        where it reads other than what is written\n"
-    "  explain FILE URL...   the module's answer for each URL, and why\n"
-    "  build -o FILE ...     a rules file from plain text lists\n"
-    "\n"
-    "  --help                this help; COMMAND --help for a command's\n"
-    "  --version             the version\n"
-    "\n"
-    "Exit status: 0 done; 1 check found entries the module does not read, or a\n"
-    "line of input holds a NUL byte; 2 a file cannot be read or written; 64 a\n"
-    "bad command line.\n";
+    "module's own code: they read and match exactly as the module does. COMMAND\n"
+    "--help gives a command's options.";
 
-const char kCheckHelp[] =
-    "usage: pelorin-rules check [--json] FILE\n"
+const char kFooter[] =
+    "Exit status: 0 done; 1 check found entries the module does not read, a line\n"
+    "of input holds a NUL byte, or standard output cannot be written; 2 a file\n"
+    "cannot be read or written; 64 a bad command line.";
+
+const char kCheckDescription[] =
+    "the lists as the module reads them, and every place\n"
+    "where it reads other than what is written\n"
     "\n"
     "Reads FILE as the module reads its rules file and prints the number of\n"
     "entries in each list, then each finding as FILE:LINE:COLUMN: SEVERITY:\n"
@@ -42,35 +42,29 @@ const char kCheckHelp[] =
     "(a misspelled list or \"Key\", a shadowed, second or nested list, a nested\n"
     "entry), \"warning\" for what it reads but is likely not meant (an element\n"
     "without \"Key\", an empty, duplicate or space-padded entry, a sensitive\n"
-    "entry that never matches), \"unreadable\" when it cannot read the file.\n"
-    "\n"
-    "  --json   one JSON object instead, with the entries and their lines;\n"
-    "           bytes from 0x80 up are written as \\u0080 to \\u00FF\n"
-    "\n"
+    "entry that never matches), \"unreadable\" when it cannot read the file.";
+
+const char kCheckFooter[] =
     "Exit status: 0 the module reads the file as written (warnings aside);\n"
     "1 some entries or lists are not read; 2 the file cannot be read, and the\n"
-    "module answers SCAN_NO_RULES once, then allows every URL; 64 bad usage.\n";
+    "module answers SCAN_NO_RULES once, then allows every URL; 64 bad usage.";
 
-const char kExplainHelp[] =
-    "usage: pelorin-rules explain [--json] [--near[=N]] FILE [URL...]\n"
+const char kExplainDescription[] =
+    "the module's answer for each URL, and why\n"
     "\n"
     "Classifies each URL (each line of standard input when none is given; a CR\n"
     "before the line's end is dropped) as a scan object with FILE as its rules\n"
     "file does, and prints the result code and verdict, the stage that decided,\n"
     "the deciding entry with its list position and line, the form in which it\n"
-    "matched, and for the lookalike stage the host, the distance and the score.\n"
-    "\n"
-    "  --near[=N]  also the N (default 5) sensitive entries closest to the\n"
-    "              host, with the first lookalike test each fails\n"
-    "  --json      one JSON object per URL, one per line\n"
-    "\n"
+    "matched, and for the lookalike stage the host, the distance and the score.";
+
+const char kExplainFooter[] =
     "Exit status: 0 done; 1 a line of standard input holds a NUL byte; 2 FILE\n"
     "cannot be read (every URL then shows SCAN_NO_RULES, the first scan's\n"
-    "answer) or standard input cannot be read; 64 bad usage.\n";
+    "answer) or standard input cannot be read; 64 bad usage.";
 
-const char kBuildHelp[] =
-    "usage: pelorin-rules build [--allow FILE] [--block FILE] [--sensitive FILE]\n"
-    "                           -o OUTPUT\n"
+const char kBuildDescription[] =
+    "a rules file from plain text lists\n"
     "\n"
     "Writes OUTPUT, a rules file whose WriteList, BlackList and SensitivityList\n"
     "hold the lines of the three plain text lists, bytes as they are, in order.\n"
@@ -78,71 +72,28 @@ const char kBuildHelp[] =
     "dropped; a last line without LF counts; empty lines are skipped. A list\n"
     "left out is written empty. Every byte the XML reader would change is\n"
     "written as a reference, and OUTPUT is replaced only once the module's rule\n"
-    "store has read back exactly these entries.\n"
-    "\n"
-    "  -o, --output OUTPUT   the rules file to write\n"
-    "\n"
-    "Exit status: 0 written; 1 a line holds a NUL byte (nothing written);\n"
-    "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.\n";
+    "store has read back exactly these entries.";
+
+const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte (nothing written);\n"
+                            "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.";
+
+const char kJsonHelp[] = "print JSON instead, one object per line;\n"
+                         "bytes from 0x80 up are written as \\u0080 to \\u00ff";
 
 constexpr std::size_t kDefaultNear = 5;
 
-// The options and arguments of one command line.
-struct Parsed {
-    std::map<std::string, std::string> options; // "--near" -> "5"; flags -> ""
-    std::vector<std::string> arguments;
-};
-
-struct KnownOption {
-    const char* name;
-    bool takesValue;
-    bool valueOptional; // only --name=VALUE gives it a value
-};
-
-Parsed Parse(const std::vector<std::string>& args, const std::string& command,
-             const std::vector<KnownOption>& known)
+// A count of 1 or more, in decimal digits.
+CLI::Validator PositiveCount()
 {
-    Parsed parsed;
-    bool optionsDone = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsDone || arg.size() < 2 || arg[0] != '-') {
-            parsed.arguments.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsDone = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const KnownOption* option = nullptr;
-        for (const KnownOption& candidate : known) {
-            option = name == candidate.name ? &candidate : option;
-        }
-        if (option == nullptr) {
-            throw ToolError(kExitUsage, command + ": unknown option " + name);
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            if (!option->takesValue) {
-                throw ToolError(kExitUsage, command + ": " + name + " takes no value");
-            }
-            value = arg.substr(equals + 1);
-        } else if (option->takesValue && !option->valueOptional) {
-            if (i + 1 >= args.size()) {
-                throw ToolError(kExitUsage, command + ": " + name + " needs a value");
-            }
-            value = args[++i];
-        }
-        parsed.options[name] = value;
-    }
-    return parsed;
-}
-
-bool Has(const Parsed& parsed, const char* name)
-{
-    return parsed.options.count(name) != 0;
+    return CLI::Validator(
+        [](const std::string& value) {
+            const bool digits =
+                !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+            return digits && value.find_first_not_of('0') != std::string::npos
+                       ? std::string()
+                       : std::string("takes a count of 1 or more, as --near=N");
+        },
+        "");
 }
 
 void WriteFinding(const Finding& finding, const std::string& path, std::ostream& out)
@@ -210,6 +161,39 @@ void PrintDecision(const Explanation& e, std::ostream& out)
         << "\n";
 }
 
+// The extended lookalike test: the host form it tested and, for a
+// lookalike, the kind and what shows it.
+void PrintTested(const Explanation& e, std::ostream& out)
+{
+    out << "  tested   ";
+    if (e.testedLength == kIpLiteralHost) {
+        out << "an IP literal, never a lookalike (Lookalike=\"extended\")\n";
+        return;
+    }
+    if (e.testedLength <= 0) {
+        out << "no host a browser would connect to (Lookalike=\"extended\")\n";
+        return;
+    }
+    out << Printable(e.tested) << " and its parent names (Lookalike=\"extended\")\n";
+    if (e.verdict != VERDICT_LOOKALIKE) {
+        return;
+    }
+    const LookalikeEvidence& v = e.evidence;
+    out << "  kind     " << LookalikeKindName(v.kind) << ": "
+        << Printable(e.tested.substr(v.nameStart)) << " against the entry, distance "
+        << (v.distance > kMaxEditCutoff ? "over " + std::to_string(kMaxEditCutoff)
+                                        : std::to_string(v.distance));
+    if (v.kind == KIND_SAME_LENGTH) {
+        out << ", score " << Signed(v.score);
+    }
+    if (v.kind == KIND_CONFUSABLE) {
+        out << ", " << v.pair << " at byte " << v.position;
+    } else {
+        out << ", first differs at byte " << v.position;
+    }
+    out << "\n";
+}
+
 void PrintHost(const Explanation& e, std::ostream& out)
 {
     if (!e.hasHost) {
@@ -218,10 +202,13 @@ void PrintHost(const Explanation& e, std::ostream& out)
         return;
     }
     out << "  host     " << Printable(e.host) << " (" << e.host.size() << " bytes)";
-    if (e.verdict == VERDICT_LOOKALIKE) {
+    if (e.verdict == VERDICT_LOOKALIKE && !e.extended) {
         out << ": distance " << e.distance << ", score " << Signed(e.score);
     }
     out << "\n";
+    if (e.extended) {
+        PrintTested(e, out);
+    }
 }
 
 const char* StageText(const Explanation& e)
@@ -242,122 +229,142 @@ const char* StageText(const Explanation& e)
     }
 }
 
-std::string NearJson(const NearEntry& near)
+Json NearJson(const NearEntry& near)
 {
-    std::string json =
-        "{\"index\":" + std::to_string(near.index) + ",\"line\":" + std::to_string(near.line) +
-        ",\"entry\":" + JsonString(near.entry) + ",\"distance\":" +
-        (near.distance >= 0 ? std::to_string(near.distance) : std::string("null")) +
-        ",\"score\":" + (near.scoreComputed ? std::to_string(near.score) : std::string("null")) +
-        ",\"failed\":" +
-        (near.failed == LOOKALIKE_PASSES ? std::string("null")
-                                         : JsonString(LookalikeTestName(near.failed)));
-    return json + "}";
+    return Json{{"index", near.index},
+                {"line", near.line},
+                {"entry", JsonBytes(near.entry)},
+                {"distance", near.distance >= 0 ? Json(near.distance) : Json()},
+                {"score", near.scoreComputed ? Json(near.score) : Json()},
+                {"failed",
+                 near.failed == LOOKALIKE_PASSES ? Json() : Json(LookalikeTestName(near.failed))}};
 }
 
-int Check(const std::vector<std::string>& args, std::ostream& out)
+// Names FILE and why the module cannot read it, beside the data lines.
+void ReportUnreadable(const RulesReport& report, std::ostream& err)
 {
-    const Parsed parsed =
-        Parse(args, "check", {{"--json", false, false}, {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kCheckHelp;
-        return kExitOk;
+    if (!report.Loaded()) {
+        err << kProgram << ": " << report.Path()
+            << ": the module cannot read this rules file: " << report.Findings().front().message
+            << "\n";
     }
-    if (parsed.arguments.size() != 1) {
-        throw ToolError(kExitUsage, "check: give one rules file");
-    }
-    const RulesReport report(parsed.arguments[0]);
-    if (Has(parsed, "--json")) {
-        PrintCheckJson(report, out);
-    } else {
-        PrintCheck(report, out);
-    }
-    return report.ExitStatus();
 }
 
-std::size_t NearCount(const Parsed& parsed)
+CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
 {
-    const auto near = parsed.options.find("--near");
-    if (near == parsed.options.end()) {
-        return 0;
-    }
-    if (near->second.empty()) {
-        return kDefaultNear;
-    }
-    char* end = nullptr;
-    const unsigned long count = std::strtoul(near->second.c_str(), &end, 10);
-    if (*end != '\0' || count == 0 || near->second[0] == '-') {
-        throw ToolError(kExitUsage, "explain: --near takes a count of 1 or more");
-    }
-    return static_cast<std::size_t>(count);
-}
-
-int ExplainCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out)
-{
-    const Parsed parsed =
-        Parse(args, "explain",
-              {{"--json", false, false}, {"--near", true, true}, {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kExplainHelp;
-        return kExitOk;
-    }
-    if (parsed.arguments.empty()) {
-        throw ToolError(kExitUsage, "explain: give a rules file, then URLs");
-    }
-    const std::size_t nearCount = NearCount(parsed);
-    RulesReport report(parsed.arguments[0]);
-    std::vector<std::string> urls(parsed.arguments.begin() + 1, parsed.arguments.end());
-    if (urls.empty()) {
-        urls = ReadLines(in, "standard input");
-    }
-    for (const std::string& url : urls) {
-        const Explanation explanation = Explain(report, url, nearCount);
-        if (Has(parsed, "--json")) {
-            PrintExplanationJson(explanation, out);
+    struct Options {
+        bool json = false;
+        std::string file;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    return [options, io]() {
+        const RulesReport report(options->file);
+        ReportUnreadable(report, io.err);
+        if (options->json) {
+            PrintCheckJson(report, io.out);
         } else {
-            PrintExplanation(explanation, out);
+            PrintCheck(report, io.out);
         }
-    }
-    return report.Loaded() ? kExitOk : kExitUnreadable;
+        return report.ExitStatus();
+    };
 }
 
-int Build(const std::vector<std::string>& args, std::ostream& out)
+CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
 {
-    const Parsed parsed = Parse(args, "build",
-                                {{"--allow", true, false},
-                                 {"--block", true, false},
-                                 {"--sensitive", true, false},
-                                 {"-o", true, false},
-                                 {"--output", true, false},
-                                 {"--help", false, false}});
-    if (Has(parsed, "--help")) {
-        out << kBuildHelp;
-        return kExitOk;
-    }
-    if (!parsed.arguments.empty()) {
-        throw ToolError(kExitUsage, "build: unexpected argument " + parsed.arguments[0]);
-    }
-    const auto output =
-        Has(parsed, "-o") ? parsed.options.find("-o") : parsed.options.find("--output");
-    if (output == parsed.options.end() || output->second.empty()) {
-        throw ToolError(kExitUsage, "build: give the rules file to write with -o");
-    }
-    static const char* const options[kListCount] = {"--allow", "--block", "--sensitive"};
-    ListEntries lists;
-    for (ListKind kind : kListKinds) {
-        const auto source = parsed.options.find(options[kind]);
-        if (source != parsed.options.end()) {
-            lists[kind] = ListFileEntries(ReadWholeFile(source->second), source->second);
+    struct Options {
+        bool json = false;
+        std::size_t near = 0;
+        std::string file;
+        std::vector<std::string> urls;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command
+        .add_flag("--near{" + std::to_string(kDefaultNear) + "}", options->near,
+                  "also the N (default " + std::to_string(kDefaultNear) +
+                      ") sensitive entries closest to\n"
+                      "the host, with the first lookalike test each fails")
+        ->type_name("N")
+        ->check(PositiveCount());
+    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
+    return [options, io]() {
+        RulesReport report(options->file);
+        ReportUnreadable(report, io.err);
+        const auto explain = [&](const std::string& url) {
+            const Explanation explanation = Explain(report, url, options->near);
+            if (options->json) {
+                PrintExplanationJson(explanation, io.out);
+            } else {
+                PrintExplanation(explanation, io.out);
+            }
+        };
+        if (options->urls.empty()) {
+            LineReader lines(io.in, "standard input");
+            std::string url;
+            while (io.out && lines.Next(url)) {
+                explain(url);
+            }
         }
-    }
-    WriteRulesFile(lists, output->second);
-    out << output->second << ":";
-    for (ListKind kind : kListKinds) {
-        out << " " << ListElementName(kind) << " " << lists[kind].size();
-    }
-    out << " entries written\n";
-    return kExitOk;
+        for (const std::string& url : options->urls) {
+            explain(url);
+        }
+        return report.Loaded() ? kExitOk : kExitUnreadable;
+    };
 }
+
+CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
+{
+    struct Options {
+        std::array<std::string, kListCount> lists;
+        std::string output;
+    };
+    auto options = std::make_shared<Options>();
+    static const char* const names[kListCount] = {"--allow", "--block", "--sensitive"};
+    for (ListKind kind : kListKinds) {
+        command
+            .add_option(names[kind], options->lists[kind],
+                        std::string("the entries of the ") + ListRole(kind) + ", one per line")
+            ->type_name("FILE")
+            ->check(NonEmpty());
+    }
+    command.add_option("-o,--output", options->output, "the rules file to write")
+        ->type_name("OUTPUT")
+        ->required()
+        ->check(NonEmpty());
+    return [options, io]() {
+        ListEntries lists;
+        for (ListKind kind : kListKinds) {
+            const std::string& source = options->lists[kind];
+            if (!source.empty()) {
+                lists[kind] = ListFileEntries(ReadWholeFile(source), source);
+            }
+        }
+        WriteRulesFile(lists, options->output);
+        io.out << options->output << ":";
+        for (ListKind kind : kListKinds) {
+            io.out << " " << ListElementName(kind) << " " << lists[kind].size();
+        }
+        io.out << " entries written\n";
+        return kExitOk;
+    };
+}
+
+// Every command of pelorin-rules, in the order its help lists them.
+struct CommandEntry {
+    const char* name;
+    const char* description; // the first paragraph is the line in the tool's help
+    const char* footer;
+    DeclareCommand declare;
+};
+
+const CommandEntry kCommands[] = {
+    {"check", kCheckDescription, kCheckFooter, DeclareCheck},
+    {"explain", kExplainDescription, kExplainFooter, DeclareExplain},
+    {"build", kBuildDescription, kBuildFooter, DeclareBuild},
+};
 
 } // namespace
 
@@ -392,31 +399,31 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
 
 void PrintCheckJson(const RulesReport& report, std::ostream& out)
 {
-    out << "{\"file\":" << JsonString(report.Path())
-        << ",\"readable\":" << (report.Loaded() ? "true" : "false")
-        << ",\"exit\":" << report.ExitStatus() << ",\"lists\":{";
+    Json lists = Json::object();
     for (ListKind kind : kListKinds) {
         const RuleList& list = StoreList(report.Rules(), kind);
-        out << (kind == LIST_ALLOW ? "" : ",") << JsonString(ListElementName(kind))
-            << ":{\"role\":" << JsonString(ListRole(kind)) << ",\"count\":" << list.Count()
-            << ",\"entries\":[";
+        Json entries = Json::array();
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            out << (i == 0 ? "" : ",")
-                << "{\"key\":" << JsonString(std::string(list.At(i), list.LengthAt(i)))
-                << ",\"line\":" << report.EntryLine(kind, i) << "}";
+            entries.push_back({{"key", JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
+                               {"line", report.EntryLine(kind, i)}});
         }
-        out << "]}";
+        lists[ListElementName(kind)] = {
+            {"role", ListRole(kind)}, {"count", list.Count()}, {"entries", std::move(entries)}};
     }
-    out << "},\"findings\":[";
-    bool first = true;
+    Json findings = Json::array();
     for (const Finding& finding : report.Findings()) {
-        out << (first ? "" : ",") << "{\"severity\":" << JsonString(SeverityName(finding.severity))
-            << ",\"code\":" << JsonString(finding.code) << ",\"line\":" << finding.line
-            << ",\"column\":" << finding.column << ",\"message\":" << JsonString(finding.message)
-            << "}";
-        first = false;
+        findings.push_back({{"severity", SeverityName(finding.severity)},
+                            {"code", finding.code},
+                            {"line", finding.line},
+                            {"column", finding.column},
+                            {"message", JsonBytes(finding.message)}});
     }
-    out << "]}\n";
+    WriteJsonLine(Json{{"file", JsonBytes(report.Path())},
+                       {"readable", report.Loaded()},
+                       {"exit", report.ExitStatus()},
+                       {"lists", std::move(lists)},
+                       {"findings", std::move(findings)}},
+                  out);
 }
 
 void PrintExplanation(const Explanation& e, std::ostream& out)
@@ -436,66 +443,65 @@ void PrintExplanation(const Explanation& e, std::ostream& out)
 
 void PrintExplanationJson(const Explanation& e, std::ostream& out)
 {
-    out << "{\"url\":" << JsonString(e.url) << ",\"result\":" << e.result
-        << ",\"result_name\":" << JsonString(ResultName(e.result))
-        << ",\"verdict\":" << JsonString(VerdictName(e.verdict))
-        << ",\"stage\":" << JsonString(StageName(e));
+    Json json{{"url", JsonBytes(e.url)},
+              {"result", e.result},
+              {"result_name", ResultName(e.result)},
+              {"verdict", VerdictName(e.verdict)},
+              {"stage", StageName(e)}};
     if (e.decided) {
-        out << ",\"list\":" << JsonString(ListElementName(e.list)) << ",\"index\":" << e.index
-            << ",\"line\":" << e.line << ",\"entry\":" << JsonString(e.entry)
-            << ",\"matched\":" << JsonString(e.matched);
+        json["list"] = ListElementName(e.list);
+        json["index"] = e.index;
+        json["line"] = e.line;
+        json["entry"] = JsonBytes(e.entry);
+        json["matched"] = JsonBytes(e.matched);
         if (e.verdict != VERDICT_LOOKALIKE) {
-            out << ",\"form\":"
-                << JsonString(e.form == MATCH_WITH_HTTP ? "with http://" : "as written");
+            json["form"] = e.form == MATCH_WITH_HTTP ? "with http://" : "as written";
         }
     }
-    out << ",\"host\":" << (e.hasHost ? JsonString(e.host) : std::string("null"));
+    json["host"] = e.hasHost ? JsonBytes(e.host) : Json();
     if (e.verdict == VERDICT_LOOKALIKE) {
-        out << ",\"distance\":" << e.distance << ",\"score\":" << e.score;
+        json["distance"] = e.distance;
+        json["score"] = e.score;
     }
-    out << ",\"near\":[";
-    for (std::size_t i = 0; i < e.near.size(); ++i) {
-        out << (i == 0 ? "" : ",") << NearJson(e.near[i]);
+    // Only a file that chose the extended test adds its fields.
+    if (e.extended) {
+        json["lookalike_test"] = kLookalikeExtended;
+        json["tested"] = e.testedLength > 0 ? JsonBytes(e.tested) : Json();
+        json["ip_literal"] = e.testedLength == kIpLiteralHost;
     }
-    out << "]}\n";
+    if (e.extended && e.verdict == VERDICT_LOOKALIKE) {
+        json["kind"] = LookalikeKindName(e.evidence.kind);
+        json["tested_name"] = JsonBytes(e.tested.substr(e.evidence.nameStart));
+        json["position"] = e.evidence.position;
+        json["pair"] = e.evidence.kind == KIND_CONFUSABLE ? JsonBytes(e.evidence.pair) : Json();
+    }
+    Json near = Json::array();
+    for (const NearEntry& entry : e.near) {
+        near.push_back(NearJson(entry));
+    }
+    json["near"] = std::move(near);
+    WriteJsonLine(json, out);
 }
 
 int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err)
 {
-    const std::string command = args.empty() ? "" : args[0];
-    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-    try {
-        if (command == "--help" || command == "-h" || command == "help") {
-            out << kMainHelp;
-            return kExitOk;
-        }
-        if (command == "--version") {
-            out << kProgram << " " << PELORIN_VERSION << "\n";
-            return kExitOk;
-        }
-        if (command == "check") {
-            return Check(rest, out);
-        }
-        if (command == "explain") {
-            return ExplainCommand(rest, in, out);
-        }
-        if (command == "build") {
-            return Build(rest, out);
-        }
-        throw ToolError(kExitUsage, command.empty() ? "give a command: check, explain or build"
-                                                    : "unknown command " + command);
-    } catch (const ToolError& error) {
-        err << kProgram << ": " << error.what() << "\n";
-        if (error.Status() == kExitUsage) {
-            err << "Try '" << kProgram
-                << (command.empty() || command[0] == '-' ? "" : " " + command) << " --help'.\n";
-        }
-        return error.Status();
-    } catch (const std::exception& error) {
-        err << kProgram << ": " << error.what() << "\n";
-        return kExitUnreadable;
+    CLI::App app(kDescription, kProgram);
+    SetConventions(app, kFooter);
+    const ToolStreams streams{in, out, err};
+    std::vector<std::pair<CLI::App*, CommandRun>> runs;
+    for (const CommandEntry& entry : kCommands) {
+        CLI::App* command = AddCommand(app, entry.name, entry.description, entry.footer);
+        runs.emplace_back(command, entry.declare(*command, streams));
     }
+    return RunTool(app, args, out, err, [&runs]() {
+        for (const auto& [command, run] : runs) {
+            if (command->parsed()) {
+                return run();
+            }
+        }
+        return kExitUsage;
+    });
 }
 
 } // namespace pelorin::rules_tool

@@ -3,6 +3,7 @@
 #ifndef PELORIN_RULES_COMMANDS_H
 #define PELORIN_RULES_COMMANDS_H
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "rules_explain.h"
 #include "rules_report.h"
+#include "tool_cli/tool_cli.h"
 
 namespace pelorin::rules_tool {
 
@@ -19,6 +21,19 @@ void PrintCheckJson(const RulesReport& report, std::ostream& out);
 void PrintExplanation(const Explanation& explanation, std::ostream& out);
 // One JSON object, on one line.
 void PrintExplanationJson(const Explanation& explanation, std::ostream& out);
+
+// The streams a command reads and writes.
+struct ToolStreams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Declares a command's options and arguments on command (a CLI11
+// subcommand) and returns what runs the command once they are parsed,
+// answering its exit status.
+using CommandRun = std::function<int()>;
+using DeclareCommand = CommandRun (*)(CLI::App& command, const ToolStreams& streams);
 
 // Runs the command line args (without the program's name), reading URLs
 // from in when explain is given none. Returns the exit status.

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "PelorinLib.h"
+#include "extended_lookalike.h"
 #include "lookalike.h"
 #include "match_info.h"
 #include "rules.h"
@@ -84,6 +85,11 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
     if (out.hasHost) {
         out.host.assign(host, static_cast<std::size_t>(hostLength));
     }
+    out.extended = report.Rules().Lookalike() == LOOKALIKE_MODE_EXTENDED;
+    if (out.extended) {
+        out.testedLength = BrowserHost(url.c_str(), host);
+        out.tested = out.testedLength >= 0 ? host : "";
+    }
     out.verdict = VERDICT_NONE;
     if (!report.Loaded()) {
         out.result = SCAN_NO_RULES;
@@ -103,6 +109,7 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
         out.form = info.form;
         out.distance = info.distance;
         out.score = info.score;
+        out.evidence = info.lookalike;
     }
     out.nearTested = nearCount > 0 && out.hasHost;
     if (out.nearTested) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lookalike.h"
+#include "match_info.h"
 #include "rules_report.h"
 
 namespace pelorin::rules_tool {
@@ -43,6 +44,10 @@ struct Explanation {
     std::string host; // in the URL's letter case
     int distance = 0; // lookalike stage
     int score = 0;
+    bool extended = false;       // the file chose the extended lookalike test
+    int testedLength = kNoHost;  // extended: BrowserHost's answer for the URL
+    std::string tested;          // extended: the host form it tests, upper-cased
+    LookalikeEvidence evidence;  // extended lookalike: kind, tested name and evidence
     bool nearTested = false;     // asked for, and the URL has a host
     std::vector<NearEntry> near; // closest first
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 namespace pelorin::rules_tool {
@@ -55,36 +56,19 @@ std::string ReadWholeFile(const std::string& path)
 
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (end > start && text[end - 1] == '\r') {
-            --end;
-        }
-        std::string line = text.substr(start, end - start);
-        if (line.find('\0') != std::string::npos) {
-            throw ToolError(kExitLost, source + ":" + std::to_string(lines.size() + 1) +
-                                           ": the line holds a NUL byte, which no entry or "
-                                           "URL can hold");
-        }
-        lines.push_back(std::move(line));
-        start = next;
-    }
-    return lines;
+    std::istringstream stream(text);
+    return ReadLines(stream, source);
 }
 
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source)
 {
-    std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad()) {
-        throw ToolError(kExitUnreadable, source + ": read error");
+    tool_cli::LineReader reader(stream, source);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.Next(line)) {
+        lines.push_back(line);
     }
-    return SplitLines(text, source);
+    return lines;
 }
 
 std::string Printable(const std::string& bytes)
@@ -109,21 +93,24 @@ std::string Printable(const std::string& bytes)
     return out;
 }
 
-std::string JsonString(const std::string& bytes)
+Json JsonBytes(const std::string& bytes)
 {
-    std::string out = "\"";
+    std::string utf8;
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            out += "\\u00" + Hex(byte);
+        if (byte < 0x80) {
+            utf8 += c;
         } else {
-            out += c;
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
         }
     }
-    return out + "\"";
+    return utf8;
+}
+
+void WriteJsonLine(const Json& value, std::ostream& out)
+{
+    out << value.dump(-1, ' ', true) << "\n";
 }
 
 std::string XmlAttributeValue(const std::string& bytes)

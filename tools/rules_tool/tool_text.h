@@ -4,30 +4,22 @@
 #define PELORIN_TOOL_TEXT_H
 
 #include <istream>
-#include <stdexcept>
+#include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tool_cli/tool_cli.h"
+
 namespace pelorin::rules_tool {
 
-// Exit statuses of every command.
-constexpr int kExitOk = 0;
-constexpr int kExitLost = 1;       // check: entries lost; build: an input refused
-constexpr int kExitUnreadable = 2; // a file cannot be read or written
-constexpr int kExitUsage = 64;     // a bad command line
+using tool_cli::kExitOk;
+using tool_cli::kExitUnreadable;
+using tool_cli::kExitUsage;
+using tool_cli::ToolError;
+constexpr int kExitLost = tool_cli::kExitFailed; // check: entries lost; build: an input refused
 
-// A failure that ends a command with status and message.
-class ToolError : public std::runtime_error {
-  public:
-    ToolError(int status, const std::string& message)
-        : std::runtime_error(message), m_status(status)
-    {
-    }
-    int Status() const { return m_status; }
-
-  private:
-    int m_status;
-};
+using Json = nlohmann::ordered_json;
 
 // The whole content of the file at path, bytes as they are. ToolError with
 // kExitUnreadable, saying why, when it is missing, a directory or unreadable.
@@ -37,10 +29,8 @@ std::string ReadWholeFile(const std::string& path);
 // (call right after a failed fopen, while errno still tells).
 std::string WhyUnreadable(const std::string& path);
 
-// Splits text into lines: each ends at a LF, and a CR right before that LF,
-// or at the end of the text, goes with the line's end. A last line without
-// LF counts; nothing follows a final LF. ToolError with kExitLost names the
-// (1-based) line of a NUL byte, which no entry or URL can hold.
+// Splits text into lines as tool_cli::LineReader reads them: a line
+// holding a NUL byte is refused with ToolError (kExitLost).
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source);
 
 // Every line of stream, as SplitLines makes them.
@@ -50,10 +40,14 @@ std::vector<std::string> ReadLines(std::istream& stream, const std::string& sour
 // \\, everything else (bytes from 0x80 up included) as it is.
 std::string Printable(const std::string& bytes);
 
-// bytes as a JSON string with its quotes. Bytes from 0x80 up become \u0080
-// to \u00FF, one per byte, so a script gets the exact bytes back by encoding
-// the string as Latin-1.
-std::string JsonString(const std::string& bytes);
+// bytes as a JSON string, each byte the character of that code point, so
+// that a script gets the exact bytes back by encoding the string as
+// Latin-1: written with WriteJsonLine, bytes from 0x80 up become \u0080 to
+// \u00ff.
+Json JsonBytes(const std::string& bytes);
+
+// value on one line, ASCII only.
+void WriteJsonLine(const Json& value, std::ostream& out);
 
 // bytes for a double-quoted attribute value that TinyXML gives back exactly
 // in a document declared ISO-8859-1: & < > " as entity references, and every

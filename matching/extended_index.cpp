@@ -1,0 +1,405 @@
+#include "extended_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "extended_lookalike.h"
+#include "text.h"
+
+namespace pelorin {
+
+namespace {
+
+// Polynomial hashes over bytes, modulo 2^64: a hash of any range of a text
+// and of a range less one byte comes from the text's prefix hashes at once.
+constexpr std::uint64_t kHashBase = 0x9E3779B97F4A7C15ULL;
+
+void PrefixHashes(const char* text, std::size_t length, std::uint64_t* prefix)
+{
+    prefix[0] = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        prefix[i + 1] = prefix[i] * kHashBase + static_cast<unsigned char>(text[i]) + 1;
+    }
+}
+
+std::uint64_t RangeHash(const std::uint64_t* prefix, const std::uint64_t* power, std::size_t from,
+                        std::size_t to)
+{
+    return prefix[to] - prefix[from] * power[to - from];
+}
+
+// The hash of [from, to) without the byte at skip.
+std::uint64_t HashWithout(const std::uint64_t* prefix, const std::uint64_t* power, std::size_t from,
+                          std::size_t skip, std::size_t to)
+{
+    return RangeHash(prefix, power, from, skip) * power[to - skip - 1] +
+           RangeHash(prefix, power, skip + 1, to);
+}
+
+std::size_t SlotOf(std::uint64_t key, std::size_t slots)
+{
+    key ^= key >> 31;
+    key *= 0xBF58476D1CE4E5B9ULL;
+    key ^= key >> 29;
+    return static_cast<std::size_t>(key) & (slots - 1);
+}
+
+// Deleting any byte of a run of equal bytes gives one text: only the first
+// of each run is deleted.
+bool StartsRun(const char* text, std::size_t from, std::size_t at)
+{
+    return at == from || text[at] != text[at - 1];
+}
+
+} // namespace
+
+void KeyTable::Clear()
+{
+    m_entries.Clear();
+    m_slots.Clear();
+    m_filter.Clear();
+    m_filterShift = 63;
+}
+
+bool KeyTable::Build(Keyed* pairs, std::size_t count)
+{
+    Clear();
+    Keyed* begin = pairs;
+    Keyed* end = pairs + count;
+    std::sort(begin, end, [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.entry < b.entry;
+    });
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == 0 || pairs[i].key != pairs[i - 1].key) {
+            ++distinct;
+        }
+    }
+    const std::size_t slots = HashTableSize(distinct);
+    // Eight times the slots: 16 bits a key at least, as slots are twice the keys.
+    const std::size_t filterWords = slots / 8;
+    if (slots == 0 || !m_entries.Reset(count) || !m_slots.Reset(slots) ||
+        !m_filter.Reset(filterWords)) {
+        Clear();
+        return false;
+    }
+    m_filterShift = 64;
+    for (std::size_t bits = filterWords * 64; bits > 1; bits /= 2) {
+        --m_filterShift;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        m_entries[i] = pairs[i].entry;
+        if (i != 0 && pairs[i].key == pairs[i - 1].key) {
+            continue;
+        }
+        std::size_t slot = SlotOf(pairs[i].key, slots);
+        while (m_slots[slot].count != 0) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        std::size_t last = i + 1;
+        while (last < count && pairs[last].key == pairs[i].key) {
+            ++last;
+        }
+        m_slots[slot] = {pairs[i].key, static_cast<std::uint32_t>(i),
+                         static_cast<std::uint32_t>(last - i)};
+        const std::size_t bit = FilterBit(pairs[i].key);
+        m_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    return true;
+}
+
+const std::uint32_t* KeyTable::FindSlot(std::uint64_t key, std::size_t* count) const
+{
+    for (std::size_t slot = SlotOf(key, m_slots.Count()); m_slots[slot].count != 0;
+         slot = (slot + 1) & (m_slots.Count() - 1)) {
+        if (m_slots[slot].key == key) {
+            *count = m_slots[slot].count;
+            return m_entries.Data() + m_slots[slot].first;
+        }
+    }
+    return nullptr;
+}
+
+// One scan's host form, its names and what has been found so far.
+struct ExtendedLookalikeIndex::Scan {
+    char host[kHostBufferSize];
+    std::size_t length;
+    std::uint64_t prefix[kHostBufferSize + 1];
+    char skeleton[kHostBufferSize];
+    std::uint64_t skeletonPrefix[kHostBufferSize + 1];
+    std::size_t skeletonLength;
+    // Name k begins after the k-th dot, in the host and in its skeleton; the
+    // skeleton of a name is the end of the host's, as no pair holds a dot.
+    std::uint16_t nameStart[kHostBufferSize];
+    std::uint16_t skeletonStart[kHostBufferSize];
+    std::size_t names;
+    int maxDistance;
+    std::uint32_t best;
+};
+
+namespace {
+
+struct SameLengthFilter {
+    const std::uint32_t* labels;
+    std::size_t nameLabels;
+    std::uint32_t best;
+};
+
+bool AcceptSameLength(std::uint32_t entry, const void* context)
+{
+    const SameLengthFilter* filter = static_cast<const SameLengthFilter*>(context);
+    return entry < filter->best && filter->labels[entry] <= filter->nameLabels;
+}
+
+} // namespace
+
+void ExtendedLookalikeIndex::Clear()
+{
+    m_list = nullptr;
+    m_sameLength.Clear();
+    m_upper.Clear();
+    m_offset.Clear();
+    m_labels.Clear();
+    m_length.Clear();
+    m_power.Clear();
+    m_exact.Clear();
+    m_skeleton.Clear();
+    m_dropped.Clear();
+    m_fewestLabels = 0;
+}
+
+bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
+{
+    const std::size_t count = list.Count();
+    std::size_t kept = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t length = list.LengthAt(i);
+        if (length == 0 || length > kMaxHostLength) {
+            continue;
+        }
+        ++kept;
+        bytes += length + 1;
+    }
+    PodArray<KeyTable::Keyed> exact;
+    PodArray<KeyTable::Keyed> skeleton;
+    PodArray<KeyTable::Keyed> dropped;
+    if (count >= 0xFFFFFFFFu || bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) ||
+        !m_offset.Reset(count) || !m_labels.Reset(count) || !exact.Reset(kept) ||
+        !skeleton.Reset(kept)) {
+        return false;
+    }
+    std::uint64_t prefix[kHostBufferSize + 1];
+    char skeletonText[kHostBufferSize];
+    std::size_t used = 0;
+    std::size_t filed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t length = list.LengthAt(i);
+        // An entry that is never tested has more labels than any name.
+        m_labels[i] = 0xFFFFFFFFu;
+        if (length == 0 || length > kMaxHostLength) {
+            continue;
+        }
+        char* upper = m_upper.Data() + used;
+        std::memcpy(upper, list.At(i), length + 1);
+        UpperAscii(upper, length);
+        m_offset[i] = static_cast<std::uint32_t>(used);
+        used += length + 1;
+        const std::size_t labels = LabelCount(upper, length);
+        m_labels[i] = static_cast<std::uint32_t>(labels);
+        m_fewestLabels = filed == 0 || labels < m_fewestLabels ? labels : m_fewestLabels;
+        m_length[length] = 1;
+        const std::uint32_t entry = static_cast<std::uint32_t>(i);
+        PrefixHashes(upper, length, prefix);
+        exact[filed] = {prefix[length], entry};
+        const std::size_t skeletonLength = Skeleton(upper, length, skeletonText);
+        PrefixHashes(skeletonText, skeletonLength, prefix);
+        skeleton[filed] = {prefix[skeletonLength], entry};
+        ++filed;
+        if (length < m_scoring.changedLetters) {
+            continue;
+        }
+        PrefixHashes(upper, length, prefix);
+        for (std::size_t at = 0; at < length; ++at) {
+            const KeyTable::Keyed variant = {HashWithout(prefix, m_power.Data(), 0, at, length),
+                                             entry};
+            if (StartsRun(upper, 0, at) && !dropped.Append(&variant, 1)) {
+                return false;
+            }
+        }
+    }
+    return m_exact.Build(exact.Data(), filed) && m_skeleton.Build(skeleton.Data(), filed) &&
+           m_dropped.Build(dropped.Data(), dropped.Count());
+}
+
+bool ExtendedLookalikeIndex::Build(const RuleList& list, const LookalikeScoring& scoring)
+{
+    Clear();
+    m_scoring = scoring;
+    if (!m_length.Reset(kMaxHostLength + 2) || !m_power.Reset(kHostBufferSize + 1) ||
+        !m_sameLength.Build(list)) {
+        Clear();
+        return false;
+    }
+    m_power[0] = 1;
+    for (std::size_t i = 1; i < m_power.Count(); ++i) {
+        m_power[i] = m_power[i - 1] * kHashBase;
+    }
+    if (!FileEntries(list)) {
+        Clear();
+        return false;
+    }
+    m_list = &list;
+    return true;
+}
+
+void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name, const std::uint32_t* entries,
+                                        std::size_t count) const
+{
+    const std::size_t start = scan.nameStart[name];
+    const std::size_t nameLabels = scan.names - name;
+    for (std::size_t i = 0; i < count && entries[i] < scan.best; ++i) {
+        const std::uint32_t entry = entries[i];
+        if (m_labels[entry] > nameLabels) {
+            continue;
+        }
+        LookalikeEvidence evidence;
+        if (DecideLookalike(scan.host + start, scan.length - start,
+                            m_upper.Data() + m_offset[entry], m_list->LengthAt(entry),
+                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
+            scan.best = entry;
+            return;
+        }
+    }
+}
+
+void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
+{
+    const std::size_t start = scan.nameStart[name];
+    const std::size_t length = scan.length - start;
+    const std::uint64_t* power = m_power.Data();
+    const SameLengthFilter filter = {m_labels.Data(), scan.names - name, scan.best};
+    const std::uint32_t same = m_sameLength.FirstOfLength(
+        scan.host + start, length, scan.maxDistance, AcceptSameLength, &filter, nullptr);
+    if (same != SensitiveIndex::kNoEntry) {
+        scan.best = same;
+    }
+    std::size_t count = 0;
+    const std::uint32_t* entries = m_skeleton.Find(
+        RangeHash(scan.skeletonPrefix, power, scan.skeletonStart[name], scan.skeletonLength),
+        &count);
+    Candidates(scan, name, entries, count);
+    // One byte inserted: the name less one byte is an entry.
+    const std::size_t shortest = m_scoring.keptLetters < m_scoring.changedLetters
+                                     ? m_scoring.keptLetters
+                                     : m_scoring.changedLetters;
+    if (length - 1 >= shortest && m_length[length - 1] != 0) {
+        for (std::size_t at = start; at < scan.length; ++at) {
+            if (StartsRun(scan.host, start, at)) {
+                entries =
+                    m_exact.Find(HashWithout(scan.prefix, power, start, at, scan.length), &count);
+                Candidates(scan, name, entries, count);
+            }
+        }
+    }
+    // One byte dropped: the name is an entry less one byte.
+    if (length + 1 >= m_scoring.changedLetters && length + 1 <= kMaxHostLength &&
+        m_length[length + 1] != 0) {
+        entries = m_dropped.Find(RangeHash(scan.prefix, power, start, scan.length), &count);
+        Candidates(scan, name, entries, count);
+    }
+    // Embedded: the name begins with an entry and "." or "-".
+    for (std::size_t end = start + m_scoring.keptLetters; end < scan.length; ++end) {
+        if ((scan.host[end] == '.' || scan.host[end] == '-') && m_length[end - start] != 0) {
+            entries = m_exact.Find(RangeHash(scan.prefix, power, start, end), &count);
+            Candidates(scan, name, entries, count);
+        }
+    }
+}
+
+void ExtendedLookalikeIndex::Evidence(const Scan& scan, std::uint32_t entry, MatchInfo* info) const
+{
+    for (std::size_t name = 0; name < scan.names && scan.names - name >= m_labels[entry]; ++name) {
+        const std::size_t start = scan.nameStart[name];
+        LookalikeEvidence evidence;
+        evidence.nameStart = start;
+        if (DecideLookalike(scan.host + start, scan.length - start,
+                            m_upper.Data() + m_offset[entry], m_list->LengthAt(entry),
+                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
+            info->lookalike = evidence;
+            info->distance = evidence.distance;
+            info->score = evidence.score;
+            return;
+        }
+    }
+}
+
+int ExtendedLookalikeIndex::Match(const char* url, char* buffer, int maxDistance,
+                                  MatchInfo* info) const
+{
+    if (m_list == nullptr || maxDistance < 1 || maxDistance > kMaxEditCutoff) {
+        return 0;
+    }
+    Scan scan; // NOLINT(cppcoreguidelines-pro-type-member-init): filled as far as used
+    const int hostLength = BrowserHost(url, scan.host);
+    if (hostLength <= 0) {
+        return 0;
+    }
+    scan.length = static_cast<std::size_t>(hostLength);
+    scan.maxDistance = maxDistance;
+    scan.best = SensitiveIndex::kNoEntry;
+    PrefixHashes(scan.host, scan.length, scan.prefix);
+    scan.names = 0;
+    scan.skeletonLength = 0;
+    for (std::size_t start = 0; start <= scan.length;) {
+        const char* dot =
+            static_cast<const char*>(std::memchr(scan.host + start, '.', scan.length - start));
+        const std::size_t end =
+            dot != nullptr ? static_cast<std::size_t>(dot - scan.host) : scan.length;
+        scan.nameStart[scan.names] = static_cast<std::uint16_t>(start);
+        scan.skeletonStart[scan.names] = static_cast<std::uint16_t>(scan.skeletonLength);
+        ++scan.names;
+        scan.skeletonLength +=
+            Skeleton(scan.host + start, end - start, scan.skeleton + scan.skeletonLength);
+        if (end < scan.length) {
+            scan.skeleton[scan.skeletonLength++] = '.';
+        }
+        start = end + 1;
+    }
+    PrefixHashes(scan.skeleton, scan.skeletonLength, scan.skeletonPrefix);
+    // The site itself and its subdomains are never lookalikes.
+    for (std::size_t name = 0; name < scan.names; ++name) {
+        const std::size_t start = scan.nameStart[name];
+        std::size_t count = 0;
+        const std::uint32_t* entries =
+            m_exact.Find(RangeHash(scan.prefix, m_power.Data(), start, scan.length), &count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (m_list->LengthAt(entries[i]) == scan.length - start &&
+                std::memcmp(m_upper.Data() + m_offset[entries[i]], scan.host + start,
+                            scan.length - start) == 0) {
+                return 0;
+            }
+        }
+    }
+    for (std::size_t name = 0; name < scan.names && scan.names - name >= m_fewestLabels; ++name) {
+        TryName(scan, name);
+    }
+    if (scan.best == SensitiveIndex::kNoEntry) {
+        return 0;
+    }
+    CopyMatchedRule(buffer, m_list->At(scan.best), m_list->LengthAt(scan.best));
+    if (info != nullptr) {
+        info->index = scan.best;
+        Evidence(scan, scan.best, info);
+    }
+    return 1;
+}
+
+std::size_t ExtendedLookalikeIndex::MemoryBytes() const
+{
+    return m_sameLength.MemoryBytes() + m_upper.Bytes() + m_offset.Bytes() + m_labels.Bytes() +
+           m_length.Bytes() + m_power.Bytes() + m_exact.MemoryBytes() + m_skeleton.MemoryBytes() +
+           m_dropped.MemoryBytes();
+}
+
+} // namespace pelorin

@@ -1,0 +1,134 @@
+// The rules file's choice of lookalike test: the sensitive-site list's
+// "Lookalike" attribute, through the rule store.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rules.h"
+#include "rules_tool/rules_commands.h"
+#include "test_support.h"
+#include "text.h"
+
+using namespace pelorin;
+
+namespace {
+
+using pelorin_test::TempDir;
+using pelorin_test::WriteFile;
+
+struct ModeCase {
+    const char* attribute; // written as is after the element name
+    LookalikeMode mode;
+};
+
+// A lookalike under a subdomain: only the extended test looks past it.
+TEST(LookalikeMode, OnlyExtendedChoosesTheExtendedTest)
+{
+    const ModeCase cases[] = {
+        {"", LOOKALIKE_MODE_EXACT},
+        {" Lookalike=\"exact\"", LOOKALIKE_MODE_EXACT},
+        {" Lookalike=\"extended\"", LOOKALIKE_MODE_EXTENDED},
+        {" Lookalike=\"Extended\"", LOOKALIKE_MODE_EXACT},
+        {" Lookalike=\"\"", LOOKALIKE_MODE_EXACT},
+        {" Lookalike=\"extended \"", LOOKALIKE_MODE_EXACT},
+        {" lookalike=\"extended\"", LOOKALIKE_MODE_EXACT},
+    };
+    for (const ModeCase& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("PelorinLib.DAT"),
+                  std::string("<R><SensitivityList") + c.attribute +
+                      "><E Key=\"examplebank.com\"/></SensitivityList></R>");
+        CRules rules;
+        ASSERT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 1) << c.attribute;
+        EXPECT_EQ(rules.Lookalike(), c.mode) << c.attribute;
+        const bool extended = c.mode == LOOKALIKE_MODE_EXTENDED;
+        char buffer[kMatchedRuleSize] = {};
+        int verdict = -1;
+        MatchInfo info;
+        EXPECT_EQ(rules.Classify("http://login.examp1ebank.com/", verdict, buffer, &info),
+                  extended ? 0 : 1)
+            << c.attribute;
+        EXPECT_EQ(verdict, extended ? VERDICT_LOOKALIKE : VERDICT_NONE) << c.attribute;
+        EXPECT_STREQ(buffer, extended ? "examplebank.com" : "") << c.attribute;
+        // Same length: both tests report it, with the same distance and score.
+        EXPECT_EQ(rules.Classify("http://examp1ebank.com/", verdict, buffer, &info), 0);
+        EXPECT_EQ(verdict, VERDICT_LOOKALIKE);
+        EXPECT_STREQ(buffer, "examplebank.com");
+        EXPECT_EQ(info.distance, 1);
+        EXPECT_EQ(info.score, 100);
+        EXPECT_EQ(info.lookalike.kind, extended ? KIND_SAME_LENGTH : KIND_NONE);
+    }
+}
+
+TEST(LookalikeMode, TheAllowAndBlockListsStillComeFirst)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R><WriteList><E Key=\"http://www.examp1ebank.com/*\"/></WriteList>"
+              "<SensitivityList Lookalike=\"extended\"><E Key=\"examplebank.com\"/>"
+              "</SensitivityList></R>");
+    CRules rules;
+    ASSERT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 1);
+    char buffer[kMatchedRuleSize] = {};
+    int verdict = -1;
+    EXPECT_EQ(rules.Classify("http://www.examp1ebank.com/x", verdict, buffer), 1);
+    EXPECT_EQ(verdict, VERDICT_WHITE);
+    EXPECT_EQ(rules.Classify("http://wallet@examp1ebank.com:8443/", verdict, buffer), 0);
+    EXPECT_EQ(verdict, VERDICT_LOOKALIKE);
+    // A failed load forgets the choice.
+    WriteFile(dir.File("PelorinLib.DAT"), "<R><SensitivityList");
+    EXPECT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 0);
+    EXPECT_EQ(rules.Lookalike(), LOOKALIKE_MODE_EXACT);
+}
+
+struct ExplainCase {
+    const char* url;
+    std::vector<std::string> lines; // each must appear in the output
+};
+
+std::string RunExplain(const std::vector<std::string>& args)
+{
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(rules_tool::RunRulesTool(args, in, out, err), 0) << err.str();
+    return out.str();
+}
+
+TEST(LookalikeMode, ExplainShowsTheTestedHostTheKindAndTheEvidence)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R><SensitivityList Lookalike=\"extended\"><E Key=\"examplebank.com\"/>"
+              "</SensitivityList></R>");
+    const ExplainCase cases[] = {
+        {"http://user@login.exarnplebank.com:443/x",
+         {"  tested   LOGIN.EXARNPLEBANK.COM and its parent names (Lookalike=\"extended\")",
+          "  kind     confusable: EXARNPLEBANK.COM against the entry, distance 2, RN/M at byte "
+          "3"}},
+        {"http://examp1ebank.com/",
+         {"  kind     same length: EXAMP1EBANK.COM against the entry, distance 1, score +100, "
+          "first differs at byte 5"}},
+        {"http://examplebank.com-secure.example/",
+         {"  kind     embedded: EXAMPLEBANK.COM-SECURE.EXAMPLE against the entry, distance 15"}},
+        {"http://[::1]:80/", {"  tested   an IP literal, never a lookalike"}},
+        {"http://a@b@c:1:2/", {"  tested   no host a browser would connect to"}},
+    };
+    for (const ExplainCase& c : cases) {
+        const std::string text = RunExplain({"explain", dir.File("PelorinLib.DAT"), c.url});
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(text.find(line), std::string::npos) << c.url << "\n" << text;
+        }
+    }
+    const std::string json = RunExplain(
+        {"explain", "--json", dir.File("PelorinLib.DAT"), "http://login.exarnplebank.com/"});
+    EXPECT_NE(json.find("\"lookalike_test\":\"extended\",\"tested\":\"LOGIN.EXARNPLEBANK.COM\","
+                        "\"ip_literal\":false,\"kind\":\"confusable\",\"tested_name\":"
+                        "\"EXARNPLEBANK.COM\",\"position\":3,\"pair\":\"RN/M\""),
+              std::string::npos)
+        << json;
+}
+
+} // namespace

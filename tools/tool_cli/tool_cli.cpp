@@ -1,0 +1,208 @@
+#include "tool_cli.h"
+
+#include <memory>
+
+#include "pelorin_version.h"
+
+namespace pelorin::tool_cli {
+
+namespace {
+
+// "Usage:" first, options as "-o, --output=FILE", then the footer.
+class GnuFormatter : public CLI::Formatter {
+  public:
+    GnuFormatter() { column_width(26); }
+
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override
+    {
+        std::string help = make_usage(app, name) + make_description(app) +
+                           make_subcommands(app, CLI::AppFormatMode::Normal) +
+                           make_positionals(app) + make_groups(app, mode) + "\n" + make_footer(app);
+        if (mode == CLI::AppFormatMode::All) {
+            for (const CLI::App* command : app->get_subcommands({})) {
+                help += "\n" + command->help(name);
+            }
+        }
+        return help;
+    }
+
+    std::string make_usage(const CLI::App* app, std::string name) const override
+    {
+        std::string usage = "Usage: " + name;
+        if (!app->get_subcommands({}).empty()) {
+            usage += " COMMAND";
+        }
+        usage += " [OPTION...]";
+        for (const CLI::Option* option :
+             app->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
+            usage += " " + make_option_usage(option);
+        }
+        return usage + "\n";
+    }
+
+    std::string make_description(const CLI::App* app) const override
+    {
+        const std::string description = app->get_description();
+        return description.empty() ? "" : "\n" + description + "\n";
+    }
+
+    // A command's line in its tool's help: the first paragraph of its description.
+    std::string make_subcommand(const CLI::App* command) const override
+    {
+        const std::string description = command->get_description();
+        std::stringstream line;
+        CLI::detail::format_help(line, command->get_name(),
+                                 description.substr(0, description.find("\n\n")),
+                                 get_column_width());
+        return line.str();
+    }
+
+    std::string make_option_name(const CLI::Option* option, bool positional) const override
+    {
+        if (positional) {
+            return option->get_name(true, false);
+        }
+        std::string names;
+        for (const std::string& name : option->get_snames()) {
+            names += (names.empty() ? "-" : ", -") + name;
+        }
+        for (const std::string& name : option->get_lnames()) {
+            names += (names.empty() ? "--" : ", --") + name;
+        }
+        return names;
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        const std::string type = option->get_type_name();
+        if (option->get_positional() || type.empty()) {
+            return "";
+        }
+        // A flag that takes a value only as --flag=VALUE.
+        return option->get_expected_min() == 0 ? "[=" + type + "]" : "=" + type;
+    }
+};
+
+void SetVersionAndHelp(CLI::App& app, const std::string& program)
+{
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", program + " " + PELORIN_VERSION,
+                         "print the version and exit");
+}
+
+// The command being parsed when parsing stopped: "pelorin-rules check".
+std::string CommandLineName(const CLI::App& app)
+{
+    std::string name = app.get_name();
+    for (const CLI::App* at = &app; !at->get_subcommands().empty();) {
+        at = at->get_subcommands().front();
+        name += " " + at->get_name();
+    }
+    return name;
+}
+
+std::string CommandNames(const CLI::App& app)
+{
+    const std::vector<const CLI::App*> commands = app.get_subcommands({});
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
+    }
+    return names;
+}
+
+int UsageError(const CLI::App& app, const std::string& message, std::ostream& err)
+{
+    err << app.get_name() << ": " << message << "\nTry '" << CommandLineName(app) << " --help'.\n";
+    return kExitUsage;
+}
+
+} // namespace
+
+void SetConventions(CLI::App& app, const std::string& footer)
+{
+    // The same conventions on every system: on Windows too, "/x" is an
+    // argument, not an option.
+    app.allow_windows_style_options(false);
+    app.formatter(std::make_shared<GnuFormatter>());
+    app.get_formatter()->label("Positionals", "Arguments");
+    SetVersionAndHelp(app, app.get_name());
+    app.footer(footer);
+}
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
+                     const std::string& footer)
+{
+    CLI::App* command = app.add_subcommand(name, description);
+    command->group("Commands");
+    SetVersionAndHelp(*command, app.get_name());
+    command->set_help_all_flag();
+    command->footer(footer);
+    // Every command's help at once, from which the manual page is made.
+    app.set_help_all_flag("--help-all", "print the help of every command and exit");
+    return command;
+}
+
+CLI::Validator NonEmpty()
+{
+    return CLI::Validator(
+        [](const std::string& value) { return value.empty() ? "the value is empty" : ""; }, "");
+}
+
+int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err, const std::function<int()>& run)
+{
+    int status = kExitOk;
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+        if (!app.get_subcommands({}).empty() && app.get_subcommands().empty()) {
+            throw ToolError(kExitUsage, "give a command: " + CommandNames(app));
+        }
+        status = run();
+    } catch (const CLI::CallForAllHelp&) {
+        out << app.help("", CLI::AppFormatMode::All);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
+    } catch (const CLI::ParseError& error) {
+        status = UsageError(app, error.what(), err);
+    } catch (const ToolError& error) {
+        status = error.Status() == kExitUsage ? UsageError(app, error.what(), err) : error.Status();
+        if (status != kExitUsage) {
+            err << app.get_name() << ": " << error.what() << "\n";
+        }
+    } catch (const std::exception& error) {
+        err << app.get_name() << ": " << error.what() << "\n";
+        status = kExitUnreadable;
+    }
+    if (!out.flush()) {
+        err << app.get_name() << ": cannot write to standard output\n";
+        return status == kExitOk ? kExitFailed : status;
+    }
+    return status;
+}
+
+bool LineReader::Next(std::string& line)
+{
+    if (!std::getline(m_in, line)) {
+        if (m_in.bad()) {
+            throw ToolError(kExitUnreadable, m_source + ": read error");
+        }
+        return false;
+    }
+    ++m_number;
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.find('\0') != std::string::npos) {
+        throw ToolError(kExitFailed, m_source + ":" + std::to_string(m_number) +
+                                         ": the line holds a NUL byte, which no entry or URL "
+                                         "can hold");
+    }
+    return true;
+}
+
+} // namespace pelorin::tool_cli
