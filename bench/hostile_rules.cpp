@@ -1,16 +1,24 @@
-// Figures for hostile rules files: each case writes its file to a temporary
-// directory and loads it into a rule store on a thread with a 1 MB stack,
-// the Windows default, then prints the load's answer and time, one scan,
-// and the process's peak memory. One case per run, so that each peak is its
-// own. "tinyxml-depth N" parses N nested elements with TinyXML alone on such
-// a thread, for finding the depth at which TinyXML's recursion overflows.
-// Usage: pelorin-hostile-rules CASE | tinyxml-depth N
+// Figures for hostile rules files, each loaded into a rule store on a thread
+// with a 1 MB stack, the Windows default.
+//   inputs        every input of the hostile-files tests: its answer and
+//                 the time its load took (the bound a test must not time)
+//   SHAPE [MB]    a file of about MB (16) megabytes of one shape: the load's
+//                 answer and time, one scan, and the process's peak memory
+//                 per byte of file (natively; under Wine measure the peak
+//                 from outside), one shape per run so that each peak is its
+//                 own
+//   tinyxml-depth N  N nested elements parsed by TinyXML alone on such a
+//                 thread, for finding the depth at which its recursion
+//                 overflows
+// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N
 #include <pthread.h>
-#include <sys/resource.h>
 #include <tinyxml.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +26,8 @@
 #include <fstream>
 #include <string>
 
-#include "nested_xml.h"
+#include "hostile_inputs.h"
+#include "nesting.h"
 #include "rules.h"
 #include "text.h"
 
@@ -63,25 +72,62 @@ void RunOnHostStack(void* (*body)(void*), void* argument)
     pthread_attr_destroy(&attributes);
 }
 
-// Writes count copies of unit between head and tail; answers the size.
+// Writes head, then unit until the file holds about bytes, then tail;
+// answers the size.
 std::size_t WriteRepeated(const std::string& path, const std::string& head, const std::string& unit,
-                          std::size_t count, const std::string& tail)
+                          std::size_t bytes, const std::string& tail)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << head;
     std::string block;
-    for (int i = 0; i < 4096; ++i) {
+    while (block.size() < 65536) {
         block += unit;
     }
-    for (std::size_t done = 0; done < count; done += 4096) {
-        const std::size_t n = count - done < 4096 ? count - done : 4096;
-        out.write(block.data(), static_cast<std::streamsize>(n * unit.size()));
+    const std::size_t count = bytes / unit.size();
+    std::size_t written = 0;
+    while (written < count * unit.size()) {
+        const std::size_t n = std::min(block.size(), count * unit.size() - written);
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        written += n;
     }
     out << tail;
-    return head.size() + count * unit.size() + tail.size();
+    return head.size() + written + tail.size();
 }
 
-std::size_t WriteCase(const std::string& name, const std::string& path, std::string* url)
+struct Shape {
+    const char* name;
+    std::string unit; // repeated inside the block list
+};
+
+// One element with count attributes, each named apart.
+std::string ElementWithAttributes(std::size_t count)
+{
+    std::string element = "<a";
+    for (std::size_t i = 0; i < count; ++i) {
+        element += " a" + std::to_string(i) + "=''";
+    }
+    return element + "/>";
+}
+
+// What costs TinyXML the most memory per byte of file, and real entries.
+const Shape kShapes[] = {
+    {"attributes-at-bound", ElementWithAttributes(kMaxRulesAttributes)},
+    {"attributes-100000", ElementWithAttributes(100000)},
+    {"entries", "<E Key=\"http://phish.example/*\"/>\n"},
+    {"short-entries", "<E Key=\"a\"/>"},
+    {"long-entries",
+     "<E Key=\"http://xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+     "xxxxxxxx.test/*\"/>\n"},
+    {"empty-elements", "<a/>"},
+    {"unknown-nodes", "<>"},
+    {"comments", "<!---->"},
+    {"texts", "<a>b</a>"},
+    {"attributes", "<a b='' c='' d='' e='' f='' g='' h='' i='' j='' k='' l='' m=''/>"},
+};
+
+std::size_t WriteCase(const std::string& name, std::size_t megabytes, const std::string& path,
+                      std::string* url)
 {
     *url = "http://phish.test";
     const std::string list = "<R><BlackList><E Key=\"phish.test\"/>";
@@ -90,25 +136,28 @@ std::size_t WriteCase(const std::string& name, const std::string& path, std::str
         for (int i = 0; i < 100000; ++i) {
             closings += "</n>";
         }
-        return WriteRepeated(path, list + "</BlackList>", "<n>", 100000, closings + "</R>");
+        return WriteRepeated(path, list + "</BlackList>", "<n>", 300000, closings + "</R>");
     }
-    if (name == "entries-10000000") {
-        *url = "http://unlisted.test";
-        return WriteRepeated(path, list, "<E Key=\"a\"/>", 10000000, "</BlackList></R>");
-    }
-    if (name == "file-200MB") {
-        const std::string entry = "<E Key=\"http://" + std::string(160, 'x') + ".test/*\"/>\n";
-        return WriteRepeated(path, list, entry, 200000000 / entry.size(), "</BlackList></R>");
+    for (const Shape& shape : kShapes) {
+        if (name == shape.name) {
+            return WriteRepeated(path, list, shape.unit, megabytes << 20, "</BlackList></R>");
+        }
     }
     std::fprintf(stderr, "unknown case %s\n", name.c_str());
     std::exit(2);
 }
 
-long PeakKilobytes()
+// 0 under Wine, which keeps no peak: scripts/hostile-rules.sh measures the
+// process from outside there.
+double PeakMegabytes()
 {
+#ifdef _WIN32
+    return 0;
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+#endif
 }
 
 std::size_t g_depth = 0;
@@ -116,37 +165,78 @@ bool g_parsed = false;
 
 void* ParseNested(void*)
 {
+    std::string xml;
+    for (std::size_t i = 0; i < g_depth; ++i) {
+        xml += "<n>";
+    }
+    for (std::size_t i = 0; i < g_depth; ++i) {
+        xml += "</n>";
+    }
     TiXmlDocument doc;
-    doc.Parse(pelorin_bench::NestedElements(g_depth).c_str());
+    doc.Parse(xml.c_str());
     g_parsed = !doc.Error();
     return nullptr;
+}
+
+// Each input as the tests write it, with the locale they set.
+void TimeInputs()
+{
+    for (const pelorin_test::HostileInput& input : pelorin_test::HostileInputs()) {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("pelorin-hostile-input-" + std::to_string(std::rand()));
+        std::filesystem::create_directory(dir);
+        Job job;
+        job.path = (dir / "PelorinLib.DAT").string();
+        job.url = "http://phish.test";
+        input.write(job.path);
+        if (input.locale != nullptr) {
+            std::setlocale(LC_ALL, input.locale);
+        }
+        RunOnHostStack(LoadAndScan, &job);
+        std::setlocale(LC_ALL, "C");
+        std::filesystem::remove_all(dir);
+        std::printf("%-48s Load %d in %7.3f s, then verdict %d\n", input.name, job.loaded,
+                    job.seconds, job.verdict);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "inputs") == 0) {
+        TimeInputs();
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "tinyxml-depth") == 0) {
         g_depth = std::strtoul(argv[2], nullptr, 10);
         RunOnHostStack(ParseNested, nullptr);
         return g_parsed ? 0 : 1;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CASE | tinyxml-depth N\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s inputs | SHAPE [MB] | tinyxml-depth N\n", argv[0]);
         return 2;
     }
+    const std::size_t megabytes = argc == 3 ? std::strtoul(argv[2], nullptr, 10) : 16;
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pelorin-hostile-" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() /
+        ("pelorin-hostile-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directory(dir);
     Job job;
     job.path = (dir / "PelorinLib.DAT").string();
-    const std::size_t size = WriteCase(argv[1], job.path, &job.url);
-    const long before = PeakKilobytes();
+    const std::size_t size = WriteCase(argv[1], megabytes, job.path, &job.url);
+    const double before = PeakMegabytes();
     RunOnHostStack(LoadAndScan, &job);
     std::filesystem::remove_all(dir);
-    std::printf("%-18s %7.1f MB  Load %d in %6.2f s  Classify(%s) %d verdict %d  peak %ld MB "
-                "(%ld MB before loading)\n",
-                argv[1], static_cast<double>(size) / 1e6, job.loaded, job.seconds, job.url.c_str(),
-                job.answer, job.verdict, PeakKilobytes() / 1024, before / 1024);
+    const double peak = PeakMegabytes();
+    std::printf("%-16s %7.1f MB  Load %d in %6.2f s  Classify %d verdict %d", argv[1],
+                static_cast<double>(size) / (1 << 20), job.loaded, job.seconds, job.answer,
+                job.verdict);
+    if (peak > 0) {
+        std::printf("  peak %.0f MB (%.0f before), %.1f bytes per byte of file", peak, before,
+                    (peak - before) * (1 << 20) / static_cast<double>(size));
+    }
+    std::printf("\n");
     return 0;
 }

@@ -1,15 +1,19 @@
 // Fuzz target: RulesNesting against TinyXML itself. TinyXML links every
 // node it has parsed into the tree, failed parses included, so the depth of
 // the tree it leaves is the depth its recursion reached; RulesNesting must
-// never answer less, or a file could overflow the stack it guards.
+// never answer less, or a file could overflow the stack it guards. With
+// PELORIN_FUZZ_LOCALE set, the process takes that locale first (Turkish, or
+// msvcrt's code page 1252), as a host may: neither reading may follow it.
 #include <tinyxml.h>
 
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 
 #include "fuzz_support.h"
 #include "nesting.h"
+#include "rules_file.h"
 
 using namespace pelorin;
 
@@ -24,20 +28,32 @@ static std::size_t TreeDepth(const TiXmlNode* node)
     return deepest;
 }
 
+static bool TakeLocale()
+{
+    const char* name = std::getenv("PELORIN_FUZZ_LOCALE");
+    fuzz::Expect(name == nullptr || std::setlocale(LC_ALL, name) != nullptr,
+                 "the locale in PELORIN_FUZZ_LOCALE cannot be set");
+    return true;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* file =
-        std::fopen(fuzz::WriteRulesFile(reinterpret_cast<const char*>(data), size), "rb");
-    fuzz::Expect(file != nullptr, "cannot open the rules file");
+    static const bool localeTaken = TakeLocale();
+    (void)localeTaken;
+    RulesText text;
+    if (text.Read(fuzz::WriteRulesFile(reinterpret_cast<const char*>(data), size)) !=
+        RULES_FILE_PARSED) {
+        fuzz::Expect(size == 0, "cannot read the rules file");
+        return 0;
+    }
     const std::size_t unbounded = static_cast<std::size_t>(-2);
-    const std::size_t counted = RulesNesting(file, unbounded);
+    const std::size_t counted = RulesNesting(text.Data(), text.Size(), unbounded);
     // A file refused as one that TinyXML would read past its end is not
     // given to TinyXML.
-    TiXmlDocument doc;
-    if (counted <= unbounded && std::fseek(file, 0, SEEK_SET) == 0 && size != 0) {
-        doc.LoadFile(file);
+    if (counted <= unbounded) {
+        TiXmlDocument doc;
+        doc.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
         fuzz::Expect(counted >= TreeDepth(&doc), "RulesNesting counts less than TinyXML nests");
     }
-    std::fclose(file);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The operating system as the core sees it: this module's own file name, the
-// last directory separator of a path, and one lock. Nothing else in the core
-// knows which system it runs on.
+// last directory separator of a path, one read of a whole file, a test for
+// free address space, and one lock. Nothing else in the core knows which
+// system it runs on.
 #ifndef PELORIN_PLATFORM_H
 #define PELORIN_PLATFORM_H
 
@@ -23,10 +24,40 @@ std::size_t PlatformModuleFileName(char* buffer, std::size_t size);
 // when there is none. path is NUL-terminated and not null.
 char* PlatformLastSeparator(char* path);
 
-// Whether path names an ordinary file that can be opened without waiting:
-// false for a directory, a FIFO or a device, and for a path that names
-// nothing. path is NUL-terminated and not null.
-bool PlatformIsPlainFile(const char* path);
+// How PlatformReadPlainFile ended.
+enum PlatformReadStatus {
+    PLATFORM_READ_DONE = 0,
+    PLATFORM_READ_CANNOT_OPEN = 1, // missing, not allowed, or not an ordinary file
+    PLATFORM_READ_CANNOT_READ = 2, // opened, but a read failed
+    PLATFORM_READ_TOO_LARGE = 3,   // more than the limit
+    PLATFORM_READ_NO_MEMORY = 4
+};
+
+// A whole file as PlatformReadPlainFile read it: size bytes at data, then
+// one NUL. data comes from std::malloc; the caller frees it with std::free.
+struct PlatformFileBytes {
+    char* data;
+    std::size_t size;
+};
+
+// Opens path once, without waiting (a FIFO or a device would block the
+// reader until a writer came), checks on the open file that it is an
+// ordinary one, and reads it whole into one buffer, at most limit bytes, so
+// that what the caller works on cannot change under it. A file that stops
+// short of the size it stated is taken as far as it goes; one that runs past
+// limit is refused however large it says it is. bytes is set only on
+// PLATFORM_READ_DONE. path is NUL-terminated and not null; limit is below
+// SIZE_MAX.
+PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
+                                         PlatformFileBytes* bytes);
+
+// Whether bytes of address space are free now, in at most
+// kPlatformSpaceProbes ranges: reserves them and gives them back at once,
+// touching no memory. For a caller about to make many small allocations
+// whose failure it could not hear of; a 32-bit process may have the memory
+// but not the room to map it.
+bool PlatformAddressSpaceFree(std::size_t bytes);
+constexpr int kPlatformSpaceProbes = 32;
 
 // A recursive mutual-exclusion lock with the four operations the rule store
 // uses. It is never copied, and never deleted while held.

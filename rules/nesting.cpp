@@ -27,23 +27,22 @@ enum State {
 
 enum Encoding { kUnknownEncoding, kUtf8, kLegacy };
 
-// TinyXML's IsWhiteSpace.
-bool IsSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-unsigned char Lower(unsigned char c)
-{
-    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-
-// TinyXML takes "<" as an element when a letter, "_" or any byte from 127
-// up follows.
-bool StartsElement(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 127;
-}
+// TinyXML's own readers of single bytes, which this file follows: its
+// build (and this file's) makes them answer in ASCII whatever the locale.
+class TinyXmlReading : private TiXmlBase {
+  public:
+    static bool IsSpace(unsigned char c) { return IsWhiteSpace(static_cast<char>(c)); }
+    static unsigned char Lower(unsigned char c)
+    {
+        return static_cast<unsigned char>(ToLower(c, TIXML_ENCODING_UNKNOWN));
+    }
+    // "<" and then c starts an element.
+    static bool StartsElement(unsigned char c)
+    {
+        return IsAlpha(c, TIXML_ENCODING_UNKNOWN) != 0 || c == '_';
+    }
+    static int Utf8Length(unsigned char c) { return utf8ByteTable[c]; }
+};
 
 bool StartsWith(const unsigned char* text, std::size_t length, const char* prefix)
 {
@@ -71,10 +70,11 @@ class NestingCounter {
     void Feed(unsigned char c);
     void End();
     std::size_t Deepest() const { return m_deepest; }
+    std::size_t MostAttributes() const { return m_mostAttributes; }
+    bool Ended() const { return m_ended; }
     bool Unsafe() const { return m_unsafe; }
 
   private:
-    void Unnormalized(unsigned char c);
     void Normalized(unsigned char c);
     bool CharStart(unsigned char c);
     void AfterCharStart(unsigned char c);
@@ -90,12 +90,13 @@ class NestingCounter {
 
     State m_state = kContent;
     Encoding m_encoding = kUnknownEncoding;
-    int m_bomState = 0; // bytes of a byte order mark held back; -1 past it
-    bool m_pendingCr = false;
+    int m_bomState = 0;   // bytes of a byte order mark held back; -1 past it
     bool m_ended = false; // TinyXML's text ends at the first zero byte
     bool m_unsafe = false;
     std::size_t m_depth = 0;
     std::size_t m_deepest = 0;
+    std::size_t m_attributes = 0; // of the start tag being read
+    std::size_t m_mostAttributes = 0;
     // Text that TinyXML reads character by character.
     int m_skip = 0;      // continuation bytes of a UTF-8 sequence
     int m_reference = 0; // 1 after "&", 2 inside "&#...;"
@@ -122,9 +123,10 @@ void NestingCounter::Feed(unsigned char c)
     }
     // A UTF-8 byte order mark opens a UTF-8 document; bytes that only begin
     // one are held back until that is decided.
-    static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
-    if (m_bomState >= 0 && m_bomState < 3 && c == kBom[m_bomState]) {
-        if (++m_bomState == 3) {
+    static constexpr int kBomLength = 3;
+    static const unsigned char kBom[kBomLength] = {0xEF, 0xBB, 0xBF};
+    if (m_bomState >= 0 && m_bomState < kBomLength && c == kBom[m_bomState]) {
+        if (++m_bomState == kBomLength) {
             m_encoding = kUtf8;
             m_bomState = -1;
         }
@@ -132,21 +134,10 @@ void NestingCounter::Feed(unsigned char c)
     }
     const int held = m_bomState;
     m_bomState = -1;
-    for (int i = 0; i < held; ++i) {
-        Unnormalized(kBom[i]);
+    for (int i = 0; i < held && i < kBomLength; ++i) {
+        Normalized(kBom[i]);
     }
-    Unnormalized(c);
-}
-
-// LoadFile hands TinyXML the file with CR LF and a lone CR made LF.
-void NestingCounter::Unnormalized(unsigned char c)
-{
-    if (c == '\n' && m_pendingCr) {
-        m_pendingCr = false;
-        return;
-    }
-    m_pendingCr = c == '\r';
-    Normalized(m_pendingCr ? '\n' : c);
+    Normalized(c);
 }
 
 void NestingCounter::End()
@@ -159,6 +150,7 @@ void NestingCounter::End()
 
 void NestingCounter::Open()
 {
+    m_attributes = 0;
     ++m_depth;
     m_deepest = m_depth > m_deepest ? m_depth : m_deepest;
 }
@@ -191,8 +183,8 @@ void NestingCounter::AfterCharStart(unsigned char c)
 {
     if (c == '&') {
         m_reference = 1;
-    } else if (m_encoding == kUtf8 && TiXmlBase::utf8ByteTable[c] > 1) {
-        m_skip = TiXmlBase::utf8ByteTable[c] - 1;
+    } else if (m_encoding == kUtf8 && TinyXmlReading::Utf8Length(c) > 1) {
+        m_skip = TinyXmlReading::Utf8Length(c) - 1;
     }
 }
 
@@ -205,7 +197,7 @@ void NestingCounter::AfterLt(unsigned char c)
         m_state = kPrefix;
         m_prefix = c == '?' ? "?xml" : "!";
         m_matched = 1;
-    } else if (StartsElement(c)) {
+    } else if (TinyXmlReading::StartsElement(c)) {
         Open();
         m_state = kStartTag;
     } else {
@@ -221,7 +213,7 @@ void NestingCounter::Prefix(unsigned char c)
     }
     const bool fold = m_prefix[0] == '?'; // "<?xml" in any letter case
     if (m_prefix[m_matched] != '\0' &&
-        (fold ? Lower(c) : c) == static_cast<unsigned char>(m_prefix[m_matched])) {
+        (fold ? TinyXmlReading::Lower(c) : c) == static_cast<unsigned char>(m_prefix[m_matched])) {
         if (m_prefix[++m_matched] != '\0') {
             return;
         }
@@ -256,7 +248,7 @@ void NestingCounter::DeclWord(unsigned char c)
     const int name = DeclarationName(m_word, m_wordLength);
     if (c == '>') {
         DeclEnd();
-    } else if (IsSpace(c)) {
+    } else if (TinyXmlReading::IsSpace(c)) {
         m_state = name != 0 ? kDeclAwaitEq : kDeclWord;
         m_name = name;
         m_wordLength = 0;
@@ -265,7 +257,7 @@ void NestingCounter::DeclWord(unsigned char c)
         m_state = kDeclAwaitValue;
         m_wordLength = 0;
     } else if (m_wordLength < sizeof(m_word)) {
-        m_word[m_wordLength++] = Lower(c);
+        m_word[m_wordLength++] = TinyXmlReading::Lower(c);
         // Between words TinyXML also skips UTF-8 byte order marks.
         const bool mark = m_wordLength == 3 && m_word[0] == 0xEF &&
                           ((m_word[1] == 0xBB && m_word[2] == 0xBF) ||
@@ -289,7 +281,7 @@ void NestingCounter::Capture(unsigned char c)
 {
     if (m_state == kDeclUnquoted || m_afterQuote == kDeclWord) {
         if (m_name == kEncodingName && m_valueLength < sizeof(m_value)) {
-            m_value[m_valueLength++] = Lower(c);
+            m_value[m_valueLength++] = TinyXmlReading::Lower(c);
         }
         m_valueUnclear = m_valueUnclear || (m_name == kEncodingName && c == '&');
     }
@@ -324,7 +316,8 @@ void NestingCounter::Normalized(unsigned char c)
         }
         if (c == '<') {
             m_state = kAfterLt;
-        } else if (m_depth == 0 && !IsSpace(c) && !(c == 0xEF && m_encoding == kUtf8)) {
+        } else if (m_depth == 0 && !TinyXmlReading::IsSpace(c) &&
+                   !(c == 0xEF && m_encoding == kUtf8)) {
             // Text at the top ends TinyXML's parse (a byte order mark there
             // is white space to it).
             m_ended = true;
@@ -341,6 +334,9 @@ void NestingCounter::Normalized(unsigned char c)
     case kStartTag:
         if (c == '"' || c == '\'') {
             StartQuote(c, kStartTag);
+        } else if (c == '=') {
+            ++m_attributes;
+            m_mostAttributes = m_attributes > m_mostAttributes ? m_attributes : m_mostAttributes;
         } else if (c == '>') {
             if (m_last == '/') {
                 Close();
@@ -376,7 +372,7 @@ void NestingCounter::Normalized(unsigned char c)
         break;
     case kDeclAwaitEq:
     case kDeclAwaitValue:
-        if (IsSpace(c)) {
+        if (TinyXmlReading::IsSpace(c)) {
             break;
         }
         // A byte order mark here is white space to TinyXML: too rare to
@@ -400,7 +396,7 @@ void NestingCounter::Normalized(unsigned char c)
         break;
     case kDeclUnquoted:
         // Ends at white space, "/" or ">", which then start the next word.
-        if (IsSpace(c) || c == '/' || c == '>') {
+        if (TinyXmlReading::IsSpace(c) || c == '/' || c == '>') {
             m_state = kDeclWord;
             m_wordLength = 0;
             DeclWord(c);
@@ -413,24 +409,24 @@ void NestingCounter::Normalized(unsigned char c)
 
 } // namespace
 
-std::size_t RulesNesting(std::FILE* file, std::size_t limit)
+RulesTextShape MeasureRulesText(const char* text, std::size_t length, std::size_t nestingLimit,
+                                std::size_t attributeLimit)
 {
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        return limit + 1;
-    }
     NestingCounter counter;
-    unsigned char chunk[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) != 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            counter.Feed(chunk[i]);
-        }
-        if (counter.Deepest() > limit || counter.Unsafe()) {
-            return limit + 1;
+    for (std::size_t i = 0; i <= length && !counter.Ended() && !counter.Unsafe(); ++i) {
+        counter.Feed(static_cast<unsigned char>(text[i]));
+        if (counter.Deepest() > nestingLimit || counter.MostAttributes() > attributeLimit) {
+            break;
         }
     }
-    counter.Feed('\0');
-    return counter.Unsafe() || std::ferror(file) != 0 ? limit + 1 : counter.Deepest();
+    return RulesTextShape{counter.Deepest(), counter.MostAttributes(), counter.Unsafe()};
+}
+
+std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit)
+{
+    const RulesTextShape shape =
+        MeasureRulesText(text, length, limit, static_cast<std::size_t>(-1));
+    return shape.readsPastEnd || shape.deepest > limit ? limit + 1 : shape.deepest;
 }
 
 } // namespace pelorin

@@ -1,11 +1,12 @@
-// How deeply the elements of a rules file nest, found before TinyXML parses
-// it: TinyXML recurses once per level, with no limit, and a host's thread
-// may have as little as 1 MB of stack.
+// What TinyXML will meet in a rules text, found before it parses it: how
+// deeply the elements nest (TinyXML recurses once per level, with no limit,
+// and a host's thread may have as little as 1 MB of stack), how many
+// attributes one element has (TinyXML checks each against all before it),
+// and whether TinyXML would read past the text's end.
 #ifndef PELORIN_NESTING_H
 #define PELORIN_NESTING_H
 
 #include <cstddef>
-#include <cstdio>
 
 namespace pelorin {
 
@@ -15,15 +16,32 @@ namespace pelorin {
 // (scripts/hostile-rules.sh measures them).
 constexpr std::size_t kMaxRulesNesting = 256;
 
-// Reads file from its start, as TinyXML's LoadFile reads it, and answers the
-// deepest nesting of elements that TinyXML reaches while parsing it, or a
-// number above limit as soon as that is certain. The count follows TinyXML's
-// own reading of markup (comments, CDATA, declarations and their encoding,
+// Far beyond any real entry (one "Key"), and low enough that the quadratic
+// check stays a fraction of the load (see bench/hostile_rules.cpp).
+constexpr std::size_t kMaxRulesAttributes = 64;
+
+struct RulesTextShape {
+    std::size_t deepest;        // elements inside elements, the outermost counting 1
+    std::size_t mostAttributes; // of one element
+    bool readsPastEnd;          // or its reading cannot be told without parsing
+};
+
+// Reads text as RulesNesting does, and stops as soon as a limit is passed.
+// Attributes are counted by their "=" in a start tag, outside quotes, so
+// the count errs only towards too many.
+RulesTextShape MeasureRulesText(const char* text, std::size_t length, std::size_t nestingLimit,
+                                std::size_t attributeLimit);
+
+// Reads the length bytes of text (its line ends already made LF, no NUL
+// among them, a NUL after them) as TinyXML parses them, and answers the
+// deepest nesting of elements that TinyXML reaches, or a number above limit
+// as soon as that is certain; it stops where TinyXML's reading stops. The
+// count follows TinyXML's own reading of markup (comments, CDATA, declarations and their encoding,
 // quoted values, character references, UTF-8 sequences) and errs only
 // towards too deep. Where TinyXML itself would read past the end of its
 // text, or the reading cannot be told without parsing, it answers
-// limit + 1. Leaves the file at an unspecified position.
-std::size_t RulesNesting(std::FILE* file, std::size_t limit);
+// limit + 1.
+std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit);
 
 } // namespace pelorin
 

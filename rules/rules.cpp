@@ -47,8 +47,11 @@ void CRules::Clear()
 // document goes when the lists are read.
 int CRules::LoadDocument()
 {
+    // The file is read once, and only that text is checked and parsed.
+    RulesText text;
     TiXmlDocument doc;
-    if (LoadRulesDocument(m_rulesPath.CStr(), doc) != RULES_FILE_PARSED) {
+    if (text.Read(m_rulesPath.CStr()) != RULES_FILE_PARSED ||
+        ParseRulesText(text, doc) != RULES_FILE_PARSED) {
         return 0;
     }
     if (ReadList(kBlockListName, m_blackList, &doc) < 0 ||

@@ -1,6 +1,7 @@
 #include "internal/rules_document.h"
 
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "nesting.h"
@@ -8,46 +9,102 @@
 
 namespace pelorin {
 
+// TinyXML counts columns in an int, 4 for a tab; the size limit keeps that
+// count from overflowing.
+static_assert(kMaxRulesFileBytes < INT_MAX / 4, "TinyXML's column count could overflow");
+
 namespace {
 
-// Closes a FILE on every way out.
-class FileCloser {
-  public:
-    explicit FileCloser(std::FILE* file) : m_file(file) {}
-    ~FileCloser() { std::fclose(m_file); }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
+// TinyXML's LoadFile hands its parser the file with CR LF and a lone CR
+// made LF, up to the first NUL; answers the length left.
+std::size_t NormalizeLineEnds(char* text, std::size_t size)
+{
+    const char* read = text;
+    const char* end = text + size;
+    char* write = text;
+    while (read != end && *read != '\0') {
+        if (*read == '\r') {
+            *write++ = '\n';
+            read += read + 1 != end && read[1] == '\n' ? 2 : 1;
+        } else {
+            *write++ = *read++;
+        }
+    }
+    *write = '\0';
+    return static_cast<std::size_t>(write - text);
+}
 
-  private:
-    std::FILE* m_file;
-};
+RulesFileStatus FromPlatform(PlatformReadStatus status)
+{
+    switch (status) {
+    case PLATFORM_READ_CANNOT_OPEN:
+        return RULES_FILE_CANNOT_OPEN;
+    case PLATFORM_READ_CANNOT_READ:
+        return RULES_FILE_CANNOT_READ;
+    case PLATFORM_READ_TOO_LARGE:
+        return RULES_FILE_TOO_LARGE;
+    case PLATFORM_READ_NO_MEMORY:
+        return RULES_FILE_NO_MEMORY;
+    case PLATFORM_READ_DONE:
+        break;
+    }
+    return RULES_FILE_PARSED;
+}
 
 } // namespace
 
-RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc)
+bool RulesText::SameAs(const RulesText& other) const
 {
-    // TinyXML sizes its read buffer from the file's length; on a directory
-    // that length is nonsense, so the file must first yield one byte. An
-    // empty file fails here as it would in TinyXML.
-    // A FIFO would block the scan that opens it, lock held, until a writer
-    // came; only an ordinary file is opened.
-    std::FILE* file = PlatformIsPlainFile(path) ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) {
-        return RULES_FILE_CANNOT_OPEN;
+    return Size() == other.Size() && std::memcmp(Data(), other.Data(), Size()) == 0;
+}
+
+void RulesText::Clear()
+{
+    std::free(m_bytes.data);
+    m_bytes = PlatformFileBytes{};
+}
+
+RulesFileStatus RulesText::Read(const char* path)
+{
+    Clear();
+    const PlatformReadStatus status = PlatformReadPlainFile(path, kMaxRulesFileBytes, &m_bytes);
+    if (status != PLATFORM_READ_DONE) {
+        return FromPlatform(status);
     }
-    FileCloser closer(file);
-    if (std::fgetc(file) == EOF) {
-        return std::ferror(file) != 0 ? RULES_FILE_CANNOT_READ : RULES_FILE_EMPTY;
+    if (m_bytes.size == 0) {
+        Clear();
+        return RULES_FILE_EMPTY;
     }
-    // Nesting too deep for TinyXML's recursion on a host's stack, or a text
-    // that TinyXML would read past: refused as unparsable.
-    if (RulesNesting(file, kMaxRulesNesting) > kMaxRulesNesting) {
+    m_bytes.size = NormalizeLineEnds(m_bytes.data, m_bytes.size);
+    return RULES_FILE_PARSED;
+}
+
+RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc)
+{
+    doc.Clear();
+    const RulesTextShape shape =
+        MeasureRulesText(text.Data(), text.Size(), kMaxRulesNesting, kMaxRulesAttributes);
+    if (shape.readsPastEnd) {
+        return RULES_FILE_READS_PAST_END;
+    }
+    if (shape.deepest > kMaxRulesNesting) {
         return RULES_FILE_TOO_DEEP;
     }
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        return RULES_FILE_CANNOT_READ;
+    if (shape.mostAttributes > kMaxRulesAttributes) {
+        return RULES_FILE_TOO_MANY_ATTRIBUTES;
     }
-    return doc.LoadFile(file) ? RULES_FILE_PARSED : RULES_FILE_NOT_PARSED;
+    if (!PlatformAddressSpaceFree(text.Size() * kParseBytesPerByte)) {
+        return RULES_FILE_NO_MEMORY;
+    }
+    doc.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
+    return doc.Error() ? RULES_FILE_NOT_PARSED : RULES_FILE_PARSED;
+}
+
+RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc)
+{
+    RulesText text;
+    const RulesFileStatus status = text.Read(path);
+    return status != RULES_FILE_PARSED ? status : ParseRulesText(text, doc);
 }
 
 const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name)

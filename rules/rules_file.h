@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform.h"
+
 namespace pelorin {
 
 constexpr char kAllowListName[] = "WriteList"; // intended spelling: not "WhiteList"
@@ -29,13 +31,57 @@ LookalikeMode LookalikeModeOf(const char* value);
 // Whether the module knows value: "exact" or "extended".
 bool IsLookalikeValue(const char* value);
 
+// The heap that TinyXML's tree takes per byte of file, at most: measured at
+// its worst (an empty element "<a/>", or "<>", every few bytes) as 40 bytes
+// in the 32-bit DLL and 57 natively, with room to spare.
+constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 48 : 64;
+
+// What one parse may take at most: in a 32-bit process, half of its 2 GB.
+constexpr std::size_t kParseBudget = (std::size_t{1} << 30) * (sizeof(void*) < 8 ? 1 : 4);
+
+// The largest rules file read, whatever it holds: a larger one is refused
+// unread. A million real entries take about 35 MB; the 32-bit DLL takes
+// about a fifth of that size.
+constexpr std::size_t kMaxRulesFileBytes = kParseBudget / kParseBytesPerByte;
+
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
-    RULES_FILE_CANNOT_OPEN = 1, // errno tells why
-    RULES_FILE_CANNOT_READ = 2, // opened, but the first byte could not be read
+    RULES_FILE_CANNOT_OPEN = 1, // missing, not allowed, or not an ordinary file; errno may tell
+    RULES_FILE_CANNOT_READ = 2, // opened, but a read failed
     RULES_FILE_EMPTY = 3,
     RULES_FILE_NOT_PARSED = 4, // the parser's error tells why
-    RULES_FILE_TOO_DEEP = 5    // refused before parsing: see rules/nesting.h
+    // Refused before parsing, as TinyXML could not parse them safely:
+    RULES_FILE_TOO_DEEP = 5,            // nested deeper than kMaxRulesNesting
+    RULES_FILE_TOO_LARGE = 6,           // more than kMaxRulesFileBytes: refused unread
+    RULES_FILE_TOO_MANY_ATTRIBUTES = 7, // an element with more than kMaxRulesAttributes
+    RULES_FILE_READS_PAST_END = 8,      // see RulesTextShape
+    // Not enough memory to read the file, or the room its parse would take.
+    RULES_FILE_NO_MEMORY = 9
+};
+
+// A rules file read whole, once, as TinyXML parses it: its line ends made LF
+// (CR LF and a lone CR, as TinyXML's LoadFile does), and cut at its first
+// NUL, where TinyXML's text ends. Two files with the same text parse alike.
+class RulesText {
+  public:
+    RulesText() = default;
+    ~RulesText() { Clear(); }
+    RulesText(const RulesText&) = delete;
+    RulesText& operator=(const RulesText&) = delete;
+
+    // Size() bytes, then a NUL; "" while nothing is held.
+    const char* Data() const { return m_bytes.data != nullptr ? m_bytes.data : ""; }
+    std::size_t Size() const { return m_bytes.size; }
+    bool SameAs(const RulesText& other) const;
+    void Clear();
+
+    // Reads the file at path into this text, replacing what it held:
+    // RULES_FILE_PARSED once read (parsing is ParseRulesText's), and on
+    // failure the text holds nothing.
+    RulesFileStatus Read(const char* path);
+
+  private:
+    PlatformFileBytes m_bytes{};
 };
 
 // The three lists, in the order the tools report them.

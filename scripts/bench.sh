@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
-scripts/setup.sh "${NATIVE_PACKAGES[@]}" gnuplot-nox
+scripts/native-setup.sh gnuplot-nox
 cmake --preset native >/dev/null
 cmake --build --preset native --target pelorin_bench
 

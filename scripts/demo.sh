@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
 cd "$root"
 
-scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+scripts/native-setup.sh
 cmake --preset native >/dev/null
 cmake --build --preset native --target PelorinLib pelorin-scan
 

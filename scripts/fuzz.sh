@@ -12,7 +12,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(rules_file classify wildcard lookalike nesting browser_host)
 
-scripts/setup.sh "${NATIVE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+scripts/native-setup.sh "${FUZZ_PACKAGES[@]}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Figures for the largest hostile rules files, kept out of the test command
-# for their time and memory: loading each on a 1 MB stack, and the deepest
-# nesting that TinyXML alone parses on such a stack (found by bisection; a
-# deeper one overflows it, which is why the rule store refuses files nested
-# deeper than its bound), natively and, for each Windows build there is, under
-# Wine.
+# Figures for hostile rules files, kept out of the test command for their
+# time and memory, natively and for the DLL under Wine: the load time of
+# every input of the hostile-files tests, real files of 5,000,000 and
+# 8,000,000 entries, the peak memory per byte of file of the worst shapes at
+# the size limit, and the deepest nesting that TinyXML alone parses on a
+# 1 MB stack, natively and in both DLLs' builds (found by bisection; a deeper
+# one overflows it, which is why the rule store refuses files nested deeper
+# than its bound).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
 
-scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+scripts/native-setup.sh time
 cmake --preset native >/dev/null
 cmake --build --preset native --target pelorin-hostile-rules
-bench=build/native/bench/pelorin-hostile-rules
+native=build/native/bench/pelorin-hostile-rules
 
-for name in nesting-100000 entries-10000000 file-200MB; do
-    "$bench" "$name"
+echo "== native: every input of the tests"
+"$native" inputs
+echo "== native: 5,000,000 and 8,000,000 entries, worst shapes at the size limit"
+# 35 bytes an entry; 63 MiB stays within the native limit of 64 MiB.
+"$native" entries 167
+"$native" entries 267
+for shape in entries empty-elements unknown-nodes texts attributes-at-bound; do
+    "$native" "$shape" 63
 done
 
 # Prints "LOW HIGH": LOW levels parse with the command given, HIGH do not.
@@ -33,16 +41,30 @@ deepest_parse() {
     echo "$low $high"
 }
 
-read -r low high < <(deepest_parse "$bench" tinyxml-depth)
+read -r low high < <(deepest_parse "$native" tinyxml-depth)
 echo "TinyXML alone on a 1 MB stack: $low levels parse, $high do not"
 
-# The same for each Windows build there is, under Wine, on a thread whose
-# stack reserves 1 MB.
+scripts/windows-setup.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target pelorin-hostile-rules
+windows="build/windows/bench/pelorin-hostile-rules.exe"
 export WINEDEBUG=-all
-for build in windows:wine windows64:scripts/wine64.sh; do
-    program=build/${build%%:*}/bench/pelorin-tinyxml-depth.exe
-    if [ -f "$program" ]; then
-        read -r low high < <(deepest_parse "${build#*:}" "$program")
-        echo "TinyXML alone on a 1 MB stack, ${build%%:*} build under Wine: $low levels parse, $high do not"
-    fi
+echo "== Wine: every input of the tests"
+wine "$windows" inputs
+echo "== Wine: 5,000,000 and 8,000,000 entries, worst shapes at the size limit (21.3 MiB)"
+# Wine reports no peak of its own: the peak resident size of the process.
+for run in "entries 167" "entries 267" "entries 21" "empty-elements 21" "unknown-nodes 21" \
+    "texts 21" "attributes-at-bound 21"; do
+    # shellcheck disable=SC2086
+    /usr/bin/time -f "    peak resident %M KB" wine "$windows" $run
+done
+
+# The deepest nesting TinyXML alone parses in each DLL's build, on a thread
+# whose stack reserves exactly 1 MB (CreateThread with
+# STACK_SIZE_PARAM_IS_A_RESERVATION).
+cmake --preset windows64 >/dev/null
+for run in "wine windows" "scripts/wine64.sh windows64"; do
+    cmake --build --preset "${run#* }" --target pelorin-tinyxml-depth
+    read -r low high < <(deepest_parse ${run% *} "build/${run#* }/bench/pelorin-tinyxml-depth.exe")
+    echo "TinyXML alone on a 1 MB stack, ${run#* } build under Wine: $low levels parse, $high do not"
 done

@@ -9,7 +9,7 @@ root=$(repo_root)
 cd "$root"
 
 stages() {
-    scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+    scripts/native-setup.sh
 
     echo "== native build and tests"
     cmake --preset native

@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
 cd "$root"
 
-scripts/setup.sh "${NATIVE_PACKAGES[@]}" valgrind
+scripts/native-setup.sh valgrind
 cmake --preset native >/dev/null
 cmake --build --preset native
 

@@ -8,49 +8,16 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
-fi
-
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
-    $sudo apt-get update -qq
+    sudo_if_needed dpkg --add-architecture i386
+    sudo_if_needed apt-get update -qq
 fi
 "$root/scripts/setup.sh" "${WINDOWS_PACKAGES[@]}"
 
-# Debian's source package of TinyXML, the one behind libtinyxml-dev.
-tinyxml="$root/.cache/tinyxml"
-if [ ! -f "$tinyxml/source/tinyxml.h" ]; then
-    if ! apt-get source --print-uris tinyxml >/dev/null 2>&1; then
-        list=/etc/apt/sources.list.d/pelorin-deb-src.sources
-        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-            sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-                $sudo tee "$list" >/dev/null
-        else
-            list=/etc/apt/sources.list.d/pelorin-deb-src.list
-            sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee "$list" >/dev/null
-        fi
-        $sudo apt-get update -qq
-    fi
-    rm -rf "$tinyxml"
-    mkdir -p "$tinyxml"
-    # Quiet unless it fails (as root, apt also warns that it downloads unsandboxed).
-    if ! (cd "$tinyxml" && apt-get source -qq tinyxml) >"$tinyxml/apt-get.log" 2>&1; then
-        cat "$tinyxml/apt-get.log" >&2
-        exit 1
-    fi
-    mv "$tinyxml"/tinyxml-*/ "$tinyxml/source"
-    test -f "$tinyxml/source/tinyxml.h"
-fi
+fetch_tinyxml_source
 
 # Wine takes its ANSI code page from the locale: 932 under ja_JP.UTF-8.
-if ! locale -a | grep -qix 'ja_JP.utf8'; then
-    if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-        echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-    fi
-    $sudo locale-gen >/dev/null
-fi
+ensure_locale ja_JP.UTF-8
 
 # The Wine prefixes, made once and quietly (no Mono or Gecko prompts): the
 # default one for the 32-bit build, and the one scripts/wine64.sh runs in.

@@ -56,21 +56,6 @@ std::filesystem::path MakeDeepDirectory(const std::filesystem::path& root, std::
     return deep;
 }
 
-std::string Repeat(const std::string& text, std::size_t times)
-{
-    std::string repeated;
-    for (std::size_t i = 0; i < times; ++i) {
-        repeated += text;
-    }
-    return repeated;
-}
-
-std::string NestedRules(std::size_t depth)
-{
-    return "<R><BlackList><E Key=\"phish.test\"/></BlackList>" + Repeat("<n>", depth - 1) +
-           Repeat("</n>", depth - 1) + "</R>";
-}
-
 std::string XmlEscape(const std::string& text)
 {
     std::string escaped;

@@ -37,13 +37,6 @@ std::string XmlEscape(const std::string& text);
 std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
                      const std::vector<std::string>& sensitive);
 
-std::string Repeat(const std::string& text, std::size_t times);
-
-// The root, its block list with the entry "phish.test", and a chain of
-// elements beside the list so that the deepest element lies depth levels
-// down.
-std::string NestedRules(std::size_t depth);
-
 // The entries of a list (a RuleList, say) as strings, in list order.
 template <typename List> std::vector<std::string> Entries(const List& list)
 {

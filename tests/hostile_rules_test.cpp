@@ -1,39 +1,119 @@
-// Rules files made to break a parser: whatever the file holds, the host
-// gets a plain answer, and a file the module refuses is answered as one
-// that cannot be parsed.
+// Rules files made to break a parser or stall a host: whatever the file
+// holds, the host gets a plain answer, and a file the module refuses is
+// answered as one that cannot be parsed. Natively each load runs on a
+// thread with a 1 MB stack; the Windows test program is linked with a 1 MB
+// stack reserve, as Microsoft's linker gives.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "PelorinLib.h"
+#include "hostile_inputs.h"
 #include "module_host.h"
-#include "nesting.h"
 #include "rules.h"
 #include "test_support.h"
+
+#ifdef _WIN32
+#include "platform_win32_calls.h"
+#else
+#include <pthread.h>
+
+#include "platform_posix_calls.h"
+#endif
 
 using namespace pelorin;
 
 namespace {
 
+using pelorin_test::HostileInputs;
 using pelorin_test::ModuleHost;
-using pelorin_test::NestedRules;
 using pelorin_test::Repeat;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
+template <typename Body> void OnHostStack(Body body)
+{
+#ifdef _WIN32
+    body();
+#else
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1 << 20);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<Body*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+#endif
+}
+
+struct Answers {
+    int first;
+    int later;
+};
+
+Answers ScanTwice(ModuleHost& host)
+{
+    Answers answers{-1, -1};
+    IPelorin* scanner = host.Create();
+    if (scanner != nullptr) {
+        OnHostStack([&] {
+            answers.first = scanner->Scan("http://phish.test");
+            answers.later = scanner->Scan("http://phish.test");
+        });
+        scanner->Release();
+    }
+    return answers;
+}
+
+// Sets the C runtime's locale for one scope, as a host may.
+class LocaleSet {
+  public:
+    explicit LocaleSet(const char* name) : m_set(name != nullptr)
+    {
+        if (m_set) {
+            EXPECT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
+        }
+    }
+    ~LocaleSet()
+    {
+        if (m_set) {
+            std::setlocale(LC_ALL, "C");
+        }
+    }
+    LocaleSet(const LocaleSet&) = delete;
+    LocaleSet& operator=(const LocaleSet&) = delete;
+
+  private:
+    bool m_set;
+};
+
+TEST(HostileRules, EachInputOfTheIssueGetsItsAnswer)
+{
+    for (const pelorin_test::HostileInput& input : HostileInputs()) {
+        ModuleHost host;
+        input.write(host.RulesPath());
+        const LocaleSet locale(input.locale);
+        const Answers answers = ScanTwice(host);
+        EXPECT_EQ(answers.first, input.firstCode) << input.name;
+        EXPECT_EQ(answers.later, input.laterCode) << input.name;
+    }
+}
+
 const std::string kUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kList = "<R><BlackList><E Key=\"phish.test\"/></BlackList></R>";
 
-TEST(HostileRules, EachGetsAPlainAnswer)
+TEST(HostileRules, TextsTinyXmlMisreadsGetAPlainAnswer)
 {
     struct Case {
         const char* what;
         std::string content;
-        int firstCode; // for http://phish.test
+        int firstCode;
     } const cases[] = {
-        {"nesting at the bound", NestedRules(kMaxRulesNesting), SCAN_PHISHING},
-        {"nesting one past the bound", NestedRules(kMaxRulesNesting + 1), SCAN_NO_RULES},
-        {"100,000 levels", NestedRules(100000), SCAN_NO_RULES},
         {"100,000 unclosed levels", Repeat("<a>", 100000), SCAN_NO_RULES},
         {"levels hidden from a naive count in a quoted value",
          "<R a=\"</R></R>\"><BlackList><E Key=\"phish.test\"/></BlackList></R>", SCAN_PHISHING},
@@ -54,12 +134,9 @@ TEST(HostileRules, EachGetsAPlainAnswer)
     for (const Case& c : cases) {
         ModuleHost host;
         host.WriteRules(c.content);
-        IPelorin* scanner = host.Create();
-        ASSERT_NE(scanner, nullptr);
-        EXPECT_EQ(scanner->Scan("http://phish.test"), c.firstCode) << c.what;
-        const int later = c.firstCode == SCAN_NO_RULES ? SCAN_SAFE : c.firstCode;
-        EXPECT_EQ(scanner->Scan("http://phish.test"), later) << c.what;
-        scanner->Release();
+        const Answers answers = ScanTwice(host);
+        EXPECT_EQ(answers.first, c.firstCode) << c.what;
+        EXPECT_EQ(answers.later, c.firstCode == SCAN_NO_RULES ? SCAN_SAFE : c.firstCode) << c.what;
     }
 }
 
@@ -76,6 +153,57 @@ TEST(HostileRules, FilesThatCannotBeReadAreNoRulesFiles)
         EXPECT_EQ(rules.Load(path.c_str()), 0) << path;
         EXPECT_TRUE(rules.IsLoaded()) << path;
     }
+}
+
+// The file is rewritten once its first read has returned: spaces that
+// passed the check become 100,000 levels. Only what was read is parsed.
+std::string g_rewrittenPath;
+
+void RewriteAfterReading()
+{
+    WriteFile(g_rewrittenPath, Repeat("<a>", 100000) + "<R/>" + std::string(1000000, ' '));
+}
+
+#ifdef _WIN32
+BOOL WINAPI ReadThenRewrite(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
+                            LPOVERLAPPED overlapped)
+{
+    const BOOL result = ReadFile(file, buffer, size, read, overlapped);
+    RewriteAfterReading();
+    return result;
+}
+#else
+ssize_t ReadThenRewrite(int fd, void* buffer, size_t size)
+{
+    const ssize_t result = read(fd, buffer, size);
+    RewriteAfterReading();
+    return result;
+}
+#endif
+
+TEST(HostileRules, AFileRewrittenWhileReadIsParsedAsRead)
+{
+    TempDir dir;
+    g_rewrittenPath = dir.File("PelorinLib.DAT");
+    WriteFile(g_rewrittenPath, std::string(300000, ' ') + "<R/>" + std::string(1000000, ' '));
+#ifdef _WIN32
+    const Win32Calls saved = g_win32Calls;
+    g_win32Calls.readFile = ReadThenRewrite;
+#else
+    const PosixCalls saved = g_posixCalls;
+    g_posixCalls.read = ReadThenRewrite;
+#endif
+    int loaded = -1;
+    OnHostStack([&] {
+        CRules rules;
+        loaded = rules.Load(g_rewrittenPath.c_str());
+    });
+#ifdef _WIN32
+    g_win32Calls = saved;
+#else
+    g_posixCalls = saved;
+#endif
+    EXPECT_EQ(loaded, 1);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The POSIX platform layer with its system calls swapped for faults: a
-// module name that cannot be had or does not fit is never given, and a file
-// whose status cannot be had is not a plain file.
+// module name that cannot be had or does not fit is never given, a file
+// whose status cannot be had is not read, a failing read reads nothing, and
+// address space that cannot be had is not free.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,9 +36,21 @@ char* FailingGetcwd(char* /*buffer*/, std::size_t /*size*/)
     return nullptr;
 }
 
-int FailingStat(const char* /*path*/, struct stat* /*status*/)
+int FailingFstat(int /*fd*/, struct stat* /*status*/)
 {
     return -1;
+}
+
+ssize_t FailingRead(int /*fd*/, void* /*buffer*/, size_t /*size*/)
+{
+    errno = EIO;
+    return -1;
+}
+
+void* FailingMmap(void* /*address*/, size_t /*length*/, int /*protection*/, int /*flags*/,
+                  int /*fd*/, off_t /*offset*/)
+{
+    return MAP_FAILED;
 }
 
 class PosixFaults : public testing::Test {
@@ -87,14 +102,29 @@ TEST_F(PosixFaults, AModuleNameThatCannotBeHadOrDoesNotFitIsNeverGiven)
     EXPECT_EQ(NameAfterLoad(buffer, sizeof(buffer)), 0U);
 }
 
-TEST_F(PosixFaults, AFileWhoseStatusCannotBeHadIsNotPlain)
+TEST_F(PosixFaults, AFileThatCannotBeTestedOrReadIsNotRead)
 {
     const pelorin_test::TempDir dir;
     const std::string path = dir.File("PelorinLib.DAT");
     pelorin_test::WriteFile(path, "<R/>");
-    ASSERT_TRUE(PlatformIsPlainFile(path.c_str()));
-    g_posixCalls.stat = FailingStat;
-    EXPECT_FALSE(PlatformIsPlainFile(path.c_str()));
+    PlatformFileBytes bytes{nullptr, 0};
+    ASSERT_EQ(PlatformReadPlainFile(path.c_str(), 100, &bytes), PLATFORM_READ_DONE);
+    std::free(bytes.data);
+    bytes = PlatformFileBytes{nullptr, 0};
+
+    g_posixCalls.fstat = FailingFstat;
+    EXPECT_EQ(PlatformReadPlainFile(path.c_str(), 100, &bytes), PLATFORM_READ_CANNOT_OPEN);
+    TearDown();
+    g_posixCalls.read = FailingRead;
+    EXPECT_EQ(PlatformReadPlainFile(path.c_str(), 100, &bytes), PLATFORM_READ_CANNOT_READ);
+    EXPECT_EQ(bytes.data, nullptr);
+}
+
+TEST_F(PosixFaults, AddressSpaceThatCannotBeMappedIsNotFree)
+{
+    EXPECT_TRUE(PlatformAddressSpaceFree(std::size_t{1} << 30));
+    g_posixCalls.mmap = FailingMmap;
+    EXPECT_FALSE(PlatformAddressSpaceFree(4096));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PelorinLib.h"
+#include "hostile_inputs.h"
 #include "module_host.h"
 #include "nesting.h"
 #include "pelorin_impl.h"
@@ -149,6 +150,14 @@ TEST(Win32Platform, ARulesPathPastTheLimitLoadsNothing)
     pelorin_test::ExpectNoRulesRead(deep.string(), "P.dll");
 }
 
+// The deepest element lies depth levels down, beside the block list.
+std::string NestedRules(std::size_t depth)
+{
+    return "<R><BlackList><E Key=\"phish.test\"/></BlackList>" +
+           pelorin_test::Repeat("<n>", depth - 1) + pelorin_test::Repeat("</n>", depth - 1) +
+           "</R>";
+}
+
 struct StackJob {
     IPelorin* scanner;
     int code;
@@ -168,7 +177,7 @@ DWORD WINAPI ScanOnHostStack(LPVOID argument)
 TEST(Win32Platform, NestingAtTheBoundLoadsOnA1MbThreadStack)
 {
     ModuleHost host;
-    host.WriteRules(pelorin_test::NestedRules(kMaxRulesNesting));
+    host.WriteRules(NestedRules(kMaxRulesNesting));
     StackJob job{host.Create(), -1};
     ASSERT_NE(job.scanner, nullptr);
     HANDLE thread = CreateThread(nullptr, 1 << 20, ScanOnHostStack, &job,

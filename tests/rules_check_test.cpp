@@ -2,12 +2,15 @@
 // at its line, on small rules files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lookalike.h"
+#include "nesting.h"
+#include "rules_file.h"
 #include "rules_tool/rules_commands.h"
 #include "rules_tool/rules_report.h"
 #include "rules_tool/tool_text.h"
@@ -170,6 +173,20 @@ TEST(Check, ReportsWhyAFileCannotBeRead)
     TempDir dir;
     WriteFile(dir.File("empty.xml"), "");
     WriteFile(dir.File("bad.xml"), "<R>\n<BlackList>\n<E Key=\"a\"/>\n</Blacklist></R>");
+    std::string deep;
+    std::string attributes = "<R><E";
+    for (std::size_t i = 0; i <= kMaxRulesNesting; ++i) {
+        deep += "<n>";
+    }
+    for (std::size_t i = 0; i <= kMaxRulesAttributes; ++i) {
+        attributes += " a" + std::to_string(i) + "=''";
+    }
+    WriteFile(dir.File("deep.xml"), deep);
+    WriteFile(dir.File("attributes.xml"), attributes + "/></R>");
+    WriteFile(dir.File("cut.xml"), "<?xml version=\"1.0\"?><R>\xF0");
+    // Sparse: no disk is written.
+    WriteFile(dir.File("large.xml"), "<R/>");
+    std::filesystem::resize_file(dir.File("large.xml"), kMaxRulesFileBytes + 1);
     struct Case {
         std::string path;
         std::string message;
@@ -179,6 +196,20 @@ TEST(Check, ReportsWhyAFileCannotBeRead)
         {dir.Path().string(), "is a directory", 0},
         {dir.File("empty.xml"), "the file is empty", 0},
         {dir.File("bad.xml"), "not well-formed XML: Error reading end tag.", 4},
+        {dir.File("deep.xml"),
+         "refused unparsed: elements nested deeper than " + std::to_string(kMaxRulesNesting) +
+             " levels",
+         0},
+        {dir.File("attributes.xml"),
+         "refused unparsed: an element with more than " + std::to_string(kMaxRulesAttributes) +
+             " attributes",
+         0},
+        {dir.File("cut.xml"),
+         "refused unparsed: text the parser would read past its end (a UTF-8 character cut by "
+         "the end), or an encoding that cannot be told",
+         0},
+        {dir.File("large.xml"),
+         "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) + " bytes", 0},
     };
     for (const Case& c : cases) {
         const RulesReport report(c.path);

@@ -1,24 +1,28 @@
 // POSIX side of the platform layer: dladdr and getcwd for the module's own
-// file, taken when it is loaded, '/' as the only separator, stat for plain
-// files, and a recursive pthread mutex as the lock.
+// file, taken when it is loaded, '/' as the only separator, open, fstat and
+// read for a whole plain file, mmap for free address space, and a recursive
+// pthread mutex as the lock.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "platform.h"
 #include "platform_posix_calls.h"
+#include "read_whole.h"
 
 namespace pelorin {
 
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
-PosixCalls g_posixCalls = {dladdr, getcwd, stat};
+PosixCalls g_posixCalls = {dladdr, getcwd, open, fstat, read, close, mmap, munmap};
 
 // The name this module was loaded by, made absolute against the working
 // directory of that moment; empty when it could not be had whole.
@@ -77,13 +81,46 @@ char* PlatformLastSeparator(char* path)
     return std::strrchr(path, '/');
 }
 
-bool PlatformIsPlainFile(const char* path)
+PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
+                                         PlatformFileBytes* bytes)
 {
-    assert(path != nullptr);
-    // Opening a FIFO for reading blocks until a writer comes, with the rule
-    // store's lock held.
+    assert(path != nullptr && bytes != nullptr);
+    // Without O_NONBLOCK, opening a FIFO for reading blocks until a writer
+    // comes, with the rule store's lock held; the test that follows is made
+    // on the file that was opened, so no other can take its place.
+    const int fd = g_posixCalls.open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return PLATFORM_READ_CANNOT_OPEN;
+    }
     struct stat status {};
-    return g_posixCalls.stat(path, &status) == 0 && S_ISREG(status.st_mode);
+    PlatformReadStatus result = PLATFORM_READ_CANNOT_OPEN;
+    if (g_posixCalls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        const auto read = [fd](char* into, std::size_t most) -> long long {
+            ssize_t got = 0;
+            do {
+                got = g_posixCalls.read(fd, into, most);
+            } while (got < 0 && errno == EINTR);
+            return got;
+        };
+        const std::uint64_t stated =
+            status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+        result = PlatformReadWhole(stated, limit, read, bytes);
+    }
+    const int saved = errno;
+    g_posixCalls.close(fd);
+    errno = saved;
+    return result;
+}
+
+bool PlatformAddressSpaceFree(std::size_t bytes)
+{
+    const auto reserve = [](std::size_t size) -> void* {
+        void* range = g_posixCalls.mmap(nullptr, size, PROT_NONE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return range != MAP_FAILED ? range : nullptr;
+    };
+    const auto release = [](void* range, std::size_t size) { g_posixCalls.munmap(range, size); };
+    return PlatformProbeSpace(bytes, reserve, release);
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)

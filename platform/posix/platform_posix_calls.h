@@ -1,11 +1,13 @@
 // The system calls of the POSIX platform layer, reached through a table so
 // that a test can put a fault in their place (a module name that cannot be
-// had, say).
+// had, or a read that fails, say).
 #ifndef PELORIN_PLATFORM_POSIX_CALLS_H
 #define PELORIN_PLATFORM_POSIX_CALLS_H
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 
@@ -14,7 +16,12 @@ namespace pelorin {
 struct PosixCalls {
     int (*dladdr)(const void* address, Dl_info* info);
     char* (*getcwd)(char* buffer, std::size_t size);
-    int (*stat)(const char* path, struct stat* status);
+    int (*open)(const char* path, int flags, ...);
+    int (*fstat)(int fd, struct stat* status);
+    ssize_t (*read)(int fd, void* buffer, size_t size);
+    int (*close)(int fd);
+    void* (*mmap)(void* address, size_t length, int protection, int flags, int fd, off_t offset);
+    int (*munmap)(void* address, size_t length);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put

@@ -1,11 +1,13 @@
 // Win32 side of the platform layer: GetModuleFileNameA on this module's own
-// handle, _mbsrchr for the last backslash, and a critical section as the lock.
+// handle, _mbsrchr for the last backslash, CreateFileA and ReadFile for a
+// whole plain file, and a critical section as the lock.
 #include <mbstring.h>
 
 #include <cassert>
 
 #include "platform.h"
 #include "platform_win32_calls.h"
+#include "read_whole.h"
 
 // The linker's symbol for the start of the image this code is linked into:
 // the DLL's own handle, never the host program's (which null would name).
@@ -16,7 +18,9 @@ namespace pelorin {
 static_assert(sizeof(CRITICAL_SECTION) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(CRITICAL_SECTION) <= kPlatformLockAlign, "lock storage misaligned");
 
-Win32Calls g_win32Calls = {GetModuleFileNameA};
+Win32Calls g_win32Calls = {
+    GetModuleFileNameA, CreateFileA, GetFileType,  GetFileInformationByHandle,
+    ReadFile,           CloseHandle, VirtualAlloc, VirtualFree};
 
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
@@ -42,13 +46,49 @@ char* PlatformLastSeparator(char* path)
     return reinterpret_cast<char*>(_mbsrchr(reinterpret_cast<unsigned char*>(path), '\\'));
 }
 
-bool PlatformIsPlainFile(const char* path)
+PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
+                                         PlatformFileBytes* bytes)
 {
-    assert(path != nullptr);
-    // A rules file's path names a file on a drive or share, never a pipe or a
-    // console, so only a directory and a path that names nothing are refused.
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    assert(path != nullptr && bytes != nullptr);
+    // The sharing fopen allows; a directory does not open without
+    // FILE_FLAG_BACKUP_SEMANTICS, and a pipe, a console or a device is
+    // refused on the handle that was opened, before anything waits on it.
+    const HANDLE file =
+        g_win32Calls.createFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return PLATFORM_READ_CANNOT_OPEN;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    PlatformReadStatus result = PLATFORM_READ_CANNOT_OPEN;
+    if (g_win32Calls.getFileType(file) == FILE_TYPE_DISK &&
+        g_win32Calls.getFileInformationByHandle(file, &information) &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        const auto read = [file](char* into, std::size_t most) -> long long {
+            DWORD got = 0;
+            const DWORD asked = most > MAXDWORD ? MAXDWORD : static_cast<DWORD>(most);
+            if (!g_win32Calls.readFile(file, into, asked, &got, nullptr)) {
+                return -1;
+            }
+            return got;
+        };
+        const std::uint64_t stated = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                                     information.nFileSizeLow;
+        result = PlatformReadWhole(stated, limit, read, bytes);
+    }
+    g_win32Calls.closeHandle(file);
+    return result;
+}
+
+bool PlatformAddressSpaceFree(std::size_t bytes)
+{
+    const auto reserve = [](std::size_t size) -> void* {
+        return g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+    };
+    const auto release = [](void* range, std::size_t /*size*/) {
+        g_win32Calls.virtualFree(range, 0, MEM_RELEASE);
+    };
+    return PlatformProbeSpace(bytes, reserve, release);
 }
 
 static CRITICAL_SECTION* Win32Section(PlatformLock* lock)

@@ -9,6 +9,16 @@ namespace pelorin {
 
 struct Win32Calls {
     DWORD(WINAPI* getModuleFileNameA)(HMODULE module, LPSTR buffer, DWORD size);
+    HANDLE(WINAPI* createFileA)
+    (LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+     DWORD flags, HANDLE templateFile);
+    DWORD(WINAPI* getFileType)(HANDLE file);
+    BOOL(WINAPI* getFileInformationByHandle)(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+    BOOL(WINAPI* readFile)
+    (HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
+    BOOL(WINAPI* closeHandle)(HANDLE object);
+    LPVOID(WINAPI* virtualAlloc)(LPVOID address, SIZE_T size, DWORD type, DWORD protection);
+    BOOL(WINAPI* virtualFree)(LPVOID address, SIZE_T size, DWORD type);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put

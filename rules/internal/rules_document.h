@@ -11,8 +11,18 @@
 
 namespace pelorin {
 
-// Parses the file at path into doc. May throw what TinyXML's allocations
-// throw; the rule store catches it.
+// Parses text into doc, unless a limit that TinyXML needs is passed (see
+// nesting.h) or the room for its tree (kParseBytesPerByte for each byte of
+// text) is not free now: running out of memory inside TinyXML can only be
+// told by a throw, and in the static 32-bit DLL the first throw needs heap
+// itself (the thread's exception globals in emulated thread-local storage,
+// and winpthreads' objects made on first use), so that it aborts the host
+// when there is none. Should another thread take the room between this
+// check and the parse, TinyXML may still throw; the rule store catches it,
+// natively.
+RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc);
+
+// Reads the file at path and parses it into doc, as the rule store does.
 RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
 
 // The list node of name: the first child of the root, of any kind, whose

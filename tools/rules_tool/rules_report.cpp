@@ -24,7 +24,17 @@ std::string UnreadableReason(const RulesInspection& inspection, const std::strin
         return "not well-formed XML: " + inspection.parseError;
     case RULES_FILE_TOO_DEEP:
         return "refused unparsed: elements nested deeper than " + std::to_string(kMaxRulesNesting) +
-               " levels, or text the parser would read past its end";
+               " levels";
+    case RULES_FILE_TOO_LARGE:
+        return "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) + " bytes";
+    case RULES_FILE_TOO_MANY_ATTRIBUTES:
+        return "refused unparsed: an element with more than " +
+               std::to_string(kMaxRulesAttributes) + " attributes";
+    case RULES_FILE_READS_PAST_END:
+        return "refused unparsed: text the parser would read past its end (a UTF-8 character "
+               "cut by the end), or an encoding that cannot be told";
+    case RULES_FILE_NO_MEMORY:
+        return "not enough memory to read and parse the file";
     case RULES_FILE_PARSED:
         break;
     }
