@@ -31,8 +31,10 @@ deepest_parse() {
     local low=1 high=200000 mid
     while [ $((high - low)) -gt 1 ]; do
         mid=$(((low + high) / 2))
-        # A shell of its own reports the crash, quietly.
-        if bash -c '"$@"' deepest "$@" "$mid" >/dev/null 2>&1; then
+        # A shell of its own reports the crash, quietly. 32-bit Wine may hang
+        # starting its debugger after an overflow: a run that takes 20 s
+        # counts as one (a parse that fits takes well under a second).
+        if bash -c 'timeout 20 "$@"; exit $?' deepest "$@" "$mid" >/dev/null 2>&1; then
             low=$mid
         else
             high=$mid
