@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,21 +79,31 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-LoadFigures MeasureLoad(const std::string& path)
+// Writes content, with bytes of its own at the end, to path: a store that
+// loads it builds its prepared form rather than take one held already.
+void WriteChanged(const std::string& path, const std::string& content, int change)
+{
+    pelorin_test::WriteFile(path, content + "<!-- change " + std::to_string(change) + " -->\n");
+}
+
+LoadFigures MeasureLoad(const std::string& path, const std::string& content)
 {
     LoadFigures figures;
-    figures.fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path));
+    figures.fileBytes = content.size();
+    const std::string changed = path + ".changed";
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
+        WriteChanged(changed, content, i);
         CRules rules;
         const Clock::time_point start = Clock::now();
-        rules.Load(path.c_str());
+        rules.Load(changed.c_str());
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     figures.loadMs = Median(times);
+    WriteChanged(changed, content, 5);
     HeapCountStart();
     auto rules = std::make_unique<CRules>();
-    rules->Load(path.c_str());
+    rules->Load(changed.c_str());
     figures.heap = HeapCountStop();
     figures.listBytes = ListBytes(*rules);
     figures.preparedBytes = rules->PreparedBytes();
@@ -154,14 +163,16 @@ void Setup(const pelorin_test::TempDir& dir)
         const pelorin_bench::GeneratedRules rules =
             pelorin_bench::GenerateRules(blockCount, 1000 + blockCount);
         setup->path = dir.File("rules-" + std::to_string(blockCount) + ".DAT");
-        pelorin_test::WriteFile(setup->path,
-                                pelorin_test::RulesXml(rules.allow, rules.block, rules.sensitive));
+        const std::string content =
+            pelorin_test::RulesXml(rules.allow, rules.block, rules.sensitive);
+        pelorin_test::WriteFile(setup->path, content);
         setup->workload = pelorin_bench::GenerateWorkload(rules, kWorkloadSize, 7 + blockCount);
+        // Objects on one file share its prepared form.
         for (auto& object : setup->objects) {
             object = std::make_unique<CRules>();
             object->Load(setup->path.c_str());
         }
-        setup->load = MeasureLoad(setup->path);
+        setup->load = MeasureLoad(setup->path, content);
         char buffer[kMatchedRuleSize];
         HeapCountStart();
         for (const std::string& url : setup->workload.urls) {

@@ -31,7 +31,9 @@
  *    (of the name it was loaded by, symlinks kept; on Linux made absolute
  *    when it was loaded) at the object's first Scan or LoadRules, once per
  *    object. When its path cannot be built, nothing is read and every
- *    attempt answers as a failed read.
+ *    attempt answers as a failed read. Objects that read the same bytes
+ *    share what was prepared from them; the module keeps the latest until
+ *    it is unloaded.
  *  - Objects are freed only through Release, before the module is unloaded.
  *    Nothing is logged, shown or thrown across this interface.
  *

@@ -19,6 +19,10 @@ const std::size_t kFilterLeastBits = 1u << 16;
 const std::uint32_t kLocalVisits = 8;
 // Counters of the sketch that estimates how often each run occurs.
 const std::size_t kSketchSize = 1u << 16;
+// Places in a scan's memory of the slots it visited and of the entries it
+// tried: a few cache lines on the caller's stack, whatever the list.
+const std::size_t kSeenSlots = 64;
+const std::size_t kTriedCandidates = 256;
 
 bool IsWildcard(char c)
 {
@@ -126,17 +130,63 @@ std::size_t FilterBit(std::uint32_t gram, unsigned shift)
 }
 
 // The slot of gram in an open table, or the free slot where it belongs.
-ListIndex::GramSlot& FindGram(PodArray<ListIndex::GramSlot>& table, std::uint32_t gram)
+std::size_t FindGram(const PodArray<ListIndex::GramSlot>& table, std::uint32_t gram)
 {
     const std::size_t mask = table.Count() - 1;
     std::size_t slot = GramHash(gram) & mask;
     while (table[slot].gram != 0 && table[slot].gram != gram) {
         slot = (slot + 1) & mask;
     }
-    return table[slot];
+    return slot;
 }
 
 } // namespace
+
+// What one scan keeps for itself, on its caller's stack: the best entry so
+// far, and which slots it visited how often and which entries it tried, in
+// small direct-mapped caches. A mark that loses its place to another only
+// makes the scan visit or try again, which costs time and never changes the
+// answer; the index itself is never written while it is read.
+struct ListIndex::ScanState {
+    std::uint32_t best = kNoEntry;
+    int form = MATCH_AS_WRITTEN;
+    bool marked = false;                   // whether the caches have been cleared for this scan
+    std::uint32_t slot[kSeenSlots];        // slot + 1; 0 for none
+    std::uint32_t visits[kSeenSlots];      // of that slot
+    std::uint32_t tried[kTriedCandidates]; // candidate + 1; 0 for none
+
+    // Clears the caches on first use: most scans never visit a slot.
+    void Mark()
+    {
+        if (!marked) {
+            std::memset(slot, 0, sizeof(slot));
+            std::memset(tried, 0, sizeof(tried));
+            marked = true;
+        }
+    }
+
+    // How often the scan has now visited slot s, this visit counted.
+    std::uint32_t Visit(std::size_t s)
+    {
+        const std::size_t place = s % kSeenSlots;
+        if (slot[place] != s + 1) {
+            slot[place] = static_cast<std::uint32_t>(s + 1);
+            visits[place] = 0;
+        }
+        return ++visits[place];
+    }
+
+    // Whether candidate c is new to the scan; it is marked tried.
+    bool FirstTry(std::size_t c)
+    {
+        std::uint32_t& mark = tried[c % kTriedCandidates];
+        if (mark == c + 1) {
+            return false;
+        }
+        mark = static_cast<std::uint32_t>(c + 1);
+        return true;
+    }
+};
 
 void ListIndex::Clear()
 {
@@ -147,8 +197,6 @@ void ListIndex::Clear()
     m_candidates.Clear();
     m_alwaysFirst = 0;
     m_gramFilter.Clear();
-    m_tested.Clear();
-    m_epoch = 0;
     m_longestLiteral = 0;
     m_filterShift = 0;
 }
@@ -301,14 +349,14 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
     }
     PodArray<Candidate> filed;
     if (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(bits / 32) ||
-        !m_tested.Reset(wildcards) || !filed.Reset(wildcards)) {
+        !filed.Reset(wildcards)) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
         if (chosen[w] == 0) {
             continue;
         }
-        GramSlot& slot = FindGram(m_grams, chosen[w]);
+        GramSlot& slot = m_grams[FindGram(m_grams, chosen[w])];
         slot.gram = chosen[w];
         ++slot.count;
         const std::size_t bit = FilterBit(chosen[w], m_filterShift);
@@ -327,7 +375,7 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
             filed[next++] = m_candidates[w];
             continue;
         }
-        GramSlot& slot = FindGram(m_grams, chosen[w]);
+        GramSlot& slot = m_grams[FindGram(m_grams, chosen[w])];
         filed[slot.first + slot.count++] = m_candidates[w];
     }
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
@@ -367,101 +415,89 @@ bool ListIndex::RunOccursAt(const SlashedText& url, const Candidate& candidate,
 }
 
 // Tries the wildcard entries in m_candidates[first, end), which ascend, as
-// long as they come before best, each once per scan. With gramEnd, only
-// those whose filed run lies in the URL where its four bytes end there.
+// long as they come before the best so far, each once per scan as far as
+// the scan remembers. With gramEnd, only those whose filed run lies in the
+// URL where its four bytes end there.
 void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
-                              const std::size_t* gramEnd, std::uint32_t& best, int& form)
+                              const std::size_t* gramEnd, ScanState& state) const
 {
-    for (std::size_t c = first; c < end && m_candidates[c].entry < best; ++c) {
+    for (std::size_t c = first; c < end && m_candidates[c].entry < state.best; ++c) {
         const Candidate& candidate = m_candidates[c];
-        if (m_tested[c] == m_epoch ||
-            (gramEnd != nullptr && !RunOccursAt(url, candidate, *gramEnd))) {
+        if ((gramEnd != nullptr && !RunOccursAt(url, candidate, *gramEnd)) || !state.FirstTry(c)) {
             continue;
         }
-        m_tested[c] = m_epoch;
         const char* withHttp = m_forms.Data() + candidate.form;
         if (WildcardMatchSlashed(url.bytes, url.length, withHttp + kHttpPrefixLength) != 0) {
-            best = candidate.entry;
-            form = MATCH_AS_WRITTEN;
+            state.best = candidate.entry;
+            state.form = MATCH_AS_WRITTEN;
         } else if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
-            best = candidate.entry;
-            form = MATCH_WITH_HTTP;
+            state.best = candidate.entry;
+            state.form = MATCH_WITH_HTTP;
         }
     }
 }
 
-void ListIndex::NextEpoch()
-{
-    if (++m_epoch != 0) {
-        return;
-    }
-    for (std::size_t s = 0; s < m_grams.Count(); ++s) {
-        m_grams[s].epoch = 0;
-    }
-    m_tested.Zero();
-    m_epoch = 1;
-}
-
-void ListIndex::TryWildcards(const SlashedText& url, std::uint32_t& best, int& form)
+void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
 {
     if (m_candidates.Count() == 0) {
         return;
     }
-    NextEpoch();
     ForEachGram(url, [&](std::uint32_t gram, std::size_t gramEnd) {
         const std::size_t bit = FilterBit(gram, m_filterShift);
         if ((m_gramFilter[bit / 32] & (1u << (bit % 32))) == 0) {
             return;
         }
-        GramSlot& slot = FindGram(m_grams, gram);
+        const std::size_t s = FindGram(m_grams, gram);
+        const GramSlot& slot = m_grams[s];
         if (slot.gram == 0) {
             return;
         }
-        if (slot.epoch != m_epoch) {
-            slot.epoch = m_epoch;
-            slot.visits = 0;
-        }
+        state.Mark();
         // Runs that recur all over the URL: past a few visits, each entry
         // of the slot is tried once and the slot is done with.
-        if (slot.visits > kLocalVisits) {
+        const std::uint32_t visits = state.Visit(s);
+        if (visits > kLocalVisits + 1) {
             return;
         }
-        const bool local = ++slot.visits <= kLocalVisits;
-        TryCandidates(url, slot.first, slot.first + slot.count, local ? &gramEnd : nullptr, best,
-                      form);
+        TryCandidates(url, slot.first, slot.first + slot.count,
+                      visits <= kLocalVisits ? &gramEnd : nullptr, state);
     });
-    TryCandidates(url, m_alwaysFirst, m_candidates.Count(), nullptr, best, form);
+    if (m_alwaysFirst < m_candidates.Count()) {
+        state.Mark();
+        TryCandidates(url, m_alwaysFirst, m_candidates.Count(), nullptr, state);
+    }
 }
 
-bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
+bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
 {
     assert(url != nullptr && buffer != nullptr);
     if (m_list == nullptr || m_list->Count() == 0) {
         return false;
     }
     const SlashedText text(url, std::strlen(url));
-    std::uint32_t best = kNoEntry;
-    int form = MATCH_AS_WRITTEN;
+    ScanState state;
     // A URL longer than every literal entry with "http://" needs no hash.
     if (m_literals.Count() != 0 && text.size <= m_longestLiteral + kHttpPrefixLength) {
         const BackwardHash hash = HashFolded(text);
-        best = FindLiteral(text, 0, hash.whole);
+        state.best = FindLiteral(text, 0, hash.whole);
         if (StartsWithHttp(text)) {
             const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength, hash.afterPrefix);
-            if (withHttp < best) {
-                best = withHttp;
-                form = MATCH_WITH_HTTP;
+            if (withHttp < state.best) {
+                state.best = withHttp;
+                state.form = MATCH_WITH_HTTP;
             }
         }
     }
-    TryWildcards(text, best, form);
-    if (best == kNoEntry) {
+    TryWildcards(text, state);
+    if (state.best == kNoEntry) {
         return false;
     }
-    CopyMatchedForm(buffer, form == MATCH_WITH_HTTP, m_list->At(best), m_list->LengthAt(best));
+    const std::uint32_t best = state.best;
+    CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP, m_list->At(best),
+                    m_list->LengthAt(best));
     if (info != nullptr) {
         info->index = best;
-        info->form = form;
+        info->form = state.form;
     }
     return true;
 }
@@ -469,7 +505,7 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info)
 std::size_t ListIndex::MemoryBytes() const
 {
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
-           m_gramFilter.Bytes() + m_tested.Bytes();
+           m_gramFilter.Bytes();
 }
 
 } // namespace pelorin

@@ -31,9 +31,9 @@ class ListIndex {
     // with "http://" in front; the first entry that matches wins. Its
     // matched form goes to buffer (kMatchedRuleSize bytes, cut to 4095) and,
     // when info is given, its index and form; true. Otherwise buffer is not
-    // written; false. url is not null. Allocates nothing, but marks the
-    // index as it goes: calls on one index must not overlap.
-    bool Match(const char* url, char* buffer, MatchInfo* info = nullptr);
+    // written; false. url is not null. Allocates nothing and writes nothing
+    // of the index: calls on one index may overlap.
+    bool Match(const char* url, char* buffer, MatchInfo* info = nullptr) const;
 
     // Heap bytes the index holds, the list's own not counted.
     std::size_t MemoryBytes() const;
@@ -48,8 +48,6 @@ class ListIndex {
         std::uint32_t gram;  // four folded bytes; 0 for a free slot
         std::uint32_t first; // the slot's entries in m_candidates
         std::uint32_t count;
-        std::uint32_t epoch;  // the scan that last looked at them
-        std::uint32_t visits; // how often in that scan
     };
     // A wildcard entry: its index, its prepared "http://" form, and where in
     // the form as written lie the four bytes it is filed under (their last)
@@ -63,15 +61,15 @@ class ListIndex {
     };
 
   private:
+    struct ScanState;
     bool BuildLiterals(std::size_t literals);
     bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
     bool FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards);
     std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, std::uint32_t hash) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
-                       const std::size_t* gramEnd, std::uint32_t& best, int& form);
-    void NextEpoch();
-    void TryWildcards(const SlashedText& url, std::uint32_t& best, int& form);
+                       const std::size_t* gramEnd, ScanState& state) const;
+    void TryWildcards(const SlashedText& url, ScanState& state) const;
 
     const RuleList* m_list = nullptr;
     // Literal entries by hash of the folded form as written.
@@ -85,8 +83,6 @@ class ListIndex {
     std::size_t m_alwaysFirst = 0;        // from here: entries with no run to file them by
     PodArray<std::uint32_t> m_gramFilter; // bits of filed runs, by FilterBit
     unsigned m_filterShift = 0;
-    PodArray<std::uint32_t> m_tested; // the scan that last tried each candidate
-    std::uint32_t m_epoch = 0;
 };
 
 } // namespace pelorin

@@ -1,8 +1,16 @@
-// The module entry on Windows. The loader calls it under its lock, and the
-// module needs no set-up of its own, so it answers TRUE and does nothing.
+// The module entry on Windows. The loader calls it under its lock, so it
+// does nothing but free what the module holds when FreeLibrary unloads it:
+// heap frees are safe there. When the process is exiting (reserved not
+// null) other threads have been stopped wherever they were, perhaps inside
+// the heap, so nothing is freed then: the process's end returns it all.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD /*reason*/, LPVOID /*reserved*/)
+#include "prepared_rules.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserved)
 {
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        pelorin::PreparedRules::ReleaseHeld();
+    }
     return TRUE;
 }

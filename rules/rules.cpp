@@ -1,7 +1,5 @@
 #include "rules.h"
 
-#include "internal/rules_document.h"
-
 namespace pelorin {
 
 namespace {
@@ -33,47 +31,15 @@ CRules::~CRules()
 
 void CRules::Clear()
 {
-    m_blackList.Clear();
-    m_whiteList.Clear();
-    m_sensitivityList.Clear();
-    m_whiteIndex.Clear();
-    m_blackIndex.Clear();
-    m_sensitivityIndex.Clear();
-    m_extendedIndex.Clear();
-    m_lookalike = LOOKALIKE_MODE_EXACT;
-}
-
-// Reads m_rulesPath into the lists; 1 on success, 0 otherwise. The parsed
-// document goes when the lists are read.
-int CRules::LoadDocument()
-{
-    // The file is read once, and only that text is checked and parsed.
-    RulesText text;
-    TiXmlDocument doc;
-    if (text.Read(m_rulesPath.CStr()) != RULES_FILE_PARSED ||
-        ParseRulesText(text, doc) != RULES_FILE_PARSED) {
-        return 0;
+    if (m_prepared != nullptr) {
+        m_prepared->Release();
+        m_prepared = nullptr;
     }
-    if (ReadList(kBlockListName, m_blackList, &doc) < 0 ||
-        ReadList(kAllowListName, m_whiteList, &doc) < 0 ||
-        ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
-        return 0;
-    }
-    m_lookalike = LookalikeModeOf(LookalikeValue(doc));
-    return 1;
-}
-
-bool CRules::Prepare()
-{
-    return m_whiteIndex.Build(m_whiteList) && m_blackIndex.Build(m_blackList) &&
-           (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
-                                                   : m_sensitivityIndex.Build(m_sensitivityList));
 }
 
 std::size_t CRules::PreparedBytes() const
 {
-    return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
-           m_sensitivityIndex.MemoryBytes() + m_extendedIndex.MemoryBytes();
+    return m_prepared != nullptr ? m_prepared->PreparedBytes() : 0;
 }
 
 int CRules::Load(const char* path)
@@ -82,19 +48,9 @@ int CRules::Load(const char* path)
     {
         LockHolder holder(&m_lock);
         Clear();
-        try {
-            if (path == nullptr || m_rulesPath.Assign(path)) {
-                result = LoadDocument();
-            }
-            if (result != 0 && !Prepare()) {
-                result = 0;
-            }
-        } catch (...) {
-            // TinyXML allocates with operator new; nothing may leave the store.
-            result = 0;
-        }
-        if (result == 0) {
-            Clear();
+        if (path == nullptr || m_rulesPath.Assign(path)) {
+            m_prepared = PreparedRules::Load(m_rulesPath.CStr());
+            result = m_prepared != nullptr ? 1 : 0;
         }
     }
     m_loaded.store(1, std::memory_order_release);
@@ -108,22 +64,10 @@ int CRules::Classify(const char* url, int& verdict, char* buffer, MatchInfo* inf
     if (url == nullptr) {
         return 0;
     }
-    if (m_whiteIndex.Match(url, buffer, info)) {
-        verdict = VERDICT_WHITE;
+    if (m_prepared == nullptr) {
         return 1;
     }
-    if (m_blackIndex.Match(url, buffer, info)) {
-        verdict = VERDICT_BLACK;
-        return 0;
-    }
-    const int lookalike = m_lookalike == LOOKALIKE_MODE_EXTENDED
-                              ? m_extendedIndex.Match(url, buffer, m_maxDistance, info)
-                              : m_sensitivityIndex.Match(url, buffer, m_maxDistance, info);
-    if (lookalike != 0) {
-        verdict = VERDICT_LOOKALIKE;
-        return 0;
-    }
-    return 1;
+    return m_prepared->Classify(url, m_maxDistance, verdict, buffer, info);
 }
 
 } // namespace pelorin

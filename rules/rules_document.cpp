@@ -16,13 +16,16 @@ static_assert(kMaxRulesFileBytes < INT_MAX / 4, "TinyXML's column count could ov
 namespace {
 
 // TinyXML's LoadFile hands its parser the file with CR LF and a lone CR
-// made LF, up to the first NUL; answers the length left.
+// made LF, up to the first NUL; answers the length left. Every object reads
+// the file, so the bytes before the first CR are skipped at memchr's speed.
 std::size_t NormalizeLineEnds(char* text, std::size_t size)
 {
-    const char* read = text;
-    const char* end = text + size;
-    char* write = text;
-    while (read != end && *read != '\0') {
+    const void* nul = std::memchr(text, '\0', size);
+    const char* end = nul != nullptr ? static_cast<const char*>(nul) : text + size;
+    void* cr = std::memchr(text, '\r', static_cast<std::size_t>(end - text));
+    char* write = cr != nullptr ? static_cast<char*>(cr) : text + (end - text);
+    const char* read = write;
+    while (read != end) {
         if (*read == '\r') {
             *write++ = '\n';
             read += read + 1 != end && read[1] == '\n' ? 2 : 1;

@@ -218,7 +218,7 @@ void Inspector::InspectEntries(const TiXmlElement& list, ListKind kind)
     for (const TiXmlElement* e = list.FirstChildElement(); e != nullptr;
          e = e->NextSiblingElement()) {
         if (const char* key = EntryKey(*e)) {
-            values.push_back(WrittenEntry{key, e->Row()});
+            values.push_back(WrittenEntry{key, e->Row(), e->Column()});
         } else if (const TiXmlAttribute* wrong = MisspelledKey(*e)) {
             Add(SEVERITY_LOST, "key-case", *wrong,
                 "the attribute " + Quoted(wrong->Name()) + " is not \"Key\" (names are " +
@@ -344,7 +344,7 @@ const char* ListRole(ListKind kind)
 
 const char* SeverityName(Severity severity)
 {
-    static const char* const names[] = {"warning", "lost", "unreadable"};
+    static const char* const names[kSeverityCount] = {"warning", "lost", "unreadable", "error"};
     return names[severity];
 }
 

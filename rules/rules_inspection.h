@@ -15,10 +15,12 @@
 namespace pelorin {
 
 enum Severity {
-    SEVERITY_WARNING = 0,   // read, but likely not what was meant
-    SEVERITY_LOST = 1,      // written in the file, but not read by the module
-    SEVERITY_UNREADABLE = 2 // the module cannot read the file at all
+    SEVERITY_WARNING = 0,    // read, but likely not what was meant
+    SEVERITY_LOST = 1,       // written in the file, but not read by the module
+    SEVERITY_UNREADABLE = 2, // the module cannot read the file at all
+    SEVERITY_ERROR = 3       // read as written, but it defeats the lists' purpose
 };
+constexpr int kSeverityCount = 4;
 
 const char* SeverityName(Severity severity);
 
@@ -33,6 +35,7 @@ struct Finding {
 struct WrittenEntry {
     std::string value;
     int line = 0;
+    int column = 0; // of the entry's element
 };
 using WrittenLists = std::array<std::vector<WrittenEntry>, kListCount>;
 

@@ -22,6 +22,7 @@ stages() {
         echo "$output"
         exit 1
     fi
+    build/native/bench/pelorin_object_figures 1000 >/dev/null
 
     # -- Windows: both PelorinLib.dll cross-built with mingw-w64, tested under Wine.
     scripts/test-windows.sh

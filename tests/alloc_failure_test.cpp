@@ -1,9 +1,11 @@
 // Allocation failing at every point of a scan object's life: the factory,
-// LoadRules with a realistic rules file, and Scan through every stage. At
-// each point, once and from then on: no crash, no exception out of the
-// module, the lock free for another thread, and only answers the design
-// allows (a load that runs out of memory fails whole; a copy that cannot be
-// made matches nothing; the factory answers null).
+// LoadRules with a realistic rules file, and Scan through every stage, for
+// an object that shares the prepared form the module holds and for one that
+// builds its own. At each point, once and from then on: no crash, no
+// exception out of the module, the lock free for another thread, only
+// answers the design allows (a load that runs out of memory fails whole; a
+// copy that cannot be made matches nothing; the factory answers null), and
+// an object alive beside them all answers as before.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -142,45 +144,110 @@ void ExpectAllowed(const Life& life, const std::string& where)
     EXPECT_TRUE(life.laterCode == SCAN_SAFE || life.laterCode == SCAN_NO_RULES) << where;
 }
 
+// How the object of a life comes by its prepared form.
+enum Sharing {
+    kShares, // the file is unchanged: the module's form is taken
+    kBuilds  // the file has bytes no form has: the object builds one
+};
+
+// Gets the rules file ready for life number life.
+void PrepareFile(ModuleHost& host, Sharing sharing, std::size_t life)
+{
+    if (sharing == kBuilds) {
+        host.WriteRules(ExampleRules() + "<!-- life " + std::to_string(life) + " -->\n");
+    }
+}
+
+void ExpectExact(IPelorin* scanner)
+{
+    for (const Probe& probe : kProbes) {
+        EXPECT_EQ(scanner->Scan(probe.url), probe.code);
+        EXPECT_STREQ(scanner->GetMatchedRule(), probe.rule);
+    }
+}
+
 TEST(AllocationFailure, EveryPointOfAnObjectsLife)
 {
     ModuleHost host;
     host.WriteRules(ExampleRules());
     ASSERT_NE(host.Factory(), nullptr);
+    IPelorin* bystander = host.Create();
+    ASSERT_TRUE(bystander->LoadRules());
 
-    // The first life also fills the C library's caches, which stay.
-    LiveOnce(host.Factory(), failing_allocator::kCountOnly, 0);
-    const Life whole = LiveOnce(host.Factory(), failing_allocator::kCountOnly, 0);
-    ASSERT_TRUE(whole.created && whole.loaded);
-    for (int i = 0; i < kProbeCount; ++i) {
-        EXPECT_EQ(whole.codes[i], kProbes[i].code) << i;
-        EXPECT_STREQ(whole.rules[i], kProbes[i].rule) << i;
-    }
-    EXPECT_EQ(whole.leaked, 0);
-
+    const struct {
+        Sharing sharing;
+        const char* name;
+    } sharings[] = {{kShares, "sharing"}, {kBuilds, "building"}};
     const struct {
         Mode mode;
         const char* name;
     } modes[] = {{failing_allocator::kOnce, "once"},
                  {failing_allocator::kFromThen, "from then on"}};
-    for (const auto& m : modes) {
-        std::size_t leakingLives = 0;
-        long leakedBlocks = 0;
-        for (std::size_t k = 1; k <= whole.allocations; ++k) {
-            const Life life = LiveOnce(host.Factory(), m.mode, k);
-            const std::string where = "allocation " + std::to_string(k) + " failing " + m.name;
-            ExpectAllowed(life, where);
-            // Only a load that failed may leave blocks behind: TinyXML's,
-            // when an allocation inside its parser throws (see the report
-            // this test prints).
-            EXPECT_TRUE(life.leaked == 0 || !life.loaded) << where << ": " << life.leaked;
-            leakingLives += life.leaked != 0 ? 1 : 0;
-            leakedBlocks += life.leaked;
+    std::size_t lifeNumber = 0;
+    for (const auto& s : sharings) {
+        // The first life also fills the C library's caches, which stay, and
+        // leaves the module holding a form that no other object holds.
+        PrepareFile(host, s.sharing, ++lifeNumber);
+        LiveOnce(host.Factory(), failing_allocator::kCountOnly, 0);
+        PrepareFile(host, s.sharing, ++lifeNumber);
+        const Life whole = LiveOnce(host.Factory(), failing_allocator::kCountOnly, 0);
+        ASSERT_TRUE(whole.created && whole.loaded);
+        for (int i = 0; i < kProbeCount; ++i) {
+            EXPECT_EQ(whole.codes[i], kProbes[i].code) << i;
+            EXPECT_STREQ(whole.rules[i], kProbes[i].rule) << i;
         }
-        std::cout << "allocation failure " << m.name << ": " << whole.allocations
-                  << " points tried; " << leakingLives << " lives leaked " << leakedBlocks
-                  << " blocks, all in loads that failed\n";
+        EXPECT_EQ(whole.leaked, 0) << s.name;
+        for (const auto& m : modes) {
+            std::size_t leakingLives = 0;
+            long leakedBlocks = 0;
+            for (std::size_t k = 1; k <= whole.allocations; ++k) {
+                PrepareFile(host, s.sharing, ++lifeNumber);
+                const Life life = LiveOnce(host.Factory(), m.mode, k);
+                const std::string where = std::string(s.name) + ", allocation " +
+                                          std::to_string(k) + " failing " + m.name;
+                ExpectAllowed(life, where);
+                // Only a load that failed may leave blocks behind: TinyXML's,
+                // when an allocation inside its parser throws (see the report
+                // this test prints).
+                EXPECT_TRUE(life.leaked == 0 || !life.loaded) << where << ": " << life.leaked;
+                leakingLives += life.leaked != 0 ? 1 : 0;
+                leakedBlocks += life.leaked;
+            }
+            std::cout << "allocation failure " << m.name << ", object " << s.name << ": "
+                      << whole.allocations << " points tried; " << leakingLives << " lives leaked "
+                      << leakedBlocks << " blocks, all in loads that failed\n";
+        }
     }
+    ExpectExact(bystander);
+    bystander->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The module keeps its latest form after its last object, and frees it when
+// it is unloaded.
+TEST(AllocationFailure, UnloadingTheModuleFreesTheFormItHolds)
+{
+    // Loads and unloads that fill the caches of the loader and the C
+    // library, which stay.
+    for (int i = 0; i < 2; ++i) {
+        ModuleHost host;
+        host.WriteRules(ExampleRules());
+        host.Create()->Release();
+    }
+    const long before = failing_allocator::Live();
+    {
+        ModuleHost host;
+        host.WriteRules(ExampleRules());
+        const long loaded = failing_allocator::Live();
+        IPelorin* scanner = host.Create();
+        ASSERT_TRUE(scanner->LoadRules());
+        scanner->Release();
+        EXPECT_GT(failing_allocator::Live(), loaded);
+    }
+    EXPECT_EQ(failing_allocator::Live(), before);
 }
 
 } // namespace

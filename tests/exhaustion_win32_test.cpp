@@ -59,8 +59,10 @@ std::string ManyEntries(std::size_t count)
 TEST(MemoryExhaustion, ALoadOutOfAddressSpaceFailsAndLaterObjectsWork)
 {
     ModuleHost host;
-    host.WriteRules(ManyEntries(100000));
     for (std::size_t spare : {std::size_t{0}, std::size_t{4} << 20, std::size_t{16} << 20}) {
+        // Bytes of their own each time, so that the starved object cannot
+        // take the form the module holds from the round before.
+        host.WriteRules(ManyEntries(100000) + "<!-- " + std::to_string(spare) + " -->");
         IPelorin* starved = host.Create();
         ASSERT_NE(starved, nullptr);
         {

@@ -88,6 +88,10 @@ TEST(ReadWhole, RulesTextIsWhatTinyXmlParses)
         {"a\r\nb\rc\n\r\r\nd", "a\nb\nc\n\n\nd"},
         {std::string("<R/>\0<a>", 8), "<R/>"},
         {"\r", "\n"},
+        {"no line ends", "no line ends"},
+        {"ends with CR LF\r\n", "ends with CR LF\n"},
+        {std::string("<R/>\0\r\n", 7), "<R/>"},
+        {std::string("a\r\nb\0\r", 6), "a\nb"},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -125,4 +125,38 @@ TEST(Build, LeavesTheOldFileWhenTheNewOneCannotBeWritten)
     }
 }
 
+TEST(Build, WarnsAboutLinesThatAreNoEntries)
+{
+    const std::string list = "# header\n127.0.0.1 localhost\nid,url,submitted\n\nphish.test\r\n";
+    EXPECT_EQ(pelorin::rules_tool::ListLineWarnings(list, "block.txt"),
+              (Lines{"block.txt:1: warning: a comment line, taken as an entry",
+                     "block.txt:2: warning: white space inside: an entry is one word (a "
+                     "hosts-file line?), taken as an entry",
+                     "block.txt:3: warning: a comma: a CSV line? (import --format csv --column "
+                     "NAME), taken as an entry"}));
+}
+
+TEST(Build, WritesNothingWhenCheckFindsAnError)
+{
+    TempDir dir;
+    const std::string path = dir.File("PelorinLib.DAT");
+    pelorin_test::WriteFile(path, "old");
+    ListEntries lists;
+    lists[LIST_ALLOW] = {"*"};
+    lists[LIST_BLOCK] = {"phish.test"};
+    try {
+        pelorin::rules_tool::WriteRulesFile(lists, path);
+        FAIL() << "no error";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.Status(), pelorin::rules_tool::kExitLost);
+        EXPECT_NE(std::string(error.what())
+                      .find(path + ":5:5: error: the entry \"*\" matches "
+                                   "every URL"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(pelorin::rules_tool::ReadWholeFile(path), "old");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
 } // namespace

@@ -100,13 +100,13 @@ TEST(Check, ReportsEachFindingAtItsLine)
          0},
         {"duplicates, letter case aside",
          "<R><BlackList>\n<E Key=\"a.test\"/>\n<E Key=\"A.Test\"/>\n<E Key=\"a.test\"/>\n"
-         "</BlackList><WriteList><E Key=\"a.test\"/></WriteList></R>",
+         "</BlackList><WriteList><E Key=\"b.test\"/></WriteList></R>",
          {{"duplicate-entry", 3}, {"duplicate-entry", 4}},
          0},
         {"sensitive entries that never match",
          "<R><SensitivityList>\n<E Key=\"" + longHost + "\"/>\n<E Key=\"" + longHost +
              "a\"/>\n<E Key=\"site.test/\"/>\n</SensitivityList></R>",
-         {{"never-matches", 3}, {"never-matches", 4}},
+         {{"sensitive-not-allowed", 2}, {"never-matches", 3}, {"never-matches", 4}},
          0},
         {"white space at an end",
          "<R><BlackList>\n<E Key=\" a.test\"/>\n<E Key=\"a.test&#x09;\"/>\n<E Key=\"a b\"/>\n"
@@ -117,7 +117,7 @@ TEST(Check, ReportsEachFindingAtItsLine)
         {"lookalike values the module does not know",
          "<R>\n<SensitivityList\n Lookalike=\"Extended\"><E Key=\"a.test\"/></SensitivityList>"
          "\n<BlackList Lookalike=\"\"/>\n</R>",
-         {{"lookalike-value", 3}},
+         {{"lookalike-value", 3}, {"sensitive-not-allowed", 3}},
          0},
         {"empty lookalike value",
          "<R><SensitivityList Lookalike=\"\"/></R>",

@@ -116,7 +116,7 @@ TEST_F(ExplainTest, PrintsWhatDecided)
                           "\"SCAN_PHISHING\",\"verdict\":\"VERDICT_BLACK\",\"stage\":\"block "
                           "list\",\"list\":\"BlackList\",\"index\":0,\"line\":7,\"entry\":"
                           "\"phish.test/*\",\"matched\":\"http://phish.test/*/\",\"form\":"
-                          "\"with http://\",\"host\":\"phish.test\",\"near\":[]}\n");
+                          "\"with http://\",\"host\":\"phish.test\",\"near\":[],\"notes\":[]}\n");
 }
 
 TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)

@@ -73,7 +73,8 @@ std::string NoRulesModule()
 TEST(ToolCli, AnswersHelpAndVersionOnEveryCommand)
 {
     const std::pair<Tool, const char*> commands[] = {
-        {RULES, ""}, {RULES, "check"}, {RULES, "explain"}, {RULES, "build"}, {SCAN, ""}};
+        {RULES, ""},       {RULES, "check"}, {RULES, "explain"}, {RULES, "build"},
+        {RULES, "import"}, {RULES, "diff"},  {RULES, "test"},    {SCAN, ""}};
     for (const auto& [tool, command] : commands) {
         std::vector<std::string> args;
         if (*command != '\0') {
@@ -95,7 +96,10 @@ TEST(ToolCli, AnswersHelpAndVersionOnEveryCommand)
     const ToolRun all = RunTool({"--help-all"});
     for (const char* usage : {"Usage: pelorin-rules check [OPTION...] FILE\n",
                               "Usage: pelorin-rules explain [OPTION...] FILE [URL...]\n",
-                              "Usage: pelorin-rules build [OPTION...]\n"}) {
+                              "Usage: pelorin-rules build [OPTION...]\n",
+                              "Usage: pelorin-rules import [OPTION...] FEED\n",
+                              "Usage: pelorin-rules diff [OPTION...] OLD NEW\n",
+                              "Usage: pelorin-rules test [OPTION...] FILE EXPECTATIONS\n"}) {
         EXPECT_NE(all.out.find(usage), std::string::npos) << all.out;
     }
 }
@@ -108,7 +112,7 @@ TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
         const char* message; // the one line after "TOOL: "
         const char* help;    // the command whose help the second line names
     } const cases[] = {
-        {RULES, {}, "give a command: check, explain or build", "pelorin-rules"},
+        {RULES, {}, "give a command: check, explain, build, import, diff or test", "pelorin-rules"},
         {RULES, {"--bogus"}, "The following argument was not expected: --bogus", "pelorin-rules"},
         {RULES, {"frob"}, "The following argument was not expected: frob", "pelorin-rules"},
         {RULES, {"check"}, "FILE is required", "pelorin-rules check"},
@@ -149,6 +153,21 @@ TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
          {"build", "-o", "x", "y"},
          "The following argument was not expected: y",
          "pelorin-rules build"},
+        {RULES, {"import", "f"}, "--format is required", "pelorin-rules import"},
+        {RULES,
+         {"import", "--format", "xml", "f"},
+         "--format: xml not in {urls,domains,hosts,csv}",
+         "pelorin-rules import"},
+        {RULES,
+         {"import", "--format", "csv", "f"},
+         "import: --column goes with --format csv, and only there",
+         "pelorin-rules import"},
+        {RULES,
+         {"import", "--format=urls", "--column=2", "f"},
+         "import: --column goes with --format csv, and only there",
+         "pelorin-rules import"},
+        {RULES, {"diff", "a"}, "NEW is required", "pelorin-rules diff"},
+        {RULES, {"test", "a"}, "EXPECTATIONS is required", "pelorin-rules test"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.args);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "rules_import.h"
 #include "tool_text.h"
 
 namespace pelorin::rules_tool {
@@ -18,18 +19,6 @@ bool ReadsBack(const RulesReport& report, const ListEntries& lists)
         same = same && std::vector<std::string>(read.begin(), read.end()) == lists[kind];
     }
     return same;
-}
-
-void WriteText(const std::string& text, const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        throw ToolError(kExitUnreadable, path + ": cannot be written: " + WhyUnreadable(path));
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written) {
-        throw ToolError(kExitUnreadable, path + ": cannot be written");
-    }
 }
 
 } // namespace
@@ -63,14 +52,27 @@ std::string RulesFileText(const ListEntries& lists)
     return text + "</PelorinRules>\n";
 }
 
-void WriteRulesFile(const ListEntries& lists, const std::string& path)
+std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path)
 {
     const std::string draft = path + ".new";
     WriteText(RulesFileText(lists), draft);
     std::error_code error;
-    if (!ReadsBack(RulesReport(draft), lists)) {
+    const RulesReport report(draft);
+    if (!ReadsBack(report, lists)) {
         std::filesystem::remove(draft, error);
         throw ToolError(kExitUnreadable, draft + ": the rule store does not read back the entries");
+    }
+    std::string errors;
+    for (const Finding& finding : report.Findings()) {
+        if (finding.severity == SEVERITY_ERROR) {
+            errors += "\n" + path + ":" + std::to_string(finding.line) + ":" +
+                      std::to_string(finding.column) + ": error: " + finding.message + " [" +
+                      finding.code + "]";
+        }
+    }
+    if (!errors.empty()) {
+        std::filesystem::remove(draft, error);
+        throw ToolError(kExitLost, path + ": not written, check finds errors in it:" + errors);
     }
     std::filesystem::rename(draft, path, error);
     if (error) {
@@ -78,6 +80,20 @@ void WriteRulesFile(const ListEntries& lists, const std::string& path)
         std::filesystem::remove(draft, error);
         throw ToolError(kExitUnreadable, path + ": cannot be written: " + why);
     }
+    return report.Findings();
+}
+
+std::vector<std::string> ListLineWarnings(const std::string& text, const std::string& source)
+{
+    std::vector<std::string> warnings;
+    const std::vector<std::string> lines = TextLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string warning = lines[i].empty() ? "" : ListLineWarning(lines[i]);
+        if (!warning.empty() && lines[i].find('\0') == std::string::npos) {
+            warnings.push_back(source + ":" + std::to_string(i + 1) + ": warning: " + warning);
+        }
+    }
+    return warnings;
 }
 
 } // namespace pelorin::rules_tool

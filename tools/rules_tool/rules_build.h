@@ -21,9 +21,16 @@ std::vector<std::string> ListFileEntries(const std::string& text, const std::str
 std::string RulesFileText(const ListEntries& lists);
 
 // Writes RulesFileText(lists) to path: first beside it, then, once the rule
-// store has read back exactly these entries, in its place. ToolError when it
-// cannot be written or does not read back.
-void WriteRulesFile(const ListEntries& lists, const std::string& path);
+// store has read back exactly these entries and check finds no error, in its
+// place; returns check's findings of it. ToolError when it cannot be written
+// or does not read back (kExitUnreadable), or check finds an error
+// (kExitLost, each error named).
+std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path);
+
+// "SOURCE:LINE: warning: ..." for each line of a plain list that import
+// would not take as it stands: a comment, white space inside, a comma, a
+// line too long. Such lines are still written as entries.
+std::vector<std::string> ListLineWarnings(const std::string& text, const std::string& source);
 
 } // namespace pelorin::rules_tool
 

@@ -2,12 +2,17 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 #include <utility>
 
 #include "PelorinLib.h"
 #include "extended_lookalike.h"
 #include "match_info.h"
 #include "rules_build.h"
+#include "rules_diff.h"
+#include "rules_expect.h"
+#include "rules_import.h"
+#include "rules_near_miss.h"
 #include "tool_text.h"
 
 namespace pelorin::rules_tool {
@@ -27,10 +32,10 @@ const char kDescription[] =
     "module's own code: they read and match exactly as the module does. COMMAND\n"
     "--help gives a command's options.";
 
-const char kFooter[] =
-    "Exit status: 0 done; 1 check found entries the module does not read, a line\n"
-    "of input holds a NUL byte, or standard output cannot be written; 2 a file\n"
-    "cannot be read or written; 64 a bad command line.";
+const char kFooter[] = "Exit status: 0 done; 1 check found entries the module does not read or an\n"
+                       "error, import refused a line, diff found a change, test a failure, a line\n"
+                       "of input holds a NUL byte, or standard output cannot be written; 2 a file\n"
+                       "cannot be read or written; 64 a bad command line.";
 
 const char kCheckDescription[] =
     "the lists as the module reads them, and every place\n"
@@ -42,12 +47,15 @@ const char kCheckDescription[] =
     "(a misspelled list or \"Key\", a shadowed, second or nested list, a nested\n"
     "entry), \"warning\" for what it reads but is likely not meant (an element\n"
     "without \"Key\", an empty, duplicate or space-padded entry, a sensitive\n"
-    "entry that never matches), \"unreadable\" when it cannot read the file.";
+    "entry that never matches, and what entries mean: see the README),\n"
+    "\"error\" for an entry that defeats the lists (one that matches every URL),\n"
+    "\"unreadable\" when it cannot read the file.";
 
 const char kCheckFooter[] =
     "Exit status: 0 the module reads the file as written (warnings aside);\n"
-    "1 some entries or lists are not read; 2 the file cannot be read, and the\n"
-    "module answers SCAN_NO_RULES once, then allows every URL; 64 bad usage.";
+    "1 some entries or lists are not read, or an error; 2 the file cannot be\n"
+    "read, and the module answers SCAN_NO_RULES once, then allows every URL;\n"
+    "64 bad usage.";
 
 const char kExplainDescription[] =
     "the module's answer for each URL, and why\n"
@@ -56,7 +64,9 @@ const char kExplainDescription[] =
     "before the line's end is dropped) as a scan object with FILE as its rules\n"
     "file does, and prints the result code and verdict, the stage that decided,\n"
     "the deciding entry with its list position and line, the form in which it\n"
-    "matched, and for the lookalike stage the host, the distance and the score.";
+    "matched, and for the lookalike stage the host, the distance and the score.\n"
+    "A note names a port, user information, a trailing dot or an extra\n"
+    "subdomain without which the host would be a lookalike.";
 
 const char kExplainFooter[] =
     "Exit status: 0 done; 1 a line of standard input holds a NUL byte; 2 FILE\n"
@@ -72,9 +82,12 @@ const char kBuildDescription[] =
     "dropped; a last line without LF counts; empty lines are skipped. A list\n"
     "left out is written empty. Every byte the XML reader would change is\n"
     "written as a reference, and OUTPUT is replaced only once the module's rule\n"
-    "store has read back exactly these entries.";
+    "store has read back exactly these entries and check finds no error in it.\n"
+    "A line that import would refuse (a comment, white space inside, a comma)\n"
+    "is warned about on standard error, and check's findings of OUTPUT too.";
 
-const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte (nothing written);\n"
+const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte, or check finds an\n"
+                            "error (nothing written);\n"
                             "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.";
 
 const char kJsonHelp[] = "print JSON instead, one object per line;\n"
@@ -293,8 +306,10 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
     return [options, io]() {
         RulesReport report(options->file);
         ReportUnreadable(report, io.err);
+        const NearMissFinder finder(report);
         const auto explain = [&](const std::string& url) {
-            const Explanation explanation = Explain(report, url, options->near);
+            Explanation explanation = Explain(report, url, options->near);
+            explanation.notes = finder.Notes(explanation);
             if (options->json) {
                 PrintExplanationJson(explanation, io.out);
             } else {
@@ -336,13 +351,22 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         ->check(NonEmpty());
     return [options, io]() {
         ListEntries lists;
+        // Standard error is unbuffered: a million findings go to it in one write.
+        std::ostringstream warnings;
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
             if (!source.empty()) {
-                lists[kind] = ListFileEntries(ReadWholeFile(source), source);
+                const std::string text = ReadWholeFile(source);
+                lists[kind] = ListFileEntries(text, source);
+                for (const std::string& warning : ListLineWarnings(text, source)) {
+                    warnings << warning << "\n";
+                }
             }
         }
-        WriteRulesFile(lists, options->output);
+        for (const Finding& finding : WriteRulesFile(lists, options->output)) {
+            WriteFinding(finding, options->output, warnings);
+        }
+        io.err << warnings.str();
         io.out << options->output << ":";
         for (ListKind kind : kListKinds) {
             io.out << " " << ListElementName(kind) << " " << lists[kind].size();
@@ -350,6 +374,120 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         io.out << " entries written\n";
         return kExitOk;
     };
+}
+
+const char kImportDescription[] =
+    "a feed's entries, one per line, for build\n"
+    "\n"
+    "Writes the entries of FEED, one per line. Blank lines and lines beginning\n"
+    "with # or ! are skipped, a BOM and a CR before a LF dropped. urls: each\n"
+    "line is an entry. domains: each line a host, written as the six entries\n"
+    "that match it and every subdomain, any scheme, port and path (*://H,\n"
+    "*://H/*, *://H:*, *.H, *.H/*, *.H:*). hosts: a hosts file; the address\n"
+    "is dropped and each name written as *://H, *://H/*, *://H:*. csv: RFC 4180\n"
+    "with a header row; --column names the URL column or gives its number from\n"
+    "1. An entry whose letter-folded form with a final \"/\" was written\n"
+    "already is left out. A line that cannot be an entry (white space inside, a\n"
+    "comma, a NUL byte, over 4095 bytes) is reported as FEED:LINE: REASON on\n"
+    "standard error, then the counts.";
+
+const char kImportFooter[] =
+    "Exit status: 0 every line taken; 1 a line refused; 2 FEED cannot be read,\n"
+    "OUTPUT cannot be written or the CSV has no such column; 64 bad usage.";
+
+const char kDiffDescription[] =
+    "entries added and removed, and URLs whose answer\n"
+    "changes\n"
+    "\n"
+    "Prints the entries removed from (-) and added to (+) each list, and with\n"
+    "--urls every URL of FILE (one per line) whose result code, verdict or\n"
+    "deciding entry changes, with both answers (~).";
+
+const char kDiffFooter[] =
+    "Exit status: 0 no change; 1 a change; 2 a file cannot be read; 64 bad usage.";
+
+const char kTestDescription[] =
+    "URLs with their expected answers, checked\n"
+    "\n"
+    "Each line of EXPECTATIONS is URL<TAB>EXPECTED[<TAB>ENTRY]: EXPECTED a result\n"
+    "code (0, 1, 3), its name (SCAN_SAFE, SCAN_PHISHING, SCAN_NO_RULES) or a\n"
+    "verdict (VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE);\n"
+    "ENTRY the deciding entry as the file spells it. Blank lines and lines\n"
+    "beginning with # are skipped. Each failure is printed with the answer and\n"
+    "its explanation, then \"N passed, M failed\".";
+
+const char kTestFooter[] =
+    "Exit status: 0 all passed; 1 a failure; 2 a file cannot be read or a line\n"
+    "is malformed (each named with its line); 64 bad usage.";
+
+CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
+{
+    struct Options {
+        std::string format;
+        std::string column;
+        std::string output;
+        std::string feed;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_option("--format", options->format, "the feed's format")
+        ->type_name("urls|domains|hosts|csv")
+        ->required()
+        ->check(CLI::IsMember({"urls", "domains", "hosts", "csv"}));
+    command.add_option("--column", options->column, "csv: the URL column, by name or number")
+        ->type_name("NAME|N")
+        ->check(NonEmpty());
+    command
+        .add_option("-o,--output", options->output, "the file to write; standard output when none")
+        ->type_name("OUTPUT")
+        ->check(NonEmpty());
+    command.add_option("FEED", options->feed, "the feed")->required()->check(NonEmpty());
+    return [options, io]() {
+        FeedFormat format = FEED_URLS;
+        FeedFormatNamed(options->format, format);
+        if ((format == FEED_CSV) == options->column.empty()) {
+            throw ToolError(kExitUsage, "import: --column goes with --format csv, and only there");
+        }
+        return RunImport(options->feed, format, options->column, options->output, io.out, io.err);
+    };
+}
+
+CommandRun DeclareDiff(CLI::App& command, const ToolStreams& io)
+{
+    struct Options {
+        bool json = false;
+        std::string urls;
+        std::string before;
+        std::string after;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command.add_option("--urls", options->urls, "URLs to classify with both files, one per line")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    command.add_option("OLD", options->before, "the rules file shipped")
+        ->required()
+        ->check(NonEmpty());
+    command.add_option("NEW", options->after, "the rules file to ship")
+        ->required()
+        ->check(NonEmpty());
+    return [options, io]() {
+        return RunDiff(options->before, options->after, options->urls, options->json, io.out);
+    };
+}
+
+CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
+{
+    struct Options {
+        std::string file;
+        std::string expectations;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("EXPECTATIONS", options->expectations, "the expected answers")
+        ->required()
+        ->check(NonEmpty());
+    return
+        [options, io]() { return RunExpectations(options->file, options->expectations, io.out); };
 }
 
 // Every command of pelorin-rules, in the order its help lists them.
@@ -364,6 +502,9 @@ const CommandEntry kCommands[] = {
     {"check", kCheckDescription, kCheckFooter, DeclareCheck},
     {"explain", kExplainDescription, kExplainFooter, DeclareExplain},
     {"build", kBuildDescription, kBuildFooter, DeclareBuild},
+    {"import", kImportDescription, kImportFooter, DeclareImport},
+    {"diff", kDiffDescription, kDiffFooter, DeclareDiff},
+    {"test", kTestDescription, kTestFooter, DeclareTest},
 };
 
 } // namespace
@@ -377,7 +518,7 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
             << Counted(StoreList(report.Rules(), kind).Count(), "entry", "entries") << " ("
             << ListRole(kind) << ")\n";
     }
-    std::size_t counts[SEVERITY_UNREADABLE + 1] = {};
+    std::size_t counts[kSeverityCount] = {};
     for (const Finding& finding : report.Findings()) {
         WriteFinding(finding, report.Path(), out);
         ++counts[finding.severity];
@@ -389,7 +530,8 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
         break;
     case kExitLost:
         out << Counted(counts[SEVERITY_LOST], "finding", "findings")
-            << " of what the module does not read (" << warnings << ")\n";
+            << " of what the module does not read, "
+            << Counted(counts[SEVERITY_ERROR], "error", "errors") << " (" << warnings << ")\n";
         break;
     default:
         out << "the module cannot read this file: a scan object's first scan answers "
@@ -436,6 +578,13 @@ void PrintExplanation(const Explanation& e, std::ostream& out)
         PrintDecision(e, out);
     }
     PrintHost(e, out);
+    for (const NearMiss& note : e.notes) {
+        out << "  note     without its " << note.kind << ", the host " << Printable(note.host)
+            << " would be a lookalike of SensitivityList entry " << note.index + 1 << " (line "
+            << note.line << ") " << Printable(note.entry) << ": distance " << note.distance
+            << ", score " << Signed(note.score)
+            << "; the lookalike test keeps that part, so it passed over this URL\n";
+    }
     if (e.nearTested) {
         PrintNear(e, out);
     }
@@ -480,6 +629,17 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
         near.push_back(NearJson(entry));
     }
     json["near"] = std::move(near);
+    Json notes = Json::array();
+    for (const NearMiss& note : e.notes) {
+        notes.push_back({{"kind", note.kind},
+                         {"host", JsonBytes(note.host)},
+                         {"entry", JsonBytes(note.entry)},
+                         {"index", note.index},
+                         {"line", note.line},
+                         {"distance", note.distance},
+                         {"score", note.score}});
+    }
+    json["notes"] = std::move(notes);
     WriteJsonLine(json, out);
 }
 

@@ -29,6 +29,20 @@ struct NearEntry {
     LookalikeTest failed = LOOKALIKE_PASSES; // the first test the entry fails
 };
 
+// A host that the lookalike test passes over, but that imitates a sensitive
+// site once a part the test keeps is taken off.
+struct NearMiss {
+    // What was taken off: "user information", "port", "trailing dot",
+    // "extra subdomain", or several of them in that order, comma-separated.
+    std::string kind;
+    std::string host;  // without those parts
+    std::string entry; // the sensitive entry it then imitates
+    std::size_t index = 0;
+    int line = 0;
+    int distance = 0;
+    int score = 0;
+};
+
 struct Explanation {
     std::string url;
     int result = 0;       // the scan result code: SCAN_SAFE, SCAN_PHISHING or SCAN_NO_RULES
@@ -50,6 +64,7 @@ struct Explanation {
     LookalikeEvidence evidence;  // extended lookalike: kind, tested name and evidence
     bool nearTested = false;     // asked for, and the URL has a host
     std::vector<NearEntry> near; // closest first
+    std::vector<NearMiss> notes; // filled by NearMissFinder
 };
 
 // Classifies url with the report's rule store (CRules::Classify), as the

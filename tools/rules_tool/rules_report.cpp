@@ -6,6 +6,7 @@
 
 #include "nesting.h"
 #include "rules_inspection.h"
+#include "rules_lint.h"
 #include "tool_text.h"
 
 namespace pelorin::rules_tool {
@@ -73,11 +74,17 @@ RulesReport::RulesReport(const std::string& path) : m_path(path)
         for (const WrittenEntry& entry : inspection.entries[kind]) {
             written.push_back(entry.value);
             m_entryLines[kind].push_back(entry.line);
+            m_entryColumns[kind].push_back(entry.column);
         }
         const RuleList& read = StoreList(m_rules, kind);
         consistent = consistent && std::vector<std::string>(read.begin(), read.end()) == written;
     }
-    if (!consistent) {
+    if (consistent) {
+        std::vector<Finding> meaning = LintMeaning(*this);
+        m_findings.insert(m_findings.end(), meaning.begin(), meaning.end());
+        std::stable_sort(m_findings.begin(), m_findings.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    } else {
         const bool parseError = inspection.status == RULES_FILE_NOT_PARSED;
         m_findings.assign(1, Finding{SEVERITY_UNREADABLE, "unreadable",
                                      parseError ? inspection.errorRow : 0,
@@ -94,13 +101,19 @@ int RulesReport::EntryLine(ListKind kind, std::size_t index) const
     return index < lines.size() ? lines[index] : 0;
 }
 
+int RulesReport::EntryColumn(ListKind kind, std::size_t index) const
+{
+    const std::vector<int>& columns = m_entryColumns[kind];
+    return index < columns.size() ? columns[index] : 0;
+}
+
 int RulesReport::ExitStatus() const
 {
     int status = kExitOk;
     for (const Finding& finding : m_findings) {
         status = std::max(status, finding.severity == SEVERITY_UNREADABLE ? kExitUnreadable
-                                  : finding.severity == SEVERITY_LOST     ? kExitLost
-                                                                          : kExitOk);
+                                  : finding.severity == SEVERITY_WARNING  ? kExitOk
+                                                                          : kExitLost);
     }
     return status;
 }

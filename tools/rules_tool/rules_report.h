@@ -33,7 +33,10 @@ class RulesReport {
     const std::vector<Finding>& Findings() const { return m_findings; }
     // The line of entry index of the list; 0 when unknown.
     int EntryLine(ListKind kind, std::size_t index) const;
-    // kExitOk, kExitLost or kExitUnreadable, by the worst finding.
+    // The column of that entry's element; 0 when unknown.
+    int EntryColumn(ListKind kind, std::size_t index) const;
+    // kExitOk, kExitLost (entries lost, or an error) or kExitUnreadable, by
+    // the worst finding.
     int ExitStatus() const;
 
   private:
@@ -41,6 +44,7 @@ class RulesReport {
     CRules m_rules;
     bool m_loaded = false;
     std::array<std::vector<int>, kListCount> m_entryLines;
+    std::array<std::vector<int>, kListCount> m_entryColumns;
     std::vector<Finding> m_findings;
 };
 

@@ -1,6 +1,7 @@
 #include "tool_text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,37 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
 {
     std::istringstream stream(text);
     return ReadLines(stream, source);
+}
+
+void WriteText(const std::string& text, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written: " + WhyUnreadable(path));
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written");
+    }
+}
+
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start && text[end - 1] == '\r') {
+            --end;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = next;
+    }
+    return lines;
 }
 
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source)

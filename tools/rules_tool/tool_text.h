@@ -29,9 +29,16 @@ std::string ReadWholeFile(const std::string& path);
 // (call right after a failed fopen, while errno still tells).
 std::string WhyUnreadable(const std::string& path);
 
+// Writes text to the file at path, replacing it. ToolError with
+// kExitUnreadable when it cannot be written.
+void WriteText(const std::string& text, const std::string& path);
+
 // Splits text into lines as tool_cli::LineReader reads them: a line
 // holding a NUL byte is refused with ToolError (kExitLost).
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source);
+// The same lines, NUL bytes kept, for a reader that reports such a line
+// and goes on.
+std::vector<std::string> TextLines(const std::string& text);
 
 // Every line of stream, as SplitLines makes them.
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source);

@@ -1,0 +1,150 @@
+#include "prepared_rules.h"
+
+#include <new>
+#include <thread>
+
+#include "internal/rules_document.h"
+
+namespace pelorin {
+
+namespace {
+
+// The module's most recent form and the flag that guards it. Both are
+// constant-initialised and need no destructor, so nothing runs for them
+// when the module is loaded or unloaded. The flag is held only to read or
+// swap the pointer and count a reference, never while bytes are compared
+// or a form is built or freed.
+std::atomic_flag g_heldBusy = ATOMIC_FLAG_INIT;
+const PreparedRules* g_held = nullptr;
+
+class HeldGuard {
+  public:
+    HeldGuard()
+    {
+        while (g_heldBusy.test_and_set(std::memory_order_acquire)) {
+            std::this_thread::yield();
+        }
+    }
+    ~HeldGuard() { g_heldBusy.clear(std::memory_order_release); }
+    HeldGuard(const HeldGuard&) = delete;
+    HeldGuard& operator=(const HeldGuard&) = delete;
+};
+
+} // namespace
+
+void PreparedRules::Release() const
+{
+    if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete this;
+    }
+}
+
+const PreparedRules* PreparedRules::AcquireHeld()
+{
+    HeldGuard guard;
+    if (g_held != nullptr) {
+        g_held->m_references.fetch_add(1, std::memory_order_relaxed);
+    }
+    return g_held;
+}
+
+// Makes form (null: none) the module's own, in place of the one held
+// before, whose reference goes; two loads that built at once leave the later
+// one held.
+void PreparedRules::ReplaceHeld(const PreparedRules* form)
+{
+    if (form != nullptr) {
+        form->m_references.fetch_add(1, std::memory_order_relaxed);
+    }
+    const PreparedRules* previous = nullptr;
+    {
+        HeldGuard guard;
+        previous = g_held;
+        g_held = form;
+    }
+    if (previous != nullptr) {
+        previous->Release();
+    }
+}
+
+void PreparedRules::ReleaseHeld()
+{
+    ReplaceHeld(nullptr);
+}
+
+bool PreparedRules::Build()
+{
+    try {
+        TiXmlDocument doc;
+        if (ParseRulesText(m_text, doc) != RULES_FILE_PARSED ||
+            ReadList(kBlockListName, m_blackList, &doc) < 0 ||
+            ReadList(kAllowListName, m_whiteList, &doc) < 0 ||
+            ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
+            return false;
+        }
+        m_lookalike = LookalikeModeOf(LookalikeValue(doc));
+    } catch (...) {
+        // TinyXML allocates with operator new; nothing may leave the store.
+        return false;
+    }
+    return m_whiteIndex.Build(m_whiteList) && m_blackIndex.Build(m_blackList) &&
+           (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
+                                                   : m_sensitivityIndex.Build(m_sensitivityList));
+}
+
+const PreparedRules* PreparedRules::Load(const char* path)
+{
+    // The new form takes the bytes as read, so that what it is built from is
+    // what later loads compare with.
+    PreparedRules* fresh = new (std::nothrow) PreparedRules;
+    if (fresh == nullptr) {
+        return nullptr;
+    }
+    if (fresh->m_text.Read(path) != RULES_FILE_PARSED) {
+        fresh->Release();
+        return nullptr;
+    }
+    const PreparedRules* held = AcquireHeld();
+    if (held != nullptr && held->m_text.SameAs(fresh->m_text)) {
+        fresh->Release();
+        return held;
+    }
+    if (held != nullptr) {
+        held->Release();
+    }
+    if (!fresh->Build()) {
+        fresh->Release();
+        return nullptr;
+    }
+    ReplaceHeld(fresh);
+    return fresh;
+}
+
+int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char* buffer,
+                            MatchInfo* info) const
+{
+    if (m_whiteIndex.Match(url, buffer, info)) {
+        verdict = VERDICT_WHITE;
+        return 1;
+    }
+    if (m_blackIndex.Match(url, buffer, info)) {
+        verdict = VERDICT_BLACK;
+        return 0;
+    }
+    const int lookalike = m_lookalike == LOOKALIKE_MODE_EXTENDED
+                              ? m_extendedIndex.Match(url, buffer, maxDistance, info)
+                              : m_sensitivityIndex.Match(url, buffer, maxDistance, info);
+    if (lookalike != 0) {
+        verdict = VERDICT_LOOKALIKE;
+        return 0;
+    }
+    return 1;
+}
+
+std::size_t PreparedRules::PreparedBytes() const
+{
+    return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
+           m_sensitivityIndex.MemoryBytes() + m_extendedIndex.MemoryBytes();
+}
+
+} // namespace pelorin

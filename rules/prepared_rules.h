@@ -1,0 +1,82 @@
+// PreparedRules: the three lists of one rules text, the lookalike test it
+// chose and the indexes, built once, never changed after, and shared by
+// every scan object that read the same bytes, so that a new object on an
+// unchanged file costs a read and a comparison instead of a parse. The text
+// itself is kept to be compared with. References are counted; the module also
+// keeps the most recently built form, so that creating, scanning and
+// releasing objects in turn finds it still there.
+#ifndef PELORIN_PREPARED_RULES_H
+#define PELORIN_PREPARED_RULES_H
+
+#include <atomic>
+
+#include "extended_index.h"
+#include "list_index.h"
+#include "match_info.h"
+#include "rule_list.h"
+#include "rules_file.h"
+#include "sensitive_index.h"
+
+namespace pelorin {
+
+enum Verdict {
+    VERDICT_WHITE = 0,     // an allow-list entry matched
+    VERDICT_BLACK = 1,     // a block-list entry matched
+    VERDICT_LOOKALIKE = 2, // the host resembles a sensitive site
+    VERDICT_NONE = 3       // nothing matched, or the URL was null
+};
+
+class PreparedRules {
+  public:
+    PreparedRules(const PreparedRules&) = delete;
+    PreparedRules& operator=(const PreparedRules&) = delete;
+
+    // The form of the rules file at path, with a reference for the caller:
+    // the module's own when it read the same bytes, otherwise one built from
+    // what this call read, which then becomes the module's own. Null when
+    // the file cannot be read or parsed, or memory is short.
+    static const PreparedRules* Load(const char* path);
+
+    // Gives up the module's own reference to its most recent form. For the
+    // module's unloading alone: no object may be alive then, nor any call.
+    static void ReleaseHeld();
+
+    // Gives up the caller's reference; the last one frees the form.
+    void Release() const;
+
+    const RuleList& WhiteList() const { return m_whiteList; }
+    const RuleList& BlackList() const { return m_blackList; }
+    const RuleList& SensitivityList() const { return m_sensitivityList; }
+    LookalikeMode Lookalike() const { return m_lookalike; }
+
+    // CRules::Classify once a URL is known not to be null. Safe on many
+    // threads at once.
+    int Classify(const char* url, int maxDistance, int& verdict, char* buffer,
+                 MatchInfo* info) const;
+
+    // Heap bytes of the indexes.
+    std::size_t PreparedBytes() const;
+
+  private:
+    PreparedRules() = default;
+    ~PreparedRules() = default;
+
+    static const PreparedRules* AcquireHeld();
+    static void ReplaceHeld(const PreparedRules* form);
+    bool Build();
+
+    mutable std::atomic<long> m_references{1};
+    RulesText m_text;
+    RuleList m_whiteList;
+    RuleList m_blackList;
+    RuleList m_sensitivityList;
+    ListIndex m_whiteIndex;
+    ListIndex m_blackIndex;
+    SensitiveIndex m_sensitivityIndex;      // the default test
+    ExtendedLookalikeIndex m_extendedIndex; // prepared instead when the file chose it
+    LookalikeMode m_lookalike = LOOKALIKE_MODE_EXACT;
+};
+
+} // namespace pelorin
+
+#endif // PELORIN_PREPARED_RULES_H

@@ -1,0 +1,118 @@
+// The prepared list read by many scans at once, and scans that visit more
+// slots and try more entries than a scan's own memory holds: the answers are
+// those of the straight walk.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "list_index.h"
+#include "reference.h"
+#include "rule_list.h"
+
+using namespace pelorin;
+
+namespace {
+
+struct Answer {
+    bool matched = false;
+    std::string buffer;
+    MatchInfo info;
+};
+
+Answer Straight(const RuleList& list, const std::string& url)
+{
+    char buffer[kMatchedRuleSize] = {};
+    Answer answer;
+    answer.matched = reference::MatchList(list, url.c_str(), buffer, &answer.info);
+    answer.buffer = buffer;
+    return answer;
+}
+
+bool SameAnswer(const ListIndex& index, const std::string& url, const Answer& expected)
+{
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    const bool matched = index.Match(url.c_str(), buffer, &info);
+    return matched == expected.matched && expected.buffer == buffer &&
+           (!matched || (info.index == expected.info.index && info.form == expected.info.form));
+}
+
+// Entries "*tNNN*" and "http://NNN.tNNN/*" sharing runs, literals, and entries
+// with no run of four bytes; URLs that hold many of the runs, many times.
+struct Crowd {
+    Crowd()
+    {
+        for (int i = 0; i < 600; ++i) {
+            const std::string n = std::to_string(1000 + i);
+            entries.push_back("*t" + n + "x*");
+            entries.push_back("http://" + n + ".t" + n + "/*");
+            entries.push_back("http://site" + n + ".test/");
+        }
+        entries.push_back("*a?b*");
+        entries.push_back("*t1599y*");
+        for (const std::string& entry : entries) {
+            EXPECT_TRUE(list.Append(entry.c_str()));
+        }
+        std::string all = "http://";
+        for (int i = 0; i < 600; ++i) {
+            all += "t" + std::to_string(1000 + (i * 7) % 600) + (i % 5 == 0 ? "y" : "z");
+        }
+        urls = {all,
+                all + all + "t1599x",
+                "http://1234.t1234/a",
+                "site1001.test",
+                "azb/",
+                std::string(3000, 't') + "t1599y",
+                all + "http://1001.t1001/"};
+        for (std::size_t i = 0; i < 20; ++i) {
+            urls.push_back(urls[i % 4] + "t" + std::to_string(1000 + i * 29) + "x");
+        }
+    }
+    std::vector<std::string> entries;
+    RuleList list;
+    std::vector<std::string> urls;
+};
+
+TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
+{
+    const Crowd crowd;
+    ListIndex index;
+    ASSERT_TRUE(index.Build(crowd.list));
+    for (const std::string& url : crowd.urls) {
+        EXPECT_TRUE(SameAnswer(index, url, Straight(crowd.list, url))) << url.substr(0, 80);
+    }
+}
+
+TEST(ListIndex, ManyThreadsScanOneIndexAtOnce)
+{
+    const Crowd crowd;
+    ListIndex index;
+    ASSERT_TRUE(index.Build(crowd.list));
+    std::vector<Answer> expected;
+    for (const std::string& url : crowd.urls) {
+        expected.push_back(Straight(crowd.list, url));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 4; ++round) {
+                for (std::size_t u = 0; u < crowd.urls.size(); ++u) {
+                    const std::size_t k = (u + static_cast<std::size_t>(t)) % crowd.urls.size();
+                    if (!SameAnswer(index, crowd.urls[k], expected[k])) {
+                        ++wrong;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "rules_diff.h"
+
+#include <map>
+
+#include "rules_build.h"
+#include "tool_text.h"
+
+namespace pelorin::rules_tool {
+
+namespace {
+
+// Each entry of from that to lacks, counting repeats.
+void Missing(const RulesReport& from, const RulesReport& to, ListKind kind, bool added,
+             std::vector<EntryChange>& changes)
+{
+    std::map<std::string, std::size_t> left;
+    for (std::string_view entry : StoreList(to.Rules(), kind)) {
+        ++left[std::string(entry)];
+    }
+    const RuleList& list = StoreList(from.Rules(), kind);
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        std::string entry(list.EntryAt(i));
+        std::size_t& count = left[entry];
+        if (count > 0) {
+            --count;
+        } else {
+            changes.push_back(EntryChange{kind, added, std::move(entry), from.EntryLine(kind, i)});
+        }
+    }
+}
+
+std::string Answer(const Explanation& e)
+{
+    std::string text =
+        std::to_string(e.result) + " " + ResultName(e.result) + ", " + VerdictName(e.verdict);
+    if (e.decided) {
+        text += ", " + std::string(ListElementName(e.list)) + " entry " +
+                std::to_string(e.index + 1) + " (line " + std::to_string(e.line) + ") " +
+                Printable(e.entry);
+    }
+    return text;
+}
+
+Json AnswerJson(const Explanation& e)
+{
+    return Json{{"result", e.result},
+                {"result_name", ResultName(e.result)},
+                {"verdict", VerdictName(e.verdict)},
+                {"list", e.decided ? Json(ListElementName(e.list)) : Json()},
+                {"entry", e.decided ? JsonBytes(e.entry) : Json()},
+                {"line", e.decided ? Json(e.line) : Json()}};
+}
+
+RulesReport& Readable(RulesReport& report)
+{
+    if (!report.Loaded()) {
+        throw ToolError(kExitUnreadable,
+                        report.Path() + ": " +
+                            (report.Findings().empty() ? std::string("cannot be read")
+                                                       : report.Findings()[0].message));
+    }
+    return report;
+}
+
+} // namespace
+
+bool AnswerChanged(const Explanation& before, const Explanation& after)
+{
+    return before.result != after.result || before.verdict != after.verdict ||
+           before.decided != after.decided || before.list != after.list ||
+           before.entry != after.entry;
+}
+
+RulesDiff DiffRules(RulesReport& before, RulesReport& after, const std::vector<std::string>& urls)
+{
+    RulesDiff diff;
+    for (ListKind kind : kListKinds) {
+        Missing(before, after, kind, false, diff.entries);
+        Missing(after, before, kind, true, diff.entries);
+    }
+    for (const std::string& url : urls) {
+        UrlChange change{Explain(before, url, 0), Explain(after, url, 0)};
+        if (AnswerChanged(change.before, change.after)) {
+            diff.urls.push_back(std::move(change));
+        }
+    }
+    return diff;
+}
+
+void PrintDiff(const RulesDiff& diff, const RulesReport& before, const RulesReport& after,
+               std::ostream& out)
+{
+    for (const EntryChange& change : diff.entries) {
+        out << (change.added ? "+ " : "- ") << ListElementName(change.list) << " "
+            << Printable(change.entry) << "  (" << (change.added ? after : before).Path() << ":"
+            << change.line << ")\n";
+    }
+    for (const UrlChange& change : diff.urls) {
+        out << "~ " << Printable(change.before.url) << "\n"
+            << "    before  " << Answer(change.before) << "\n"
+            << "    after   " << Answer(change.after) << "\n";
+    }
+    out << (diff.Changed()
+                ? Counted(diff.entries.size(), "entry", "entries") + " changed, " +
+                      Counted(diff.urls.size(), "URL answer", "URL answers") + " changed\n"
+                : std::string("no change\n"));
+}
+
+void PrintDiffJson(const RulesDiff& diff, const RulesReport& before, const RulesReport& after,
+                   std::ostream& out)
+{
+    Json entries = Json::array();
+    for (const EntryChange& change : diff.entries) {
+        entries.push_back({{"change", change.added ? "added" : "removed"},
+                           {"list", ListElementName(change.list)},
+                           {"entry", JsonBytes(change.entry)},
+                           {"line", change.line}});
+    }
+    Json urls = Json::array();
+    for (const UrlChange& change : diff.urls) {
+        urls.push_back({{"url", JsonBytes(change.before.url)},
+                        {"before", AnswerJson(change.before)},
+                        {"after", AnswerJson(change.after)}});
+    }
+    WriteJsonLine(Json{{"before", JsonBytes(before.Path())},
+                       {"after", JsonBytes(after.Path())},
+                       {"changed", diff.Changed()},
+                       {"entries", std::move(entries)},
+                       {"urls", std::move(urls)}},
+                  out);
+}
+
+int RunDiff(const std::string& before, const std::string& after, const std::string& urlsPath,
+            bool json, std::ostream& out)
+{
+    RulesReport old(before);
+    RulesReport now(after);
+    std::vector<std::string> urls;
+    if (!urlsPath.empty()) {
+        urls = ListFileEntries(ReadWholeFile(urlsPath), urlsPath);
+    }
+    const RulesDiff diff = DiffRules(Readable(old), Readable(now), urls);
+    if (json) {
+        PrintDiffJson(diff, old, now, out);
+    } else {
+        PrintDiff(diff, old, now, out);
+    }
+    return diff.Changed() ? kExitLost : kExitOk;
+}
+
+} // namespace pelorin::rules_tool

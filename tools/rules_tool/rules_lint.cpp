@@ -1,0 +1,436 @@
+#include "rules_lint.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+#include "lookalike.h"
+#include "rules.h"
+#include "sensitive_index.h"
+#include "text.h"
+#include "tool_text.h"
+
+namespace pelorin::rules_tool {
+
+namespace {
+
+// URLs of every shape an entry may meet. One that matches them all matches
+// every URL; one that matches every URL of one scheme, nearly every one.
+const char* const kShapes[] = {"",
+                               "/",
+                               "x",
+                               "site.example",
+                               "mailto:someone@mail.example",
+                               "ftp://files.example/pub/file.txt",
+                               "HTTP://UPPER.EXAMPLE",
+                               "file:///C:/Users/x/page.html"};
+const char* const kSchemes[] = {"http://", "https://"};
+const char* const kPaths[] = {"a.example", "a.example/", "b.example/login",
+                              "c.example:8080/x/y.html?q=1#top", "www.d.example/?"};
+
+const char kPhishSite[] = "phish.example";   // names a listed host in its path
+const char kEverydaySite[] = "news.example"; // links to a listed host
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + Printable(text) + "\"";
+}
+
+bool HasWildcard(const std::string& text)
+{
+    return text.find_first_of("*?") != std::string::npos;
+}
+
+// Where the host part of an entry ends: at the first "/" after its first
+// "//", or, without "//", at its first "/".
+std::size_t HostPartEnd(const std::string& entry)
+{
+    const std::size_t slashes = entry.find("//");
+    const std::size_t from = slashes == std::string::npos ? 0 : slashes + 2;
+    const std::size_t end = entry.find('/', from);
+    return end == std::string::npos ? entry.size() : end;
+}
+
+// The host an allow entry names, when it names one without wildcards:
+// "https://www.bank.example/*" gives www.bank.example, "*.bank.example/*"
+// bank.example. Empty otherwise.
+std::string NamedHost(const std::string& entry)
+{
+    std::string host = entry;
+    const std::size_t scheme = host.find("://");
+    if (scheme != std::string::npos) {
+        host.erase(0, scheme + 3);
+    }
+    if (host.compare(0, 2, "*.") == 0) {
+        host.erase(0, 2);
+    }
+    host = host.substr(0, host.find_first_of("/:"));
+    return HasWildcard(host) ? std::string() : host;
+}
+
+class Linter {
+  public:
+    explicit Linter(const RulesReport& report)
+        : m_report(report), m_allow(report.Rules().WhiteList()), m_block(report.Rules().BlackList())
+    {
+    }
+
+    std::vector<Finding> Run();
+
+  private:
+    const RuleList& List(ListKind kind) const { return StoreList(m_report.Rules(), kind); }
+    std::string Entry(ListKind kind, std::size_t i) const
+    {
+        return std::string(List(kind).At(i), List(kind).LengthAt(i));
+    }
+    ListMatcher& Matcher(ListKind kind) { return kind == LIST_ALLOW ? m_allow : m_block; }
+    std::string Place(ListKind kind, std::size_t i) const
+    {
+        return ListElementName(kind) + std::string(" entry ") + std::to_string(i + 1) + " (line " +
+               std::to_string(m_report.EntryLine(kind, i)) + ")";
+    }
+    void Add(Severity severity, const char* code, ListKind kind, std::size_t i, std::string message)
+    {
+        m_findings.push_back(Finding{severity, code, m_report.EntryLine(kind, i),
+                                     m_report.EntryColumn(kind, i), std::move(message)});
+    }
+
+    bool LintEverything(ListKind kind, std::size_t i, const std::string& entry);
+    void LintNeverDecides(std::size_t i, const std::string& entry);
+    void LintSlashDuplicates(ListKind kind);
+    void LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::string& entry);
+    void LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry);
+    void LintQuerySeparator(ListKind kind, std::size_t i, const std::string& entry);
+    void LintSensitive();
+
+    const RulesReport& m_report;
+    ListMatcher m_allow;
+    ListMatcher m_block;
+    std::vector<Finding> m_findings;
+};
+
+std::vector<Finding> Linter::Run()
+{
+    for (ListKind kind : {LIST_ALLOW, LIST_BLOCK}) {
+        for (std::size_t i = 0; i < List(kind).Count(); ++i) {
+            const std::string entry = Entry(kind, i);
+            if (LintEverything(kind, i, entry)) {
+                continue;
+            }
+            if (kind == LIST_BLOCK) {
+                LintNeverDecides(i, entry);
+            }
+            LintSubdomainsWithoutRoot(kind, i, entry);
+            LintStarBeforeHost(kind, i, entry);
+            LintQuerySeparator(kind, i, entry);
+        }
+        LintSlashDuplicates(kind);
+    }
+    LintSensitive();
+    return std::move(m_findings);
+}
+
+// The bytes, letters folded, that every URL tried with scheme holds.
+std::string CommonBytes(const char* scheme)
+{
+    std::string common;
+    for (int byte = 1; byte < 256; ++byte) {
+        bool all = true;
+        for (const char* path : kPaths) {
+            all = all && MatchingForm(scheme + std::string(path)).find(static_cast<char>(byte)) !=
+                             std::string::npos;
+        }
+        common += all ? std::string(1, static_cast<char>(byte)) : std::string();
+    }
+    return common;
+}
+
+// An entry with a byte outside its wildcards that some URL tried lacks
+// cannot match them all: most entries are turned away here, unmatched.
+bool MayMatchNearlyEvery(const std::string& entry)
+{
+    static const std::string common[] = {CommonBytes(kSchemes[0]), CommonBytes(kSchemes[1])};
+    std::string literal = MatchingForm(entry);
+    literal.erase(
+        std::remove_if(literal.begin(), literal.end(), [](char c) { return c == '*' || c == '?'; }),
+        literal.end());
+    return std::any_of(std::begin(common), std::end(common), [&literal](const std::string& bytes) {
+        return literal.find_first_not_of(bytes) == std::string::npos;
+    });
+}
+
+bool Linter::LintEverything(ListKind kind, std::size_t i, const std::string& entry)
+{
+    if (!MayMatchNearlyEvery(entry)) {
+        return false;
+    }
+    bool every = true;
+    for (const char* shape : kShapes) {
+        every = every && EntryMatches(entry, shape);
+    }
+    const char* scheme = nullptr;
+    for (const char* candidate : kSchemes) {
+        bool all = true;
+        for (const char* path : kPaths) {
+            all = all && EntryMatches(entry, std::string(candidate) + path);
+        }
+        scheme = all && scheme == nullptr ? candidate : scheme;
+    }
+    if (scheme == nullptr) {
+        return false;
+    }
+    const std::string reach =
+        every ? "matches every URL"
+              : std::string("matches nearly every URL (every ") + scheme + " URL tried)";
+    Add(SEVERITY_ERROR, "matches-everything", kind, i,
+        "the entry " + Quoted(entry) + " " + reach +
+            (kind == LIST_ALLOW
+                 ? ": the allow list then silences the block list and the lookalike test"
+                 : ": the block list then blocks what the allow list does not allow"));
+    return true;
+}
+
+// A block entry never decides when the allow list matches every URL it
+// matches. Proven by matching the entry's own text, and that text with
+// "http://" in front, as URLs: the allow entry that matches a text holding
+// "*" also matches whatever that "*" stands for, unless its "?" met the
+// "*" (one byte only), so such a pair is left unreported.
+void Linter::LintNeverDecides(std::size_t i, const std::string& entry)
+{
+    std::vector<std::size_t> covering;
+    for (const std::string& text : {entry, "http://" + entry}) {
+        const std::size_t allow = m_allow.First(text);
+        if (allow == ListMatcher::kNoEntry) {
+            return;
+        }
+        const std::string pattern = Entry(LIST_ALLOW, allow);
+        if (entry.find('*') != std::string::npos && pattern.find('?') != std::string::npos) {
+            return;
+        }
+        covering.push_back(allow);
+    }
+    std::string by = Place(LIST_ALLOW, covering[0]) + " " + Quoted(Entry(LIST_ALLOW, covering[0]));
+    if (covering[1] != covering[0]) {
+        by +=
+            " and " + Place(LIST_ALLOW, covering[1]) + " " + Quoted(Entry(LIST_ALLOW, covering[1]));
+    }
+    Add(SEVERITY_WARNING, "never-decides", LIST_BLOCK, i,
+        "the block entry " + Quoted(entry) + " never decides: " + by +
+            " matches every URL it matches, and the allow list is tried first");
+}
+
+void Linter::LintSlashDuplicates(ListKind kind)
+{
+    // Duplicates in letter case alone are reported with the entries' syntax.
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < List(kind).Count(); ++i) {
+        const std::string entry = Entry(kind, i);
+        const auto [first, inserted] = seen.emplace(MatchingForm(entry), i);
+        if (inserted) {
+            continue;
+        }
+        std::string earlier = Entry(kind, first->second);
+        std::string folded = entry;
+        UpperAscii(&earlier[0], earlier.size());
+        UpperAscii(&folded[0], folded.size());
+        if (earlier != folded) {
+            Add(SEVERITY_WARNING, "duplicate-entry", kind, i,
+                "the entry " + Quoted(entry) + " repeats " + Place(kind, first->second) + " " +
+                    Quoted(Entry(kind, first->second)) +
+                    " but for a trailing \"/\": both are made to end with one");
+        }
+    }
+}
+
+void Linter::LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::string& entry)
+{
+    const std::size_t star = entry.find("*.");
+    const std::string scheme = entry.substr(0, star);
+    const bool schemeOnly =
+        star == 0 || (scheme.size() > 3 && scheme.compare(scheme.size() - 3, 3, "://") == 0 &&
+                      !HasWildcard(scheme));
+    if (star == std::string::npos || !schemeOnly || entry.size() < star + 5 ||
+        entry.compare(entry.size() - 2, 2, "/*") != 0) {
+        return;
+    }
+    const std::string host = entry.substr(star + 2, entry.size() - star - 4);
+    if (host.empty() || HasWildcard(host) || host.find('/') != std::string::npos) {
+        return;
+    }
+    const std::string site = (star == 0 ? std::string("https://") : scheme) + host;
+    std::vector<std::string> missed;
+    for (const std::string& url :
+         {site + "/", site + "/login",
+          site.substr(0, site.size() - host.size()) + "www." + host + "/"}) {
+        if (Matcher(kind).First(url) == ListMatcher::kNoEntry) {
+            missed.push_back(url);
+        }
+    }
+    if (missed.empty()) {
+        return;
+    }
+    std::string list;
+    for (const std::string& url : missed) {
+        list += (list.empty() ? "" : ", ") + url;
+    }
+    Add(SEVERITY_WARNING, "subdomains-without-root", kind, i,
+        "the entry " + Quoted(entry) +
+            " needs a byte after the host's \"/\" and a subdomain before it, and no entry of the " +
+            ListRole(kind) + " covers " + list + "; for the host, every subdomain and path add " +
+            "the entries that import --format domains writes for " + Printable(host));
+}
+
+void Linter::LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry)
+{
+    const std::size_t star = entry.find('*');
+    if (star == std::string::npos || star >= HostPartEnd(entry)) {
+        return;
+    }
+    const std::string site = kind == LIST_ALLOW ? kPhishSite : kEverydaySite;
+    // The first "*" takes another site's host and the path up to the listed
+    // host; a last "*" a page; "?" one byte.
+    const std::string before = entry.substr(0, star);
+    std::string url;
+    if (before.empty() || (before.size() >= 2 && before.compare(before.size() - 2, 2, "//") == 0 &&
+                           !HasWildcard(before))) {
+        // A subdomain before ".host", a redirect's parameter before "://host".
+        url = (before.empty() ? "http://" : before) + site + "/" +
+              (entry.compare(star + 1, 1, ".") == 0     ? "www"
+               : entry.compare(star + 1, 3, "://") == 0 ? "?u=https"
+                                                        : "");
+        for (std::size_t p = star + 1; p < entry.size(); ++p) {
+            url += entry[p] == '*'   ? (p + 1 == entry.size() ? "login" : "")
+                   : entry[p] == '?' ? std::string("x")
+                                     : std::string(1, entry[p]);
+        }
+    }
+    char host[kHostBufferSize];
+    const bool example =
+        !url.empty() && (Matcher(kind).First(url) == i || EntryMatches(entry, url)) &&
+        ExtractHost(url.c_str(), host) == static_cast<int>(site.size()) && site == host;
+    const std::string shown = example ? " such as " + Printable(url) : std::string();
+    Add(SEVERITY_WARNING, "star-before-host", kind, i,
+        "the entry " + Quoted(entry) + " has a \"*\" before the end of its host, and \"*\" runs " +
+            "across \"/\": " +
+            (kind == LIST_ALLOW
+                 ? "it also allows any other site's URL that names the host in its path" + shown +
+                       ", the way phishing pages are named"
+                 : "it also blocks everyday URLs that merely name the host in their path" + shown));
+}
+
+void Linter::LintQuerySeparator(ListKind kind, std::size_t i, const std::string& entry)
+{
+    for (std::size_t q = entry.find('?'); q != std::string::npos; q = entry.find('?', q + 1)) {
+        const std::size_t name = entry.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-%[]", q + 1);
+        if (q >= HostPartEnd(entry) && name != std::string::npos && name > q + 1 &&
+            entry[name] == '=') {
+            Add(SEVERITY_WARNING, "query-question-mark", kind, i,
+                "the \"?\" in " + Quoted(entry) + " looks like a query separator, but in an " +
+                    "entry \"?\" matches any one byte");
+            return;
+        }
+    }
+}
+
+void Linter::LintSensitive()
+{
+    const RuleList& sensitive = List(LIST_SENSITIVE);
+    SensitiveIndex index;
+    if (!index.Build(sensitive)) {
+        throw std::bad_alloc();
+    }
+    std::vector<std::string> allowedBy(sensitive.Count());
+    for (std::size_t a = 0; a < List(LIST_ALLOW).Count(); ++a) {
+        const std::string host = NamedHost(Entry(LIST_ALLOW, a));
+        char buffer[kMatchedRuleSize] = {};
+        MatchInfo info;
+        if (!host.empty() &&
+            index.Match(("http://" + host + "/").c_str(), buffer, CRules::kLookalikeMaxDistance,
+                        &info) != 0 &&
+            allowedBy[info.index].empty()) {
+            allowedBy[info.index] = "the host " + Printable(host) + " of " + Place(LIST_ALLOW, a);
+        }
+    }
+    for (std::size_t s = 0; s < sensitive.Count(); ++s) {
+        const std::string entry = Entry(LIST_SENSITIVE, s);
+        if (entry.empty() || entry.size() > kMaxHostLength ||
+            entry.find('/') != std::string::npos) {
+            continue; // reported with the entries' syntax: it never matches
+        }
+        char buffer[kMatchedRuleSize] = {};
+        MatchInfo info;
+        std::string other = allowedBy[s];
+        if (index.Match(("http://" + entry + "/").c_str(), buffer, CRules::kLookalikeMaxDistance,
+                        &info) != 0) {
+            other = "the sensitive entry " + Quoted(buffer) + " of " +
+                    Place(LIST_SENSITIVE, info.index);
+        }
+        if (!other.empty()) {
+            Add(SEVERITY_WARNING, "sensitive-lookalike", LIST_SENSITIVE, s,
+                "the sensitive entry " + Quoted(entry) + " is a lookalike of " + other +
+                    ": each site's own URLs are reported as imitating the other");
+        }
+        std::string blocked;
+        std::string unallowed;
+        for (const std::string& url : {"https://" + entry + "/", "https://" + entry + "/login"}) {
+            if (m_allow.First(url) != ListMatcher::kNoEntry) {
+                continue;
+            }
+            const std::size_t block = m_block.First(url);
+            if (block != ListMatcher::kNoEntry && blocked.empty()) {
+                blocked = Place(LIST_BLOCK, block) + " blocks " + url;
+            }
+            unallowed = unallowed.empty() ? url : unallowed;
+        }
+        if (!unallowed.empty()) {
+            Add(SEVERITY_WARNING, "sensitive-not-allowed", LIST_SENSITIVE, s,
+                blocked.empty()
+                    ? "no allow entry covers the sensitive site's own " + unallowed +
+                          ", so its real site is not allowed before the lookalike test runs"
+                    : "the sensitive site " + Quoted(entry) + " is on the block list: " + blocked);
+        }
+    }
+}
+
+} // namespace
+
+std::string MatchingForm(const std::string& entry)
+{
+    std::string text = entry;
+    UpperAscii(&text[0], text.size());
+    if (!EndsWithSlash(text.data(), text.size())) {
+        text += '/';
+    }
+    return text;
+}
+
+ListMatcher::ListMatcher(const RuleList& list) : m_index(new ListIndex)
+{
+    if (!m_index->Build(list)) {
+        throw std::bad_alloc();
+    }
+}
+
+std::size_t ListMatcher::First(const std::string& url)
+{
+    char buffer[kMatchedRuleSize];
+    MatchInfo info;
+    return m_index->Match(url.c_str(), buffer, &info) ? info.index : kNoEntry;
+}
+
+bool EntryMatches(const std::string& entry, const std::string& url)
+{
+    RuleList list;
+    if (!list.Append(entry.c_str())) {
+        throw std::bad_alloc();
+    }
+    return ListMatcher(list).First(url) != ListMatcher::kNoEntry;
+}
+
+std::vector<Finding> LintMeaning(const RulesReport& report)
+{
+    return Linter(report).Run();
+}
+
+} // namespace pelorin::rules_tool

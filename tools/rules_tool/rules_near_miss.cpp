@@ -1,0 +1,64 @@
+#include "rules_near_miss.h"
+
+#include <new>
+
+#include "rules.h"
+#include "text.h"
+
+namespace pelorin::rules_tool {
+
+NearMissFinder::NearMissFinder(const RulesReport& report) : m_report(report)
+{
+    if (!m_index.Build(report.Rules().SensitivityList())) {
+        throw std::bad_alloc();
+    }
+}
+
+std::vector<NearMiss> NearMissFinder::Notes(const Explanation& e) const
+{
+    std::vector<NearMiss> notes;
+    if (!e.hasHost || e.verdict == VERDICT_LOOKALIKE || !m_report.Loaded()) {
+        return notes;
+    }
+    std::string taken;
+    const auto test = [this, &notes, &taken](const char* kind, const std::string& host) {
+        if (taken.find(kind) == std::string::npos) {
+            taken += (taken.empty() ? "" : ", ") + std::string(kind);
+        }
+        char buffer[kMatchedRuleSize] = {};
+        MatchInfo info;
+        if (host.empty() || m_index.Match(("http://" + host + "/").c_str(), buffer,
+                                          CRules::kLookalikeMaxDistance, &info) == 0) {
+            return false;
+        }
+        notes.push_back(NearMiss{taken, host, buffer, info.index,
+                                 m_report.EntryLine(LIST_SENSITIVE, info.index), info.distance,
+                                 info.score});
+        return true;
+    };
+    std::string host = e.host;
+    const std::size_t at = host.rfind('@');
+    if (at != std::string::npos) {
+        host.erase(0, at + 1);
+        test("user information", host);
+    }
+    const std::size_t colon = host.rfind(':');
+    if (colon != std::string::npos &&
+        host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        host.erase(colon);
+        test("port", host);
+    }
+    if (!host.empty() && host.back() == '.') {
+        host.erase(host.find_last_not_of('.') + 1);
+        test("trailing dot", host);
+    }
+    for (std::size_t dot = host.find('.'); dot != std::string::npos; dot = host.find('.')) {
+        host.erase(0, dot + 1);
+        if (test("extra subdomain", host)) {
+            break;
+        }
+    }
+    return notes;
+}
+
+} // namespace pelorin::rules_tool
