@@ -87,6 +87,47 @@ std::string BlockPattern(Random& random)
     }
 }
 
+// A host of a phishing feed: mostly made-up words, a few of the syllables.
+std::string FeedHost(Random& random)
+{
+    const char letters[] = "abcdefghijklmnopqrstuvwxyz";
+    std::string host = random.Percent(20) ? std::string(Pick(random, kSubdomains)) : "";
+    for (std::size_t i = 4 + random.Below(8); i > 0; --i) {
+        host += letters[random.Below(sizeof(letters) - 1)];
+    }
+    if (random.Percent(40)) {
+        host += random.Percent(50) ? "-" + Token(random, 2 + random.Below(5))
+                                   : Pick(random, kSyllables);
+    }
+    return host + Pick(random, kTlds);
+}
+
+std::string DomainForm(Random& random, const std::string& host)
+{
+    switch (random.Below(10)) {
+    case 0:
+        return host;
+    case 1:
+        return host + "/*";
+    case 2:
+        return "*." + host + "/*";
+    case 3:
+        return "http://" + host + "/*";
+    case 4:
+        return "https://" + host + "/*";
+    case 5:
+        return "http://*." + host + "/*";
+    case 6:
+        return "https://*." + host + "/*";
+    case 7:
+        return "*" + host + "/*";
+    case 8:
+        return "*://" + host + "/*";
+    default:
+        return "*://*." + host + "/*";
+    }
+}
+
 std::string SensitiveHost(Random& random)
 {
     const std::size_t length = 6 + random.Below(25);
@@ -186,6 +227,23 @@ GeneratedRules GenerateRules(std::size_t blockCount, std::uint64_t seed)
         rules.sensitive.push_back(SensitiveHost(random));
     }
     return rules;
+}
+
+std::vector<std::string> GenerateDomainBlock(std::size_t count, std::uint64_t seed)
+{
+    Random random(seed);
+    std::vector<std::string> block;
+    while (block.size() < count) {
+        if (random.Percent(20)) {
+            block.push_back(BlockLiteral(random));
+            continue;
+        }
+        const std::string host = FeedHost(random);
+        for (std::size_t forms = 2 + random.Below(3); forms > 0 && block.size() < count; --forms) {
+            block.push_back(DomainForm(random, host));
+        }
+    }
+    return block;
 }
 
 Workload GenerateWorkload(const GeneratedRules& rules, std::size_t count, std::uint64_t seed)

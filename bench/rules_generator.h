@@ -30,6 +30,13 @@ struct GeneratedRules {
 // 1,000 allow entries, blockCount block entries, 2,000 sensitive hosts.
 GeneratedRules GenerateRules(std::size_t blockCount, std::uint64_t seed);
 
+// count block entries as a list built from a feed of phishing domains has
+// them: for each domain two to four of the forms a maintainer writes for
+// "this host and its subdomains" (host, host/*, *.host/*, http://host/*,
+// https://host/*, http://*.host/*, https://*.host/*, *host/*, *://host/*,
+// *://*.host/*), and one entry in five a literal URL.
+std::vector<std::string> GenerateDomainBlock(std::size_t count, std::uint64_t seed);
+
 // What a workload URL is meant to hit.
 enum UrlKind { URL_EVERYDAY, URL_ALLOWED, URL_BLOCKED, URL_LOOKALIKE, URL_LONG, URL_KINDS };
 

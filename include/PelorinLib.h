@@ -17,6 +17,11 @@
  *                             ABI; being last, it moves no other slot)
  *    On 32-bit Windows every slot uses __thiscall (the object in ECX, the
  *    callee pops its arguments), as Microsoft's compiler does for members.
+ *    64-bit Windows has no __thiscall: slots and factory use its one x64
+ *    convention (the object in RCX). What differs between the 32-bit and
+ *    the 64-bit DLL is only that convention and the pointer size (4 or 8
+ *    bytes, the table's slots too); a process loads only the DLL of its own
+ *    pointer size.
  *  - Results of Scan: SCAN_SAFE 0, SCAN_PHISHING 1, SCAN_NO_RULES 3; never 2.
  *  - The matched-rule buffer is PELORIN_MATCHED_RULE_SIZE (4096) bytes owned
  *    by the object, at one address for its whole life. Every Scan first fills

@@ -1,7 +1,12 @@
 #include "list_index.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "text.h"
 #include "wildcard.h"
@@ -11,9 +16,11 @@ namespace pelorin {
 namespace {
 
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
-// Bits of the filter of filed runs per wildcard entry, and at least.
-const std::size_t kFilterBitsPerEntry = 64;
-const std::size_t kFilterLeastBits = 1u << 16;
+// Bits of the filter of filed runs per wildcard entry, and at least: small
+// enough to stay in the caches, as a scan reads it at every URL byte.
+const std::size_t kFilterBitsPerEntry = 16;
+const std::size_t kFilterLeastBits = std::size_t{1} << 16;
+const std::size_t kFilterMostBits = std::size_t{1} << 31;
 // Visits to one slot in one scan that look for the filed run where its four
 // bytes occur; the visit after them tries the slot's entries outright.
 const std::uint32_t kLocalVisits = 8;
@@ -37,25 +44,6 @@ bool IsLiteral(const char* entry, std::size_t length)
         }
     }
     return true;
-}
-
-// FNV-1a over the folded bytes, from the last to the first, so that the
-// hash of the text after "http://" falls out of the hash of the whole.
-struct BackwardHash {
-    std::uint32_t whole = 2166136261u;
-    std::uint32_t afterPrefix = 2166136261u;
-};
-
-BackwardHash HashFolded(const SlashedText& text)
-{
-    BackwardHash hash;
-    for (std::size_t i = text.size; i-- > 0;) {
-        hash.whole = (hash.whole ^ static_cast<unsigned char>(FoldAscii(text.At(i)))) * 16777619u;
-        if (i == kHttpPrefixLength) {
-            hash.afterPrefix = hash.whole;
-        }
-    }
-    return hash;
 }
 
 bool StartsWithHttp(const SlashedText& text)
@@ -111,42 +99,236 @@ struct PatternText {
     bool End(std::size_t i) const { return bytes[i] == '\0'; }
 };
 
-// Murmur3's finaliser: runs that differ in one byte land far apart.
-std::size_t GramHash(std::uint32_t gram)
-{
-    std::uint32_t h = gram;
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
+// The filter of filed runs as a scan reads it: for each run a word, by the
+// top bits of a product with one odd key, and two bits of it, by the top bits
+// of a product with another. One cache line per probe; the same arithmetic
+// eight runs at a time where the processor has AVX2.
+struct GramFilter {
+    const std::uint32_t* words;
+    std::uint32_t wordMultiplier;
+    std::uint32_t bitMultiplier;
+    unsigned shift; // 32 less the bits of a word's number
 
-// The top bits of a multiplication: one step per URL byte.
-std::size_t FilterBit(std::uint32_t gram, unsigned shift)
+    GramFilter(const PodArray<std::uint32_t>& filter, const ListHashKey& key, unsigned wordShift)
+        : words(filter.Data()),
+          wordMultiplier(static_cast<std::uint32_t>(key.filterMultiplier) | 1u),
+          bitMultiplier(static_cast<std::uint32_t>(key.filterMultiplier >> 32) | 1u),
+          shift(wordShift)
+    {
+    }
+    std::size_t Word(std::uint32_t gram) const { return (gram * wordMultiplier) >> shift; }
+    std::uint32_t Bits(std::uint32_t gram) const
+    {
+        const std::uint32_t h = gram * bitMultiplier;
+        return (1u << (h >> 27)) | (1u << ((h >> 22) & 31));
+    }
+    bool Holds(std::uint32_t gram) const
+    {
+        const std::uint32_t bits = Bits(gram);
+        return (words[Word(gram)] & bits) == bits;
+    }
+};
+
+// A byte with a to z folded, for the URL: a table, as the scan reads one
+// per URL byte.
+struct FoldTable {
+    unsigned char folded[256];
+    constexpr FoldTable() : folded()
+    {
+        for (unsigned c = 0; c < 256; ++c) {
+            folded[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        }
+    }
+};
+constexpr FoldTable kFold;
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PELORIN_GRAMS_AVX2 1
+// The portable loop below does the same on every other processor.
+// NOLINTBEGIN(portability-simd-intrinsics)
+
+// Of the eight runs of four bytes that end at bytes 3 to 10 of the sixteen
+// at text, which the filter holds: bit k for the run ending at byte k + 3.
+// The runs go to lanes, folded and with their last byte lowest, as the
+// portable loop builds them.
+__attribute__((target("avx2"))) unsigned
+HeldGramsAvx2(const unsigned char* text, const GramFilter& filter, std::uint32_t* lanes)
 {
-    return (gram * 0x9E3779B1u) >> shift;
+    const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 4, 3, 2, 1, 5, 4, 3, 2, 6, 5, 4, 3, 7, 6, 5,
+                                           4, 8, 7, 6, 5, 9, 8, 7, 6, 10, 9, 8, 7);
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    // Bytes from 0x80 up compare below 'a' as signed and stay.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), bytes));
+    bytes = _mm_xor_si128(bytes, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+    const __m256i grams = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), order);
+    const __m256i word = _mm256_srl_epi32(
+        _mm256_mullo_epi32(grams, _mm256_set1_epi32(static_cast<int>(filter.wordMultiplier))),
+        _mm_cvtsi32_si128(static_cast<int>(filter.shift)));
+    const __m256i h =
+        _mm256_mullo_epi32(grams, _mm256_set1_epi32(static_cast<int>(filter.bitMultiplier)));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i bits = _mm256_or_si256(
+        _mm256_sllv_epi32(one, _mm256_srli_epi32(h, 27)),
+        _mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(h, 22), _mm256_set1_epi32(31))));
+    const __m256i words =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(filter.words), word, 4);
+    const __m256i held = _mm256_cmpeq_epi32(_mm256_and_si256(words, bits), bits);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), grams);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(held)));
+}
+// NOLINTEND(portability-simd-intrinsics)
+#endif
+
+// Calls visit with every run of four bytes of the URL that the filter
+// holds, folded, and the position of its last byte, in URL order. A "*" or
+// "?" in a URL is a plain byte: runs that hold one are looked at too, and
+// find no filed run.
+template <typename Visit>
+void ForEachHeldGram(const SlashedText& url, const GramFilter& filter, Visit visit)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
+    std::size_t i = 3;
+#ifdef PELORIN_GRAMS_AVX2
+    // Eight runs at a time while sixteen bytes from three before can be read.
+    if (__builtin_cpu_supports("avx2")) {
+        std::uint32_t lanes[8];
+        for (; i + 13 <= url.length; i += 8) {
+            for (unsigned held = HeldGramsAvx2(bytes + i - 3, filter, lanes); held != 0;
+                 held &= held - 1) {
+                const unsigned k = static_cast<unsigned>(__builtin_ctz(held));
+                visit(lanes[k], i + k);
+            }
+        }
+    }
+#endif
+    std::uint32_t gram = 0;
+    for (std::size_t k = i - 3; k < i && k < url.length; ++k) {
+        gram = (gram << 8) | kFold.folded[bytes[k]];
+    }
+    for (; i < url.length; ++i) {
+        gram = (gram << 8) | kFold.folded[bytes[i]];
+        if (filter.Holds(gram)) {
+            visit(gram, i);
+        }
+    }
+    if (url.size > url.length && url.size >= 4) {
+        gram = (gram << 8) | '/';
+        if (filter.Holds(gram)) {
+            visit(gram, url.length);
+        }
+    }
 }
 
 // The slot of gram in an open table, or the free slot where it belongs.
-std::size_t FindGram(const PodArray<ListIndex::GramSlot>& table, std::uint32_t gram)
+std::size_t FindGram(const PodArray<ListIndex::GramSlot>& table, const ListHashKey& key,
+                     std::uint32_t gram)
 {
     const std::size_t mask = table.Count() - 1;
-    std::size_t slot = GramHash(gram) & mask;
+    std::size_t slot = GramHash(key, gram) & mask;
     while (table[slot].gram != 0 && table[slot].gram != gram) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
+const std::uint64_t kPrime61 = (std::uint64_t{1} << 61) - 1;
+
+// x modulo 2^61 - 1, as 2^61 is 1 there.
+std::uint64_t Reduce61(std::uint64_t x)
+{
+    const std::uint64_t r = (x & kPrime61) + (x >> 61);
+    return r >= kPrime61 ? r - kPrime61 : r;
+}
+
+// a * b modulo 2^61 - 1, both below it.
+std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b)
+{
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 Wide; // a compiler's own type
+    const Wide product = static_cast<Wide>(a) * b;
+    return Reduce61(static_cast<std::uint64_t>(product & kPrime61) +
+                    static_cast<std::uint64_t>(product >> 61));
+#else
+    // In halves of 32 bits, with 2^64 = 8 and 2^61 = 1 modulo the prime.
+    const std::uint64_t aHigh = a >> 32;
+    const std::uint64_t aLow = a & 0xFFFFFFFFu;
+    const std::uint64_t bHigh = b >> 32;
+    const std::uint64_t bLow = b & 0xFFFFFFFFu;
+    const std::uint64_t low = aLow * bLow;
+    const std::uint64_t middle = aHigh * bLow + aLow * bHigh; // below 2^62
+    const std::uint64_t sum = (low & kPrime61) + (low >> 61) +
+                              ((middle & ((std::uint64_t{1} << 29) - 1)) << 32) + (middle >> 29) +
+                              aHigh * bHigh * 8;
+    return Reduce61(sum);
+#endif
+}
+
+// Four bytes read as a little-endian word, letters a to z folded at once.
+std::uint32_t FoldedWord(const char* bytes)
+{
+    std::uint32_t x = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        x |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+    }
+    const std::uint32_t low7 = x & 0x7F7F7F7Fu;
+    // A byte's top bit is set where its low seven bits are 'a' or more, and
+    // where they are past 'z'; bytes from 0x80 up are left alone.
+    const std::uint32_t fromA = low7 + 0x1F1F1F1Fu;
+    const std::uint32_t pastZ = low7 + 0x05050505u;
+    const std::uint32_t lower = fromA & ~pastZ & ~x & 0x80808080u;
+    return x ^ (lower >> 2);
+}
+
 } // namespace
+
+ListHashKey MakeListHashKey(const unsigned char* random)
+{
+    std::uint64_t words[kListHashKeyBytes / 8];
+    std::memcpy(words, random, sizeof(words));
+    ListHashKey key{};
+    key.literalBase = 2 + words[0] % (kPrime61 - 3);
+    key.literalSeed = words[1] % kPrime61;
+    key.gramMultiplier = words[2];
+    key.gramAddend = words[3];
+    key.filterMultiplier = words[4] | 1u;
+    return key;
+}
+
+std::uint64_t LiteralHash(const ListHashKey& key, const SlashedText& text, std::size_t offset)
+{
+    std::uint64_t hash = key.literalSeed;
+    std::size_t i = offset;
+    for (; i + 4 <= text.length; i += 4) {
+        hash = Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(text.bytes + i));
+    }
+    // The last bytes, the "/" made to end the text among them, and how many.
+    char rest[4] = {};
+    std::size_t restCount = 0;
+    for (; i < text.size; ++i) {
+        rest[restCount++] = text.At(i);
+        if (restCount == 4) {
+            hash = Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(rest));
+            restCount = 0;
+        }
+    }
+    std::memset(rest + restCount, 0, sizeof(rest) - restCount);
+    return Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(rest) +
+                    (static_cast<std::uint64_t>(restCount) << 32));
+}
+
+std::uint32_t GramHash(const ListHashKey& key, std::uint32_t gram)
+{
+    // Multiply-add-shift: the top half is a strongly universal hash of gram.
+    return static_cast<std::uint32_t>((key.gramMultiplier * gram + key.gramAddend) >> 32);
+}
 
 // What one scan keeps for itself, on its caller's stack: the best entry so
 // far, and which slots it visited how often and which entries it tried, in
 // small direct-mapped caches. A mark that loses its place to another only
 // makes the scan visit or try again, which costs time and never changes the
 // answer; the index itself is never written while it is read.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): cleared on first use
 struct ListIndex::ScanState {
     std::uint32_t best = kNoEntry;
     int form = MATCH_AS_WRITTEN;
@@ -201,9 +383,10 @@ void ListIndex::Clear()
     m_filterShift = 0;
 }
 
-bool ListIndex::Build(const RuleList& list)
+bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
 {
     Clear();
+    m_key = key;
     if (list.Count() >= kNoEntry) {
         return false;
     }
@@ -246,8 +429,9 @@ bool ListIndex::BuildLiterals(std::size_t literals)
             continue;
         }
         m_longestLiteral = key.size > m_longestLiteral ? key.size : m_longestLiteral;
-        const std::uint32_t hash = HashFolded(key).whole;
-        std::size_t slot = hash & (size - 1);
+        const std::uint64_t full = LiteralHash(m_key, key, 0);
+        const auto hash = static_cast<std::uint32_t>(full >> 29);
+        std::size_t slot = static_cast<std::size_t>(full) & (size - 1);
         // An equal key already filed has a smaller index, which wins.
         while (m_literals[slot].entry != 0 &&
                !(m_literals[slot].hash == hash &&
@@ -303,7 +487,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     for (std::size_t w = 0; w < wildcards; ++w) {
         const PatternText pattern{m_forms.Data() + m_candidates[w].form + kHttpPrefixLength};
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t) {
-            ++sketch[GramHash(gram) & (kSketchSize - 1)];
+            ++sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
         });
     }
     // Each entry is filed under its rarest run, which any URL it matches
@@ -314,7 +498,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         std::uint32_t rarestCount = 0;
         Candidate& candidate = m_candidates[w];
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t end) {
-            const std::uint32_t count = sketch[GramHash(gram) & (kSketchSize - 1)];
+            const std::uint32_t count = sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
             if (rarest == 0 || count < rarestCount) {
                 rarest = gram;
                 rarestCount = count;
@@ -340,11 +524,28 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
 
 bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards)
 {
-    const std::size_t size = HashTableSize(wildcards);
+    // The tables hold one slot per distinct run: the forms of one domain
+    // mostly share theirs.
+    std::size_t runs = 0;
+    {
+        PodArray<std::uint32_t> sorted;
+        if (!sorted.Reset(wildcards)) {
+            return false;
+        }
+        std::memcpy(sorted.Data(), chosen.Data(), chosen.Bytes());
+        std::sort(sorted.Data(), sorted.Data() + wildcards);
+        for (std::size_t w = 0; w < wildcards; ++w) {
+            runs += sorted[w] != 0 && (w == 0 || sorted[w] != sorted[w - 1]) ? 1u : 0u;
+        }
+    }
+    const std::size_t size = HashTableSize(runs);
     std::size_t bits = kFilterLeastBits;
-    m_filterShift = 16;
-    while (bits < wildcards * kFilterBitsPerEntry && m_filterShift > 2) {
+    while (bits < runs * kFilterBitsPerEntry && bits < kFilterMostBits) {
         bits *= 2;
+    }
+    // The top bits of a product of 32 name one of bits / 32 words.
+    m_filterShift = 32;
+    for (std::size_t words = bits / 32; words > 1; words /= 2) {
         --m_filterShift;
     }
     PodArray<Candidate> filed;
@@ -356,11 +557,11 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         if (chosen[w] == 0) {
             continue;
         }
-        GramSlot& slot = m_grams[FindGram(m_grams, chosen[w])];
+        GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         slot.gram = chosen[w];
         ++slot.count;
-        const std::size_t bit = FilterBit(chosen[w], m_filterShift);
-        m_gramFilter[bit / 32] |= 1u << (bit % 32);
+        const GramFilter filter(m_gramFilter, m_key, m_filterShift);
+        m_gramFilter[filter.Word(chosen[w])] |= filter.Bits(chosen[w]);
     }
     std::uint32_t next = 0;
     for (std::size_t s = 0; s < size; ++s) {
@@ -375,18 +576,20 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
             filed[next++] = m_candidates[w];
             continue;
         }
-        GramSlot& slot = m_grams[FindGram(m_grams, chosen[w])];
+        GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         filed[slot.first + slot.count++] = m_candidates[w];
     }
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
     return true;
 }
 
-std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
-                                     std::uint32_t hash) const
+std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset) const
 {
+    const std::uint64_t full = LiteralHash(m_key, url, offset);
+    const auto hash = static_cast<std::uint32_t>(full >> 29);
     const std::size_t mask = m_literals.Count() - 1;
-    for (std::size_t slot = hash & mask; m_literals[slot].entry != 0; slot = (slot + 1) & mask) {
+    for (std::size_t slot = static_cast<std::size_t>(full) & mask; m_literals[slot].entry != 0;
+         slot = (slot + 1) & mask) {
         const std::uint32_t entry = m_literals[slot].entry - 1;
         if (m_literals[slot].hash == hash &&
             SameFolded(SlashedText(m_list->At(entry), m_list->LengthAt(entry)), url, offset)) {
@@ -437,30 +640,34 @@ void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::si
     }
 }
 
+void ListIndex::VisitGram(const SlashedText& url, std::uint32_t gram, std::size_t gramEnd,
+                          ScanState& state) const
+{
+    const std::size_t s = FindGram(m_grams, m_key, gram);
+    const GramSlot& slot = m_grams[s];
+    if (slot.gram == 0) {
+        return;
+    }
+    state.Mark();
+    // Runs that recur all over the URL: past a few visits, each entry of the
+    // slot is tried once and the slot is done with.
+    const std::uint32_t visits = state.Visit(s);
+    if (visits > kLocalVisits + 1) {
+        return;
+    }
+    TryCandidates(url, slot.first, slot.first + slot.count,
+                  visits <= kLocalVisits ? &gramEnd : nullptr, state);
+}
+
 void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
 {
     if (m_candidates.Count() == 0) {
         return;
     }
-    ForEachGram(url, [&](std::uint32_t gram, std::size_t gramEnd) {
-        const std::size_t bit = FilterBit(gram, m_filterShift);
-        if ((m_gramFilter[bit / 32] & (1u << (bit % 32))) == 0) {
-            return;
-        }
-        const std::size_t s = FindGram(m_grams, gram);
-        const GramSlot& slot = m_grams[s];
-        if (slot.gram == 0) {
-            return;
-        }
-        state.Mark();
-        // Runs that recur all over the URL: past a few visits, each entry
-        // of the slot is tried once and the slot is done with.
-        const std::uint32_t visits = state.Visit(s);
-        if (visits > kLocalVisits + 1) {
-            return;
-        }
-        TryCandidates(url, slot.first, slot.first + slot.count,
-                      visits <= kLocalVisits ? &gramEnd : nullptr, state);
+    // A copy, so that the loop keeps it in registers across the calls.
+    const GramFilter filter(m_gramFilter, m_key, m_filterShift);
+    ForEachHeldGram(url, filter, [&](std::uint32_t gram, std::size_t gramEnd) {
+        VisitGram(url, gram, gramEnd, state);
     });
     if (m_alwaysFirst < m_candidates.Count()) {
         state.Mark();
@@ -478,10 +685,9 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     ScanState state;
     // A URL longer than every literal entry with "http://" needs no hash.
     if (m_literals.Count() != 0 && text.size <= m_longestLiteral + kHttpPrefixLength) {
-        const BackwardHash hash = HashFolded(text);
-        state.best = FindLiteral(text, 0, hash.whole);
+        state.best = FindLiteral(text, 0);
         if (StartsWithHttp(text)) {
-            const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength, hash.afterPrefix);
+            const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength);
             if (withHttp < state.best) {
                 state.best = withHttp;
                 state.form = MATCH_WITH_HTTP;

@@ -14,6 +14,32 @@
 
 namespace pelorin {
 
+// The key of the hashes of a prepared list, made of bytes from the system's
+// random source whenever lists are prepared, so that no file can be made to
+// pile its entries into one place of the tables: both hashes are universal
+// families, and which member is used is secret.
+struct ListHashKey {
+    std::uint64_t literalBase;    // of the polynomial over the folded text, 2 to 2^61 - 2
+    std::uint64_t literalSeed;    // below 2^61 - 1
+    std::uint64_t gramMultiplier; // of the multiply-add-shift over four folded bytes
+    std::uint64_t gramAddend;
+    std::uint64_t filterMultiplier; // odd
+};
+
+// The random bytes a key is made of.
+constexpr std::size_t kListHashKeyBytes = 40;
+
+// The key made of kListHashKeyBytes random bytes.
+ListHashKey MakeListHashKey(const unsigned char* random);
+
+// The hash of a literal entry: text from offset on, its letters folded, as a
+// polynomial in key.literalBase modulo 2^61 - 1 over words of four bytes;
+// below 2^61 - 1.
+std::uint64_t LiteralHash(const ListHashKey& key, const SlashedText& text, std::size_t offset);
+
+// The hash of four folded bytes that file wildcard entries.
+std::uint32_t GramHash(const ListHashKey& key, std::uint32_t gram);
+
 class ListIndex {
   public:
     ListIndex() = default;
@@ -22,8 +48,9 @@ class ListIndex {
     ListIndex& operator=(const ListIndex&) = delete;
 
     // Prepares list, which must stay alive and unchanged while the index is
-    // used. False when memory is short; the index is then empty.
-    bool Build(const RuleList& list);
+    // used, with the hashes keyed by key: only the speed depends on it. False
+    // when memory is short; the index is then empty.
+    bool Build(const RuleList& list, const ListHashKey& key);
     void Clear();
 
     // The answer of the walk in list order: each entry, made to end with
@@ -39,7 +66,7 @@ class ListIndex {
     std::size_t MemoryBytes() const;
 
     struct LiteralSlot {
-        std::uint32_t hash;
+        std::uint32_t hash;  // the top bits of the entry's LiteralHash
         std::uint32_t entry; // index + 1; 0 for a free slot
     };
     // A slot of the table of four-byte runs: wildcard entries are filed
@@ -65,13 +92,16 @@ class ListIndex {
     bool BuildLiterals(std::size_t literals);
     bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
     bool FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards);
-    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, std::uint32_t hash) const;
+    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
                        const std::size_t* gramEnd, ScanState& state) const;
+    void VisitGram(const SlashedText& url, std::uint32_t gram, std::size_t gramEnd,
+                   ScanState& state) const;
     void TryWildcards(const SlashedText& url, ScanState& state) const;
 
     const RuleList* m_list = nullptr;
+    ListHashKey m_key{};
     // Literal entries by hash of the folded form as written.
     PodArray<LiteralSlot> m_literals;
     std::size_t m_longestLiteral = 0; // made to end with "/"
@@ -81,7 +111,7 @@ class ListIndex {
     PodArray<GramSlot> m_grams;
     PodArray<Candidate> m_candidates;     // by slot, then in list order
     std::size_t m_alwaysFirst = 0;        // from here: entries with no run to file them by
-    PodArray<std::uint32_t> m_gramFilter; // bits of filed runs, by FilterBit
+    PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by FilterProbe
     unsigned m_filterShift = 0;
 };
 

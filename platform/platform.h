@@ -1,7 +1,7 @@
 // The operating system as the core sees it: this module's own file name, the
 // last directory separator of a path, one read of a whole file, room for a
-// parse, and one lock. Nothing else in the core knows which system it runs
-// on.
+// parse, random bytes, and one lock. Nothing else in the core knows which
+// system it runs on.
 #ifndef PELORIN_PLATFORM_H
 #define PELORIN_PLATFORM_H
 
@@ -79,6 +79,11 @@ bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes);
 // Gives back a room that PlatformRoomTake took, on the thread that took it;
 // room then holds none.
 void PlatformRoomRelease(PlatformRoom* room);
+
+// Fills size bytes at buffer from the system's random source, which the
+// hashes of the prepared lists take their keys from. False when the source
+// cannot be read; buffer is then unspecified.
+bool PlatformRandomBytes(void* buffer, std::size_t size);
 
 // A recursive mutual-exclusion lock with the four operations the rule store
 // uses. It is never copied, and never deleted while held.

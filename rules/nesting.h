@@ -11,7 +11,9 @@
 namespace pelorin {
 
 // Far beyond any real rules file (three levels) and far within 1 MB of
-// stack, where TinyXML 2.6.2 overflows near 4,600 levels on x86-64.
+// stack, where TinyXML 2.6.2 alone overflows near 5,000 levels on x86-64
+// Linux, 6,500 in the 32-bit DLL and 2,950 in the 64-bit DLL under Wine
+// (scripts/hostile-rules.sh measures them).
 constexpr std::size_t kMaxRulesNesting = 256;
 
 // Far beyond any real entry (one "Key"), and low enough that the quadratic

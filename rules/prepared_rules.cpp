@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "internal/rules_document.h"
+#include "platform.h"
 
 namespace pelorin {
 
@@ -72,6 +73,16 @@ void PreparedRules::ReleaseHeld()
     ReplaceHeld(nullptr);
 }
 
+bool RandomListHashKey(ListHashKey& key)
+{
+    unsigned char random[kListHashKeyBytes];
+    if (!PlatformRandomBytes(random, sizeof(random))) {
+        return false;
+    }
+    key = MakeListHashKey(random);
+    return true;
+}
+
 bool PreparedRules::Build()
 {
     try {
@@ -87,7 +98,12 @@ bool PreparedRules::Build()
         // TinyXML allocates with operator new; nothing may leave the store.
         return false;
     }
-    return m_whiteIndex.Build(m_whiteList) && m_blackIndex.Build(m_blackList) &&
+    // A new key for every form built: the hashes of the lists stay secret.
+    ListHashKey key{};
+    if (!RandomListHashKey(key)) {
+        return false;
+    }
+    return m_whiteIndex.Build(m_whiteList, key) && m_blackIndex.Build(m_blackList, key) &&
            (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
                                                    : m_sensitivityIndex.Build(m_sensitivityList));
 }

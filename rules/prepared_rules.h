@@ -26,6 +26,10 @@ enum Verdict {
     VERDICT_NONE = 3       // nothing matched, or the URL was null
 };
 
+// A key for the hashes of prepared allow and block lists, from the system's
+// random source; false when that cannot be read.
+bool RandomListHashKey(ListHashKey& key);
+
 class PreparedRules {
   public:
     PreparedRules(const PreparedRules&) = delete;
@@ -34,7 +38,8 @@ class PreparedRules {
     // The form of the rules file at path, with a reference for the caller:
     // the module's own when it read the same bytes, otherwise one built from
     // what this call read, which then becomes the module's own. Null when
-    // the file cannot be read or parsed, or memory is short.
+    // the file cannot be read or parsed, or memory is short, or the system's
+    // random source gives no key for the hashes of the lists.
     static const PreparedRules* Load(const char* path);
 
     // Gives up the module's own reference to its most recent form. For the

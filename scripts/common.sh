@@ -13,10 +13,10 @@ repo_root() {
     cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
 }
 
-# The Windows build: the cross toolchain, Wine to run its programs, the
-# Microsoft-ABI host's tools, the code page 932 locale, apt-get source, and the
-# tools' header-only option parser and JSON writer.
-WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 wine wine32 clang lld llvm locales dpkg-dev
+# The Windows builds: the cross toolchains, 32-bit and 64-bit Wine to run
+# their programs, the Microsoft-ABI hosts' tools, the code page 932 locale,
+# apt-get source, and the tools' header-only option parser and JSON writer.
+WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 wine wine32 wine64 clang lld llvm locales dpkg-dev
     googletest libcli11-dev nlohmann-json3-dev)
 
 sudo_if_needed() {

@@ -4,8 +4,9 @@
 # every input of the hostile-files tests, real files of 5,000,000 and
 # 8,000,000 entries, the peak memory per byte of file of the worst shapes at
 # the size limit, and the deepest nesting that TinyXML alone parses on a
-# 1 MB stack (found by bisection; a deeper one overflows it, which is why
-# the rule store refuses files nested deeper than its bound).
+# 1 MB stack, natively and in both DLLs' builds (found by bisection; a deeper
+# one overflows it, which is why the rule store refuses files nested deeper
+# than its bound).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
@@ -25,17 +26,24 @@ for shape in entries empty-elements unknown-nodes texts attributes-at-bound; do
     "$native" "$shape" 63
 done
 
-low=1
-high=200000
-while [ $((high - low)) -gt 1 ]; do
-    mid=$(((low + high) / 2))
-    # A shell of its own reports the crash, quietly.
-    if bash -c '"$0" tinyxml-depth "$1"; exit $?' "$native" "$mid" 2>/dev/null; then
-        low=$mid
-    else
-        high=$mid
-    fi
-done
+# Prints "LOW HIGH": LOW levels parse with the command given, HIGH do not.
+deepest_parse() {
+    local low=1 high=200000 mid
+    while [ $((high - low)) -gt 1 ]; do
+        mid=$(((low + high) / 2))
+        # A shell of its own reports the crash, quietly. 32-bit Wine may hang
+        # starting its debugger after an overflow: a run that takes 20 s
+        # counts as one (a parse that fits takes well under a second).
+        if bash -c 'timeout 20 "$@"; exit $?' deepest "$@" "$mid" >/dev/null 2>&1; then
+            low=$mid
+        else
+            high=$mid
+        fi
+    done
+    echo "$low $high"
+}
+
+read -r low high < <(deepest_parse "$native" tinyxml-depth)
 echo "TinyXML alone on a 1 MB stack: $low levels parse, $high do not"
 
 scripts/windows-setup.sh
@@ -51,4 +59,14 @@ for run in "entries 167" "entries 267" "entries 21" "empty-elements 21" "unknown
     "texts 21" "attributes-at-bound 21"; do
     # shellcheck disable=SC2086
     /usr/bin/time -f "    peak resident %M KB" wine "$windows" $run
+done
+
+# The deepest nesting TinyXML alone parses in each DLL's build, on a thread
+# whose stack reserves exactly 1 MB (CreateThread with
+# STACK_SIZE_PARAM_IS_A_RESERVATION).
+cmake --preset windows64 >/dev/null
+for run in "wine windows" "scripts/wine64.sh windows64"; do
+    cmake --build --preset "${run#* }" --target pelorin-tinyxml-depth
+    read -r low high < <(deepest_parse ${run% *} "build/${run#* }/bench/pelorin-tinyxml-depth.exe")
+    echo "TinyXML alone on a 1 MB stack, ${run#* } build under Wine: $low levels parse, $high do not"
 done

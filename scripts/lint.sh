@@ -11,9 +11,12 @@ scripts/setup.sh clang clang-format clang-tidy
 mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-# The public header must also compile for hosts built with Microsoft's ABI.
-clang++ -std=c++17 -target i686-pc-windows-msvc -fsyntax-only -Wall -Werror -x c++ include/PelorinLib.h
-clang -target i686-pc-windows-msvc -fsyntax-only -Wall -Werror -x c include/PelorinLib.h
+# The public header must also compile for hosts built with Microsoft's ABI,
+# 32-bit and 64-bit.
+for target in i686-pc-windows-msvc x86_64-pc-windows-msvc; do
+    clang++ -std=c++17 -target "$target" -fsyntax-only -Wall -Werror -x c++ include/PelorinLib.h
+    clang -target "$target" -fsyntax-only -Wall -Werror -x c include/PelorinLib.h
+done
 
 # Only translation units of this build: the Windows-only and fuzzing sources
 # are checked by their own builds' compilers.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, a short benchmark
-# run, the Windows build under Wine, format and static analysis, then the
-# sanitizers, valgrind and bounded fuzzing. Ends with the count of CTest
-# tests over every build.
+# run, the 32-bit and 64-bit Windows builds under Wine, format and static
+# analysis, then the sanitizers, valgrind and bounded fuzzing. Ends with the
+# count of CTest tests over every build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
@@ -24,7 +24,7 @@ stages() {
     fi
     build/native/bench/pelorin_object_figures 1000 >/dev/null
 
-    # -- Windows: PelorinLib.dll cross-built with mingw-w64, tested under Wine.
+    # -- Windows: both PelorinLib.dll cross-built with mingw-w64, tested under Wine.
     scripts/test-windows.sh
 
     echo "== format and static analysis"

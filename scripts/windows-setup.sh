@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine for the Windows build: packages (wine32 needs
 # the i386 architecture), Debian's TinyXML source package unpacked into
-# .cache/tinyxml/source, the ja_JP.UTF-8 locale (Wine's code page 932) and a
-# Wine prefix. Each step is skipped when already done.
+# .cache/tinyxml/source, the ja_JP.UTF-8 locale (Wine's code page 932), a
+# 32-bit Wine prefix and a 64-bit one (which runs 32-bit programs too). Each
+# step is skipped when already done.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
@@ -18,9 +19,14 @@ fetch_tinyxml_source
 # Wine takes its ANSI code page from the locale: 932 under ja_JP.UTF-8.
 ensure_locale ja_JP.UTF-8
 
-# The Wine prefix, made once and quietly (no Mono or Gecko prompts).
-export WINEDEBUG=-all
+# The Wine prefixes, made once and quietly (no Mono or Gecko prompts): the
+# default one for the 32-bit build, and the one scripts/wine64.sh runs in.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
+    wineboot --init >/dev/null 2>&1
     wineserver --wait
+fi
+if [ ! -f "${PELORIN_WINE64_PREFIX:-$HOME/.wine64}/system.reg" ]; then
+    WINEARCH=win64 "$root/scripts/wine64.sh" wineboot --init >/dev/null 2>&1
+    WINEPREFIX="${PELORIN_WINE64_PREFIX:-$HOME/.wine64}" wineserver --wait
 fi

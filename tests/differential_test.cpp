@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "flood_lists.h"
 #include "list_index.h"
 #include "lookalike.h"
 #include "reference.h"
@@ -306,7 +307,7 @@ TEST(Differential, ListIndexAgreesOnEverySmallEntry)
         RuleList list;
         ASSERT_TRUE(list.Append(entry.c_str()));
         ListIndex index;
-        ASSERT_TRUE(index.Build(list));
+        ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
         for (const std::string& url : urls) {
             char fast[kMatchedRuleSize] = {};
             char straight[kMatchedRuleSize] = {};

@@ -3,11 +3,13 @@
 // those of the straight walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "flood_lists.h"
 #include "list_index.h"
 #include "reference.h"
 #include "rule_list.h"
@@ -80,9 +82,32 @@ TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
 {
     const Crowd crowd;
     ListIndex index;
-    ASSERT_TRUE(index.Build(crowd.list));
+    ASSERT_TRUE(index.Build(crowd.list, pelorin_test::RandomKey()));
     for (const std::string& url : crowd.urls) {
         EXPECT_TRUE(SameAnswer(index, url, Straight(crowd.list, url))) << url.substr(0, 80);
+    }
+}
+
+// A filed run at every place of URLs of every length up to well past the
+// steps of eight positions a wide scan takes, in either case and beside bytes
+// from 0x80 up.
+TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
+{
+    RuleList list;
+    for (const char* entry : {"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"}) {
+        ASSERT_TRUE(list.Append(entry));
+    }
+    ListIndex index;
+    ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
+    for (std::size_t length = 0; length <= 72; ++length) {
+        for (const char* run : {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string url(length, length % 2 == 0 ? 'z' : 'y');
+                url.replace(at, std::string(run).size(), run);
+                url.resize(std::max(length, std::string(run).size()));
+                EXPECT_TRUE(SameAnswer(index, url, Straight(list, url))) << url;
+            }
+        }
     }
 }
 
@@ -90,13 +115,14 @@ TEST(ListIndex, ManyThreadsScanOneIndexAtOnce)
 {
     const Crowd crowd;
     ListIndex index;
-    ASSERT_TRUE(index.Build(crowd.list));
+    ASSERT_TRUE(index.Build(crowd.list, pelorin_test::RandomKey()));
     std::vector<Answer> expected;
     for (const std::string& url : crowd.urls) {
         expected.push_back(Straight(crowd.list, url));
     }
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 4; ++round) {

@@ -1,7 +1,7 @@
 // The Win32 platform layer: the module's own name (with GetModuleFileNameA
 // swapped for a fake), the last backslash in the ANSI code page, a module so
-// deep that its rules file's path does not fit, and many threads on one
-// object of the real DLL.
+// deep that its rules file's path does not fit, many threads on one object
+// of the real DLL, and a deeply nested rules file on a host thread's stack.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "PelorinLib.h"
+#include "hostile_inputs.h"
 #include "module_host.h"
+#include "nesting.h"
 #include "pelorin_impl.h"
 #include "platform.h"
 #include "platform_win32_calls.h"
@@ -146,6 +148,45 @@ TEST(Win32Platform, ARulesPathPastTheLimitLoadsNothing)
     WriteFile("\\\\?\\" + (deep / "PelorinLib.DAT").string(), kBlockEverything);
 
     pelorin_test::ExpectNoRulesRead(deep.string(), "P.dll");
+}
+
+// The deepest element lies depth levels down, beside the block list.
+std::string NestedRules(std::size_t depth)
+{
+    return "<R><BlackList><E Key=\"phish.test\"/></BlackList>" +
+           pelorin_test::Repeat("<n>", depth - 1) + pelorin_test::Repeat("</n>", depth - 1) +
+           "</R>";
+}
+
+struct StackJob {
+    IPelorin* scanner;
+    int code;
+};
+
+DWORD WINAPI ScanOnHostStack(LPVOID argument)
+{
+    StackJob* job = static_cast<StackJob*>(argument);
+    job->code = job->scanner->Scan("http://phish.test");
+    return 0;
+}
+
+// A host thread may have 1 MB of stack, the Windows default. A rules file
+// nested to the guard's bound loads there with this build's TinyXML frames;
+// 64-bit ones are the largest (TinyXML alone overflows near 2,950 levels
+// there), and 64-bit Wine ends an overflowing thread, leaving code unset.
+TEST(Win32Platform, NestingAtTheBoundLoadsOnA1MbThreadStack)
+{
+    ModuleHost host;
+    host.WriteRules(NestedRules(kMaxRulesNesting));
+    StackJob job{host.Create(), -1};
+    ASSERT_NE(job.scanner, nullptr);
+    HANDLE thread = CreateThread(nullptr, 1 << 20, ScanOnHostStack, &job,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_EQ(job.code, SCAN_PHISHING);
+    job.scanner->Release();
 }
 
 struct Race {

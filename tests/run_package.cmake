@@ -138,8 +138,9 @@ foreach(size 4 8)
                             "unsuitable '${PACKAGE_VERSION_UNSUITABLE}'")
     endif()
 endforeach()
-# As it reaches a native consumer of a cross-built archive.
-if(DEFINED TOOLCHAIN)
+# As it reaches a native (x86-64) consumer of the 32-bit ZIP; the 64-bit one
+# suits such a consumer, and the loop above has it refuse a 32-bit one.
+if(DEFINED TOOLCHAIN AND POINTER_SIZE EQUAL 4)
     configure_example("${WORK_DIR}/native")
     if(status EQUAL 0 OR NOT log MATCHES "[0-9]+bit")
         message(FATAL_ERROR "a native consumer configured against the archive:\n${log}")

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flood_lists.h"
 #include "list_index.h"
 #include "reference.h"
 #include "text.h"
@@ -66,7 +67,7 @@ struct ListFixture {
         for (const std::string& entry : entries) {
             EXPECT_TRUE(list.Append(entry.c_str()));
         }
-        EXPECT_TRUE(index.Build(list));
+        EXPECT_TRUE(index.Build(list, pelorin_test::RandomKey()));
     }
     RuleList list;
     ListIndex index;

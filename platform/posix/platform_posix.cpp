@@ -1,10 +1,11 @@
 // POSIX side of the platform layer: dladdr and getcwd for the module's own
 // file, taken when it is loaded, '/' as the only separator, open, fstat and
-// read for a whole plain file, mmap for free address space, and a recursive
-// pthread mutex as the lock.
+// read for a whole plain file, mmap for free address space, getrandom for
+// random bytes, and a recursive pthread mutex as the lock.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,24 @@ bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
 void PlatformRoomRelease(PlatformRoom* room)
 {
     *room = PlatformRoom{};
+}
+
+bool PlatformRandomBytes(void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t filled = 0;
+    while (filled < size) {
+        // Large requests may come back short, and a signal may cut one.
+        const ssize_t got = getrandom(bytes + filled, size - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 static pthread_mutex_t* PosixMutex(PlatformLock* lock)

@@ -13,13 +13,28 @@ const char* const kPlatformModuleFileName = "PelorinLib.dll";
 
 static char g_loaderError[256] = "";
 
+// Keeps the system's text for the last error, without its line break. A
+// 32-bit process cannot load a 64-bit DLL or the reverse: for that error,
+// whose system text names only "%1", it says so.
 static void RecordLoaderError()
 {
     const DWORD code = GetLastError();
+    if (code == ERROR_BAD_EXE_FORMAT) {
+        std::snprintf(g_loaderError, sizeof(g_loaderError),
+                      "error %lu: not a module for this %u-bit program (a DLL of the other "
+                      "pointer size?)",
+                      code, static_cast<unsigned>(sizeof(void*) * 8));
+        return;
+    }
     const int written = std::snprintf(g_loaderError, sizeof(g_loaderError), "error %lu: ", code);
     const DWORD used = written > 0 ? static_cast<DWORD>(written) : 0;
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                   g_loaderError + used, static_cast<DWORD>(sizeof(g_loaderError)) - used, nullptr);
+    DWORD length = used + FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                         nullptr, code, 0, g_loaderError + used,
+                                         static_cast<DWORD>(sizeof(g_loaderError)) - used, nullptr);
+    while (length > used &&
+           (g_loaderError[length - 1] == '\n' || g_loaderError[length - 1] == '\r')) {
+        g_loaderError[--length] = '\0';
+    }
 }
 
 void* PlatformLoadModule(const char* path)

@@ -1,13 +1,17 @@
 // Win32 side of the platform layer: GetModuleFileNameA on this module's own
 // handle, _mbsrchr for the last backslash, CreateFileA and ReadFile for a
 // whole plain file, VirtualAlloc for a parse's room and the module's own
-// operator new, and a critical section as the lock.
+// operator new, rand_s for random bytes, and a critical section as the lock.
+// rand_s is declared only on request.
+#define _CRT_RAND_S
 #include <mbstring.h>
+#include <stdlib.h>
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform.h"
@@ -49,6 +53,23 @@ char* PlatformLastSeparator(char* path)
     // multibyte code page, the ANSI one, so 表 (0x95 0x5C in code page 932)
     // holds no backslash for it.
     return reinterpret_cast<char*>(_mbsrchr(reinterpret_cast<unsigned char*>(path), '\\'));
+}
+
+bool PlatformRandomBytes(void* buffer, std::size_t size)
+{
+    // rand_s reads the system's generator (RtlGenRandom) and keeps the
+    // module's imports to the C runtime and KERNEL32; Wine has it too.
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::size_t filled = 0; filled < size;) {
+        unsigned int value = 0;
+        if (rand_s(&value) != 0) {
+            return false;
+        }
+        const std::size_t step = size - filled < sizeof(value) ? size - filled : sizeof(value);
+        std::memcpy(bytes + filled, &value, step);
+        filled += step;
+    }
+    return true;
 }
 
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,

@@ -1,23 +1,28 @@
 /* A host written in C. It knows only the binary contract, so it reaches each
- * operation through the object's virtual table by position, with __thiscall
- * function pointers.
+ * operation through the object's virtual table by position, with function
+ * pointers in the members' convention (__thiscall on 32 bits).
  *
- *   c_host [--preload DLL] MODULE STEP...
+ *   c_host [--preload DLL] [--above-4gb] MODULE STEP...
  *
  * The steps run in order on one scan object and each prints one line:
  *   load   LoadRules              -> "load" and the answer, 0 or 1
  *   new    Release, then a fresh object from the factory -> "new"
  *   acp    the ANSI code page     -> "acp" and its number
+ *   above  (64-bit) whether the object and its buffer lie above 4 GB
+ *                                 -> "above" and 1 or 0 for each
  *   null   Scan of a null URL     -> the code and the matched rule
  *   hostile Scans of URLs too odd or long for a command line
  *                                 -> "hostile" and the four codes
  *   URL    Scan of URL            -> the code and the matched rule
- * --preload loads DLL before the module (the mingw runtime's
- * libgcc_s_dw2-1.dll, say). Exits with 0, or 1 when the module cannot be
- * used. */
+ * --preload loads DLL before the module (the mingw runtime's unwinder,
+ * libgcc_s_dw2-1.dll or libgcc_s_seh-1.dll, say). --above-4gb (64-bit) first
+ * takes all the address space and heap memory below 4 GB, so that everything
+ * the module allocates lies above it, where a pointer cut to 32 bits fails.
+ * Exits with 0, or 1 when the module cannot be used. */
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "PelorinLib.h"
@@ -28,13 +33,14 @@ typedef void (*Slot)(void);
 enum { SLOT_SCAN, SLOT_MATCHED_RULE, SLOT_LOAD_RULES, SLOT_RELEASE };
 
 /* GCC applies __thiscall to these plain function types too, the object in
- * ECX; in pedantic mode it only remarks that they are not methods. */
+ * ECX; in pedantic mode it only remarks that they are not methods. On
+ * x86-64 the convention is the platform's one and PELORIN_METHOD is empty. */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wattributes"
-typedef int(__thiscall* ScanSlot)(struct IPelorin* self, const char* url);
-typedef const char*(__thiscall* MatchedRuleSlot)(struct IPelorin* self);
-typedef unsigned char(__thiscall* LoadRulesSlot)(struct IPelorin* self); /* bool: one byte */
-typedef void(__thiscall* ReleaseSlot)(struct IPelorin* self);
+typedef int(PELORIN_METHOD* ScanSlot)(struct IPelorin* self, const char* url);
+typedef const char*(PELORIN_METHOD* MatchedRuleSlot)(struct IPelorin* self);
+typedef unsigned char(PELORIN_METHOD* LoadRulesSlot)(struct IPelorin* self); /* bool: one byte */
+typedef void(PELORIN_METHOD* ReleaseSlot)(struct IPelorin* self);
 #pragma GCC diagnostic pop
 
 /* The object's first word points at its table of slots. */
@@ -43,6 +49,74 @@ static Slot SlotOf(struct IPelorin* object, int position)
     const Slot* table = *(const Slot* const*)object;
     return table[position];
 }
+
+#if defined(_WIN64)
+#define LOW_LIMIT ((ULONG_PTR)1 << 32)
+
+static int Above4Gb(const void* pointer)
+{
+    return (ULONG_PTR)pointer >= LOW_LIMIT;
+}
+
+/* Reserves what it can of every free region below 4 GB: whole, or else
+ * granule by granule, since Wine keeps some free ranges for itself and
+ * refuses them to VirtualAlloc at any address. Reservations start at
+ * multiples of the allocation granularity, so the part of a region below the
+ * first such multiple can hold nothing anyway. */
+static void ReserveLowAddressSpace(void)
+{
+    SYSTEM_INFO system;
+    MEMORY_BASIC_INFORMATION region;
+    ULONG_PTR address;
+    GetSystemInfo(&system);
+    address = system.dwAllocationGranularity;
+    while (address < LOW_LIMIT && VirtualQuery((void*)address, &region, sizeof(region)) != 0) {
+        const ULONG_PTR end = (ULONG_PTR)region.BaseAddress + region.RegionSize;
+        const ULONG_PTR granule = system.dwAllocationGranularity;
+        const ULONG_PTR stop = end < LOW_LIMIT ? end : LOW_LIMIT;
+        ULONG_PTR start = (address + granule - 1) / granule * granule;
+        if (region.State == MEM_FREE && start < stop &&
+            VirtualAlloc((void*)start, stop - start, MEM_RESERVE, PAGE_NOACCESS) == NULL) {
+            for (; start + granule <= stop; start += granule) {
+                VirtualAlloc((void*)start, granule, MEM_RESERVE, PAGE_NOACCESS);
+            }
+        }
+        address = end;
+    }
+}
+
+/* Takes, and keeps for the process's life, what the C runtime's heap and
+ * the process heap can still give below 4 GB (they grew there before
+ * ReserveLowAddressSpace, and Wine's heaps draw on several regions in turn):
+ * for each size from 64 KB down to 1, blocks until kAboveInARow in a row lie
+ * above; the sizes repeat until a whole pass met no block below. Answers 0
+ * when a heap runs dry. */
+static int FillLowHeaps(void)
+{
+    enum { kAboveInARow = 16 };
+    const HANDLE process_heap = GetProcessHeap();
+    int met_low = 1;
+    while (met_low) {
+        size_t size;
+        met_low = 0;
+        for (size = 1 << 16; size > 0; size /= 2) {
+            int heap;
+            for (heap = 0; heap < 2; ++heap) {
+                int above = 0;
+                while (above < kAboveInARow) {
+                    void* block = heap == 0 ? malloc(size) : HeapAlloc(process_heap, 0, size);
+                    if (block == NULL) {
+                        return 0;
+                    }
+                    above = Above4Gb(block) ? above + 1 : 0;
+                    met_low |= above == 0;
+                }
+            }
+        }
+    }
+    return 1;
+}
+#endif
 
 static void PrintScan(struct IPelorin* object, const char* url)
 {
@@ -94,6 +168,11 @@ static int RunSteps(PelorinFactoryFn factory, char** steps, int count)
             PrintHostileScans(object);
         } else if (strcmp(step, "acp") == 0) {
             printf("acp\t%u\n", GetACP());
+#if defined(_WIN64)
+        } else if (strcmp(step, "above") == 0) {
+            const char* buffer = ((MatchedRuleSlot)SlotOf(object, SLOT_MATCHED_RULE))(object);
+            printf("above\t%d %d\n", Above4Gb(object), Above4Gb(buffer));
+#endif
         } else {
             PrintScan(object, strcmp(step, "null") == 0 ? NULL : step);
         }
@@ -121,8 +200,18 @@ int main(int argc, char** argv)
         }
         first = 3;
     }
+#if defined(_WIN64)
+    if (first < argc && strcmp(argv[first], "--above-4gb") == 0) {
+        ReserveLowAddressSpace();
+        if (!FillLowHeaps()) {
+            fprintf(stderr, "c_host: cannot take the memory below 4 GB\n");
+            return 1;
+        }
+        ++first;
+    }
+#endif
     if (first >= argc) {
-        fprintf(stderr, "usage: c_host [--preload DLL] MODULE STEP...\n");
+        fprintf(stderr, "usage: c_host [--preload DLL] [--above-4gb] MODULE STEP...\n");
         return 1;
     }
     module = LoadLibraryA(argv[first]);

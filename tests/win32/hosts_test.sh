@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Hosts of PelorinLib.dll under Wine, one case per call: hosts_test.sh CASE.
 # The build passes the programs in PELORIN_C_HOST, PELORIN_MSVC_HOST,
-# PELORIN_MODULE, PELORIN_SCAN_TOOL and PELORIN_OBJDUMP, and the mingw
-# runtime's DLLs in PELORIN_LIBGCC and PELORIN_WINPTHREAD.
+# PELORIN_MODULE, PELORIN_SCAN_TOOL, PELORIN_RULES_TOOL and PELORIN_OBJDUMP,
+# the mingw runtime's unwinder and the DLL it imports in PELORIN_LIBGCC and
+# PELORIN_WINPTHREAD, the command that runs a Windows program in
+# PELORIN_WINE, and what the version resources say in PELORIN_VERSION,
+# PELORIN_BITS, PELORIN_VENDOR and PELORIN_COPYRIGHT.
 # Every case works in a temporary directory of its own, removed at the end.
 set -euo pipefail
 export WINEDEBUG=-all
@@ -40,7 +43,7 @@ expect_c_host() {
     mkdir -p "$directory"
     cp "$PELORIN_C_HOST" "$directory/c_host.exe"
     local actual
-    actual=$(wine "$directory/c_host.exe" "$@" | tr -d '\r')
+    actual=$("$PELORIN_WINE" "$directory/c_host.exe" "$@" | tr -d '\r')
     diff -u - <(printf '%s\n' "$actual")
 }
 
@@ -84,7 +87,8 @@ OUT
 OUT
 }
 
-# With the mingw runtime's libgcc_s_dw2-1.dll loaded first, a throw that the
+# With the mingw runtime's unwinder DLL loaded first (on 32 bits, where
+# libgcc_s_dw2-1.dll then takes the module's unwind tables), a throw that the
 # module caught itself would abort the host: all five operations, with good,
 # missing and broken rules files, must answer as usual.
 case_libgcc_loaded_first() {
@@ -146,11 +150,34 @@ OUT
     done
 }
 
+# A 64-bit host that has taken all memory below 4 GB before loading the
+# module: the module's objects, buffers and heap then lie above it, where a
+# pointer cut to 32 bits would crash or answer wrongly (under Wine the heap
+# otherwise sits below 4 GB and such a fault passes unseen).
+case_above_4gb() {
+    place_module "$work/high" PelorinLib.dll
+    expect_c_host "$work/host" --above-4gb "$(windows_path "$work/high/PelorinLib.dll")" \
+        above load http://phish.test/login above http://g1obal.example/ hostile null new \
+        http://phish.test/x above http://fine.test/ <<'OUT'
+above	1 1
+load	1
+1	http://phish.test/*/
+above	1 1
+1	global.example
+hostile	0 0 0 1
+1	
+new
+1	http://phish.test/*/
+above	1 1
+0	
+OUT
+}
+
 case_microsoft_abi_host() {
     place_module "$work/msvc" PelorinLib.dll
     cp "$PELORIN_MSVC_HOST" "$work/msvc/msvc_host.exe"
     local code=0
-    wine "$work/msvc/msvc_host.exe" || code=$?
+    "$PELORIN_WINE" "$work/msvc/msvc_host.exe" || code=$?
     if [ "$code" -ne 0 ]; then
         echo "msvc_host failed check $code" >&2
         return 1
@@ -160,7 +187,7 @@ case_microsoft_abi_host() {
 case_example_host() {
     place_module "$work/scan" PelorinLib.dll
     local actual
-    actual=$(wine "$PELORIN_SCAN_TOOL" --module "$(windows_path "$work/scan/PelorinLib.dll")" \
+    actual=$("$PELORIN_WINE" "$PELORIN_SCAN_TOOL" --module "$(windows_path "$work/scan/PelorinLib.dll")" \
         --load http://phish.test/login http://fine.test/ | tr -d '\r')
     diff -u - <(printf '%s\n' "$actual") <<'OUT'
 LoadRules	true
@@ -169,8 +196,37 @@ SCAN_SAFE	0	http://fine.test/
 OUT
 }
 
+# A 64-bit program cannot load the 32-bit DLL, nor the reverse: pelorin-scan
+# of each size, given the other's DLL, says so and exits 1. The 32-bit build's
+# tool and DLL come in PELORIN_OTHER_SCAN_TOOL and PELORIN_OTHER_MODULE.
+case_other_pointer_size() {
+    local pair tool module bits said
+    for pair in "$PELORIN_SCAN_TOOL:$PELORIN_OTHER_MODULE:64" "$PELORIN_OTHER_SCAN_TOOL:$PELORIN_MODULE:32"; do
+        IFS=: read -r tool module bits <<<"$pair"
+        if [ ! -f "$tool" ] || [ ! -f "$module" ]; then
+            echo "no 32-bit build beside this one: build the windows preset first" >&2
+            return 1
+        fi
+        mkdir -p "$work/$bits"
+        cp "$module" "$work/$bits/PelorinLib.dll"
+        local code=0
+        said=$("$PELORIN_WINE" "$tool" --module "$(windows_path "$work/$bits/PelorinLib.dll")" \
+            http://phish.test/ 2>&1 >/dev/null | tr -d '\r') || code=$?
+        diff -u - <(printf '%s\n' "$code" "$said") <<OUT
+1
+pelorin-scan: cannot load module $(windows_path "$work/$bits/PelorinLib.dll"): error 193: not a module for this $bits-bit program (a DLL of the other pointer size?)
+OUT
+    done
+}
+
+# The version resource of binary $1, one "Key=Value" line per string.
+version_strings() {
+    strings -el "$1" | sed -n '/^040904B0$/,/^VarFileInfo$/p' | sed '1d; $d' | paste -d= - -
+}
+
 # The file itself: only KERNEL32 and the C runtime imported, the factory
-# alone exported at ordinal 1, and a version resource.
+# alone exported at ordinal 1; and in the DLL and both tools a version
+# resource that names the maker and the pointer size.
 case_module_file() {
     local dump
     dump=$("$PELORIN_OBJDUMP" -p "$PELORIN_MODULE")
@@ -179,11 +235,15 @@ case_module_file() {
     diff -u <(printf '[   0] +base[   1]\nGetPelorinScanInterface\n') \
         <(sed -n '/^Export Address Table -- Ordinal Base 1/,/^$/s/^\t\(\[   0\] +base\[   1\]\).*/\1/p;
                   /^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] //p' <<<"$dump")
-    local strings
-    strings=$(strings -el "$PELORIN_MODULE")
-    grep -qx 'PelorinLib.dll' <<<"$strings"
-    grep -qx 'OriginalFilename' <<<"$strings"
-    grep -qx 'FileVersion' <<<"$strings"
+    local binary name
+    for binary in "$PELORIN_MODULE" "$PELORIN_SCAN_TOOL" "$PELORIN_RULES_TOOL"; do
+        name=$(basename "$binary")
+        diff -u <(printf '%s\n' "CompanyName=$PELORIN_VENDOR" "FileVersion=$PELORIN_VERSION" \
+            "InternalName=${name%.*}" "LegalCopyright=$PELORIN_COPYRIGHT" \
+            "OriginalFilename=$name" "ProductName=PelorinLib" "ProductVersion=$PELORIN_VERSION") \
+            <(version_strings "$binary" | grep -v '^FileDescription=')
+        version_strings "$binary" | grep -qx "FileDescription=.* ($PELORIN_BITS-bit)"
+    done
 }
 
 "case_$1"

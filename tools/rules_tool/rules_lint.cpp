@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <stdexcept>
 
 #include "lookalike.h"
 #include "rules.h"
@@ -407,7 +408,11 @@ std::string MatchingForm(const std::string& entry)
 
 ListMatcher::ListMatcher(const RuleList& list) : m_index(new ListIndex)
 {
-    if (!m_index->Build(list)) {
+    ListHashKey key{};
+    if (!RandomListHashKey(key)) {
+        throw std::runtime_error("the system's random source cannot be read");
+    }
+    if (!m_index->Build(list, key)) {
         throw std::bad_alloc();
     }
 }

@@ -19,7 +19,8 @@ namespace pelorin::rules_tool {
 // MatchList asks it.
 class ListMatcher {
   public:
-    // The list must outlive the matcher. std::bad_alloc when memory is short.
+    // The list must outlive the matcher. std::bad_alloc when memory is short,
+    // std::runtime_error when the key of its hashes cannot be had.
     explicit ListMatcher(const RuleList& list);
     // The index of the first entry that matches url; kNoEntry when none does.
     std::size_t First(const std::string& url);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "nesting.h"
-#include "rules_inspection.h"
+#include "rules_findings.h"
 #include "rules_lint.h"
 #include "tool_text.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rules.h"
-#include "rules_inspection.h"
+#include "rules_findings.h"
 
 namespace pelorin::rules_tool {
 

@@ -1,4 +1,4 @@
-#include "rules_inspection.h"
+#include "rules_findings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,51 @@
+// Lists made to flood the tables of a prepared list, and lists of random
+// entries of the same count and size to measure them against: for the
+// hostile-files tests and the benchmark.
+#ifndef PELORIN_FLOOD_LISTS_H
+#define PELORIN_FLOOD_LISTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "list_index.h"
+
+namespace pelorin_test {
+
+using pelorin::ListHashKey;
+
+// A key from the system's random source, as the rule store makes one.
+ListHashKey RandomKey();
+
+struct FloodList {
+    std::vector<std::string> entries;
+    std::vector<std::string> urls; // hits on every tenth entry, and misses
+};
+
+// A key an attacker might guess, fixed here: what a hash without a key
+// would be.
+extern const ListHashKey kGuessedKey;
+
+// count wildcard entries "*abcd*", each with one run of four bytes, chosen
+// so that the runs' home slots in a table of count entries lie as close
+// together as the given hash allows: linear probing then walks one cluster.
+// The hash is the table's before it had a key (Murmur3's finaliser) when
+// key is null, else GramHash with *key.
+FloodList ClusteredRuns(std::size_t count, const ListHashKey* key);
+
+// count literal entries of one hash under the backward FNV-1a the literal
+// table used before it had a key: 2^16 of them from 16 colliding pairs.
+FloodList OneFnvHash(std::size_t count);
+
+// count literal entries whose home slots under LiteralHash with key lie in
+// one narrow window of a table of count entries.
+FloodList ClusteredLiterals(std::size_t count, const ListHashKey& key);
+
+// Random entries of the same count and sizes as flood, wildcards where it
+// has them, with URLs of the same kinds.
+FloodList RandomLike(const FloodList& flood, std::uint64_t seed);
+
+} // namespace pelorin_test
+
+#endif // PELORIN_FLOOD_LISTS_H

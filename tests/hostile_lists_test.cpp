@@ -1,0 +1,71 @@
+// Lists made to flood the prepared tables (entries piled on one home slot,
+// literal entries of one hash under the unkeyed hashes of before, and the
+// same tricks against the keyed hashes with a guessed key): each loads, and
+// each URL gets the answer of the straight walk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flood_lists.h"
+#include "reference.h"
+#include "rules.h"
+#include "test_support.h"
+
+using namespace pelorin;
+
+namespace {
+
+using pelorin_test::FloodList;
+using pelorin_test::kGuessedKey;
+
+struct FloodCase {
+    const char* name;
+    std::function<FloodList()> make;
+};
+
+const FloodCase kFloodCases[] = {
+    {"runs on one home slot, unkeyed", [] { return pelorin_test::ClusteredRuns(100000, nullptr); }},
+    {"runs on one home slot, guessed key",
+     [] { return pelorin_test::ClusteredRuns(100000, &kGuessedKey); }},
+    {"literals of one FNV-1a hash", [] { return pelorin_test::OneFnvHash(65536); }},
+    {"literals on one home slot, guessed key",
+     [] { return pelorin_test::ClusteredLiterals(65536, kGuessedKey); }},
+};
+
+TEST(HostileRules, FloodedListsAnswerAsTheWalk)
+{
+    const pelorin_test::TempDir dir;
+    for (const FloodCase& c : kFloodCases) {
+        const FloodList flood = c.make();
+        const std::string path = dir.File("flood.DAT");
+        pelorin_test::WriteFile(path, pelorin_test::RulesXml({}, flood.entries, {}));
+        CRules rules;
+        ASSERT_EQ(rules.Load(path.c_str()), 1) << c.name;
+        ASSERT_EQ(rules.BlackList().Count(), flood.entries.size()) << c.name;
+        // The walk costs a pass over the whole list: a few URLs of each kind.
+        for (std::size_t u = 0; u < flood.urls.size(); u += 2 * (flood.urls.size() / 16 + 1)) {
+            for (std::size_t k = u; k < u + 2 && k < flood.urls.size(); ++k) {
+                const char* url = flood.urls[k].c_str();
+                char fast[kMatchedRuleSize] = {};
+                char straight[kMatchedRuleSize] = {};
+                int fastVerdict = VERDICT_NONE;
+                int straightVerdict = VERDICT_NONE;
+                EXPECT_EQ(rules.Classify(url, fastVerdict, fast),
+                          reference::Classify(rules.WhiteList(), rules.BlackList(),
+                                              rules.SensitivityList(), url, straightVerdict,
+                                              straight))
+                    << c.name << " " << url;
+                EXPECT_EQ(fastVerdict, straightVerdict) << c.name << " " << url;
+                EXPECT_STREQ(fast, straight) << c.name << " " << url;
+                if (k == u) { // a hit, then a miss
+                    EXPECT_EQ(fastVerdict, VERDICT_BLACK) << c.name << " " << url;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
