@@ -55,12 +55,12 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
 // failure the caller could not hear of but by a throw: a 32-bit process may
 // have the memory but not the room to map it. Taken in at most
 // kPlatformRoomPieces ranges, each of bytes / kPlatformRoomPieces or more.
-// In the Windows DLL the thread that took a room draws every operator new
-// from it while drawing is set, so that none of them can fail once the room
-// was had: there a throw needs heap itself, and aborts the host when none is
-// left. Natively the room is only looked for and given back at once (a
-// failed allocation throws, and the throw is caught). The thread that took
-// the room frees what it drew from it (freeing a block of a room costs
+// In the 32-bit Windows DLL the thread that took a room draws every operator
+// new from it while drawing is set, so that none of them can fail once the
+// room was had: there a throw needs heap itself, and aborts the host when
+// none is left. Elsewhere the room is only looked for and given back at once
+// (a failed allocation throws, and the throw is caught). The thread that
+// took the room frees what it drew from it (freeing a block of a room costs
 // nothing) before it releases the room, the whole room at once.
 constexpr int kPlatformRoomPieces = 16;
 struct PlatformRoom {

@@ -113,6 +113,8 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
 // room is ever taken.
 static DWORD g_roomSlot = TLS_OUT_OF_INDEXES;
 
+constexpr bool kDrawFromRoom = sizeof(void*) < 8;
+
 namespace {
 
 struct RoomSlotOwner {
@@ -190,13 +192,21 @@ void ReleaseRange(void* range, std::size_t /*size*/)
 bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
 {
     // Committed whole, so that drawing from it cannot fail on the commit
-    // charge either; pages never touched cost no memory.
+    // charge either; pages never touched cost no memory. A 64-bit process
+    // cannot run out of address space: there the room is only looked for,
+    // as natively.
     const auto reserve = [](std::size_t size) -> void* {
-        return g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        return kDrawFromRoom ? g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT,
+                                                         PAGE_READWRITE)
+                             : g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
     };
     if (g_roomSlot == TLS_OUT_OF_INDEXES || !PlatformTakeRoom(bytes, reserve, ReleaseRange, room)) {
         *room = PlatformRoom{};
         return false;
+    }
+    if (!kDrawFromRoom) {
+        PlatformGiveRoom(room, ReleaseRange);
+        return true;
     }
     room->outer = ThreadRoom();
     TlsSetValue(g_roomSlot, room);
