@@ -175,6 +175,9 @@ NothingButTheRoom* NothingButTheRoom::s_self = nullptr;
 // the room it was promised, so nothing in it fails or throws.
 TEST(MemoryExhaustion, ALoadWhoseRoomIsAllThatIsLeftFailsAndLaterObjectsWork)
 {
+    if (sizeof(void*) == 8) {
+        GTEST_SKIP() << "a 64-bit parse only looks for its room";
+    }
     const TempDir dir;
     pelorin_test::WriteFile(dir.File("PelorinLib.DAT"), ManyEntries(100000));
     const ModuleNamed name(dir.File("PelorinLib.dll"));
