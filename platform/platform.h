@@ -1,7 +1,7 @@
 // The operating system as the core sees it: this module's own file name, the
-// last directory separator of a path, one read of a whole file, a test for
-// free address space, random bytes, and one lock. Nothing else in the core
-// knows which system it runs on.
+// last directory separator of a path, one read of a whole file, room for a
+// parse, random bytes, and one lock. Nothing else in the core knows which
+// system it runs on.
 #ifndef PELORIN_PLATFORM_H
 #define PELORIN_PLATFORM_H
 
@@ -51,13 +51,34 @@ struct PlatformFileBytes {
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes);
 
-// Whether bytes of address space are free now, in at most
-// kPlatformSpaceProbes ranges: reserves them and gives them back at once,
-// touching no memory. For a caller about to make many small allocations
-// whose failure it could not hear of; a 32-bit process may have the memory
-// but not the room to map it.
-bool PlatformAddressSpaceFree(std::size_t bytes);
-constexpr int kPlatformSpaceProbes = 32;
+// Room taken whole for the many small allocations of one parse, whose
+// failure the caller could not hear of but by a throw: a 32-bit process may
+// have the memory but not the room to map it. Taken in at most
+// kPlatformRoomPieces ranges, each of bytes / kPlatformRoomPieces or more.
+// In the 32-bit Windows DLL the thread that took a room draws every operator
+// new from it while drawing is set, so that none of them can fail once the
+// room was had: there a throw needs heap itself, and aborts the host when
+// none is left. Elsewhere the room is only looked for and given back at once
+// (a failed allocation throws, and the throw is caught). The thread that
+// took the room frees what it drew from it (freeing a block of a room costs
+// nothing) before it releases the room, the whole room at once.
+constexpr int kPlatformRoomPieces = 16;
+struct PlatformRoom {
+    void* ranges[kPlatformRoomPieces];
+    std::size_t sizes[kPlatformRoomPieces];
+    std::size_t used[kPlatformRoomPieces];
+    int count;
+    bool drawing;
+    PlatformRoom* outer; // the room this thread held before, held again on release
+};
+
+// Takes bytes of room for this thread, or answers false with none taken.
+// room holds no room.
+bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes);
+
+// Gives back a room that PlatformRoomTake took, on the thread that took it;
+// room then holds none.
+void PlatformRoomRelease(PlatformRoom* room);
 
 // Fills size bytes at buffer from the system's random source, which the
 // hashes of the prepared lists take their keys from. False when the source

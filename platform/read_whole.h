@@ -1,7 +1,7 @@
 // The loops that both systems share: the reading behind
 // PlatformReadPlainFile, one buffer sized from what the open file states,
 // grown only when the file turns out longer (a file of /proc states 0),
-// never past the limit; and the probe behind PlatformAddressSpaceFree.
+// never past the limit; and the taking of room behind PlatformRoomTake.
 #ifndef PELORIN_READ_WHOLE_H
 #define PELORIN_READ_WHOLE_H
 
@@ -13,32 +13,36 @@
 
 namespace pelorin {
 
-// Reserves bytes in at most kPlatformSpaceProbes pieces through
-// reserve(size), which answers a range or null, and gives back what it got
-// through release(range, size); true when every piece was had.
-template <typename Reserve, typename Release>
-bool PlatformProbeSpace(std::size_t bytes, Reserve reserve, Release release)
+// Gives back every range of room through release(range, size).
+template <typename Release> void PlatformGiveRoom(PlatformRoom* room, Release release)
 {
-    const std::size_t piece = bytes / kPlatformSpaceProbes + 1;
-    void* ranges[kPlatformSpaceProbes] = {};
-    std::size_t sizes[kPlatformSpaceProbes] = {};
-    int count = 0;
-    bool free = true;
-    for (std::size_t left = bytes; left > 0 && free;) {
+    while (room->count > 0) {
+        --room->count;
+        release(room->ranges[room->count], room->sizes[room->count]);
+    }
+    *room = PlatformRoom{};
+}
+
+// Takes bytes of room in at most kPlatformRoomPieces ranges through
+// reserve(size), which answers a range or null; when a range is refused,
+// gives back what it got through release(range, size) and answers false.
+template <typename Reserve, typename Release>
+bool PlatformTakeRoom(std::size_t bytes, Reserve reserve, Release release, PlatformRoom* room)
+{
+    *room = PlatformRoom{};
+    const std::size_t piece = bytes / kPlatformRoomPieces + 1;
+    for (std::size_t left = bytes; left > 0;) {
         const std::size_t size = left < piece ? left : piece;
         void* range = reserve(size);
-        free = range != nullptr;
-        if (free) {
-            ranges[count] = range;
-            sizes[count++] = size;
-            left -= size;
+        if (range == nullptr) {
+            PlatformGiveRoom(room, release);
+            return false;
         }
+        room->ranges[room->count] = range;
+        room->sizes[room->count++] = size;
+        left -= size;
     }
-    while (count > 0) {
-        --count;
-        release(ranges[count], sizes[count]);
-    }
-    return free;
+    return true;
 }
 
 // read(into, most) answers the bytes it read into into, 0 at the end of the

@@ -86,14 +86,14 @@ bool RandomListHashKey(ListHashKey& key)
 bool PreparedRules::Build()
 {
     try {
-        TiXmlDocument doc;
+        RulesDocument doc;
         if (ParseRulesText(m_text, doc) != RULES_FILE_PARSED ||
-            ReadList(kBlockListName, m_blackList, &doc) < 0 ||
-            ReadList(kAllowListName, m_whiteList, &doc) < 0 ||
-            ReadList(kSensitiveListName, m_sensitivityList, &doc) < 0) {
+            ReadList(kBlockListName, m_blackList, &doc.tree) < 0 ||
+            ReadList(kAllowListName, m_whiteList, &doc.tree) < 0 ||
+            ReadList(kSensitiveListName, m_sensitivityList, &doc.tree) < 0) {
             return false;
         }
-        m_lookalike = LookalikeModeOf(LookalikeValue(doc));
+        m_lookalike = LookalikeModeOf(LookalikeValue(doc.tree));
     } catch (...) {
         // TinyXML allocates with operator new; nothing may leave the store.
         return false;

@@ -13,6 +13,10 @@ namespace pelorin {
 // count from overflowing.
 static_assert(kMaxRulesFileBytes < INT_MAX / 4, "TinyXML's column count could overflow");
 
+// Each piece of a parse's room holds the largest block the parse asks for:
+// a string of the text grown to less than twice its length.
+static_assert(kParseBytesPerByte / kPlatformRoomPieces > 2, "a string may not fit a piece");
+
 namespace {
 
 // TinyXML's LoadFile hands its parser the file with CR LF and a lone CR
@@ -82,9 +86,8 @@ RulesFileStatus RulesText::Read(const char* path)
     return RULES_FILE_PARSED;
 }
 
-RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc)
+RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc)
 {
-    doc.Clear();
     const RulesTextShape shape =
         MeasureRulesText(text.Data(), text.Size(), kMaxRulesNesting, kMaxRulesAttributes);
     if (shape.readsPastEnd) {
@@ -96,14 +99,17 @@ RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc)
     if (shape.mostAttributes > kMaxRulesAttributes) {
         return RULES_FILE_TOO_MANY_ATTRIBUTES;
     }
-    if (!PlatformAddressSpaceFree(text.Size() * kParseBytesPerByte)) {
+    PlatformRoom& room = doc.room.room;
+    if (!PlatformRoomTake(&room, text.Size() * kParseBytesPerByte)) {
         return RULES_FILE_NO_MEMORY;
     }
-    doc.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
-    return doc.Error() ? RULES_FILE_NOT_PARSED : RULES_FILE_PARSED;
+    room.drawing = true;
+    doc.tree.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
+    room.drawing = false;
+    return doc.tree.Error() ? RULES_FILE_NOT_PARSED : RULES_FILE_PARSED;
 }
 
-RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc)
+RulesFileStatus LoadRulesDocument(const char* path, RulesDocument& doc)
 {
     RulesText text;
     const RulesFileStatus status = text.Read(path);

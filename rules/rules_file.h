@@ -33,7 +33,8 @@ bool IsLookalikeValue(const char* value);
 
 // The heap that TinyXML's tree takes per byte of file, at most: measured at
 // its worst (an empty element "<a/>", or "<>", every few bytes) as 40 bytes
-// in the 32-bit DLL and 57 natively, with room to spare.
+// in the 32-bit DLL (36 in its parse's room, where nothing freed is reused)
+// and 57 natively, with room to spare.
 constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 48 : 64;
 
 // What one parse may take at most: in a 32-bit process, half of its 2 GB.

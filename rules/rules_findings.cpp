@@ -351,15 +351,15 @@ const char* SeverityName(Severity severity)
 RulesInspection InspectRulesFile(const char* path)
 {
     RulesInspection out;
-    TiXmlDocument doc;
+    RulesDocument doc;
     out.status = LoadRulesDocument(path, doc);
     if (out.status == RULES_FILE_NOT_PARSED) {
-        out.parseError = doc.ErrorDesc();
-        out.errorRow = doc.ErrorRow();
-        out.errorColumn = doc.ErrorCol();
+        out.parseError = doc.tree.ErrorDesc();
+        out.errorRow = doc.tree.ErrorRow();
+        out.errorColumn = doc.tree.ErrorCol();
     }
     if (out.status == RULES_FILE_PARSED) {
-        Inspector(out.findings, out.entries).Inspect(doc);
+        Inspector(out.findings, out.entries).Inspect(doc.tree);
         std::stable_sort(out.findings.begin(), out.findings.end(),
                          [](const Finding& a, const Finding& b) { return a.line < b.line; });
     }

@@ -1,19 +1,28 @@
 // A load that runs out of address space, in a 32-bit host whose address
-// space something else has already taken: the scan answers SCAN_NO_RULES,
-// the host keeps running, and later objects work.
+// space something else has already taken, or takes right after the room for
+// the parse was had: the scan answers SCAN_NO_RULES, the host keeps running,
+// and later objects work.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PelorinLib.h"
 #include "module_host.h"
+#include "pelorin_impl.h"
+#include "platform_win32_calls.h"
+#include "test_support.h"
 
 namespace {
 
+using pelorin::g_win32Calls;
+using pelorin::Win32Calls;
 using pelorin_test::ModuleHost;
+using pelorin_test::TempDir;
 
 // Reserves every free range of the address space but spare bytes, in
 // blocks as large as fit, and gives them back when it goes.
@@ -76,6 +85,118 @@ TEST(MemoryExhaustion, ALoadOutOfAddressSpaceFailsAndLaterObjectsWork)
         EXPECT_EQ(later->Scan("http://phish.test"), SCAN_PHISHING) << spare;
         later->Release();
     }
+}
+
+// This program's platform layer takes its module to be at name.
+class ModuleNamed {
+  public:
+    explicit ModuleNamed(std::string name) : m_name(std::move(name))
+    {
+        s_name = &m_name;
+        g_win32Calls.getModuleFileNameA = Name;
+    }
+    ~ModuleNamed() { g_win32Calls.getModuleFileNameA = m_saved; }
+    ModuleNamed(const ModuleNamed&) = delete;
+    ModuleNamed& operator=(const ModuleNamed&) = delete;
+
+  private:
+    static DWORD WINAPI Name(HMODULE /*module*/, LPSTR buffer, DWORD size)
+    {
+        if (s_name->size() >= size) {
+            return 0;
+        }
+        s_name->copy(buffer, s_name->size());
+        buffer[s_name->size()] = '\0';
+        return static_cast<DWORD>(s_name->size());
+    }
+
+    static const std::string* s_name;
+    const decltype(Win32Calls::getModuleFileNameA) m_saved = g_win32Calls.getModuleFileNameA;
+    std::string m_name;
+};
+
+const std::string* ModuleNamed::s_name = nullptr;
+
+// This program's platform layer as another host thread would leave it: room
+// asked for comes from a range held back for it, and the first request takes
+// every other free range at once, so that nothing is left but the room.
+class NothingButTheRoom {
+  public:
+    NothingButTheRoom()
+        : m_pool(static_cast<char*>(VirtualAlloc(nullptr, kPoolBytes, MEM_RESERVE, PAGE_NOACCESS)))
+    {
+        s_self = this;
+        g_win32Calls.virtualAlloc = Take;
+        g_win32Calls.virtualFree = Give;
+    }
+    ~NothingButTheRoom()
+    {
+        g_win32Calls.virtualAlloc = m_saved.virtualAlloc;
+        g_win32Calls.virtualFree = m_saved.virtualFree;
+        m_taken.reset();
+        VirtualFree(m_pool, 0, MEM_RELEASE);
+        s_self = nullptr;
+    }
+    NothingButTheRoom(const NothingButTheRoom&) = delete;
+    NothingButTheRoom& operator=(const NothingButTheRoom&) = delete;
+
+    bool Took() const { return m_taken != nullptr; }
+
+  private:
+    static constexpr std::size_t kPoolBytes = std::size_t{256} << 20;
+
+    static LPVOID WINAPI Take(LPVOID /*address*/, SIZE_T size, DWORD /*type*/, DWORD /*protect*/)
+    {
+        NothingButTheRoom& self = *s_self;
+        if (self.m_taken == nullptr) {
+            self.m_taken = std::make_unique<AddressSpaceTaken>(0);
+        }
+        const std::size_t rounded = (size + 0xFFFF) & ~std::size_t{0xFFFF};
+        if (self.m_pool == nullptr || kPoolBytes - self.m_used < rounded) {
+            return nullptr;
+        }
+        void* range = VirtualAlloc(self.m_pool + self.m_used, size, MEM_COMMIT, PAGE_READWRITE);
+        self.m_used += rounded;
+        return range;
+    }
+    // The pool goes whole at the end.
+    static BOOL WINAPI Give(LPVOID /*range*/, SIZE_T /*size*/, DWORD /*type*/) { return TRUE; }
+
+    static NothingButTheRoom* s_self;
+    const Win32Calls m_saved = g_win32Calls;
+    char* m_pool;
+    std::size_t m_used = 0;
+    std::unique_ptr<AddressSpaceTaken> m_taken;
+};
+
+NothingButTheRoom* NothingButTheRoom::s_self = nullptr;
+
+// On a thread of its own, whose first throw would need heap: the parse has
+// the room it was promised, so nothing in it fails or throws.
+TEST(MemoryExhaustion, ALoadWhoseRoomIsAllThatIsLeftFailsAndLaterObjectsWork)
+{
+    if (sizeof(void*) == 8) {
+        GTEST_SKIP() << "a 64-bit parse only looks for its room";
+    }
+    const TempDir dir;
+    pelorin_test::WriteFile(dir.File("PelorinLib.DAT"), ManyEntries(100000));
+    const ModuleNamed name(dir.File("PelorinLib.dll"));
+    std::thread host([] {
+        IPelorin* starved = pelorin::CreatePelorin();
+        ASSERT_NE(starved, nullptr);
+        {
+            const NothingButTheRoom room;
+            EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_NO_RULES);
+            EXPECT_TRUE(room.Took());
+        }
+        EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_SAFE);
+        starved->Release();
+    });
+    host.join();
+    IPelorin* later = pelorin::CreatePelorin();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->Scan("http://phish.test"), SCAN_PHISHING);
+    later->Release();
 }
 
 } // namespace

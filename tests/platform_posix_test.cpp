@@ -120,11 +120,14 @@ TEST_F(PosixFaults, AFileThatCannotBeTestedOrReadIsNotRead)
     EXPECT_EQ(bytes.data, nullptr);
 }
 
-TEST_F(PosixFaults, AddressSpaceThatCannotBeMappedIsNotFree)
+TEST_F(PosixFaults, RoomThatCannotBeMappedIsNotTaken)
 {
-    EXPECT_TRUE(PlatformAddressSpaceFree(std::size_t{1} << 30));
+    PlatformRoom room{};
+    EXPECT_TRUE(PlatformRoomTake(&room, std::size_t{1} << 30));
+    PlatformRoomRelease(&room);
     g_posixCalls.mmap = FailingMmap;
-    EXPECT_FALSE(PlatformAddressSpaceFree(4096));
+    EXPECT_FALSE(PlatformRoomTake(&room, 4096));
+    EXPECT_EQ(room.count, 0);
 }
 
 } // namespace

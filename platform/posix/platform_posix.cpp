@@ -113,7 +113,7 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     return result;
 }
 
-bool PlatformAddressSpaceFree(std::size_t bytes)
+bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
 {
     const auto reserve = [](std::size_t size) -> void* {
         void* range = g_posixCalls.mmap(nullptr, size, PROT_NONE,
@@ -121,7 +121,16 @@ bool PlatformAddressSpaceFree(std::size_t bytes)
         return range != MAP_FAILED ? range : nullptr;
     };
     const auto release = [](void* range, std::size_t size) { g_posixCalls.munmap(range, size); };
-    return PlatformProbeSpace(bytes, reserve, release);
+    // Looked for only: here a failed allocation throws bad_alloc, and the
+    // throw is caught.
+    const bool free = PlatformTakeRoom(bytes, reserve, release, room);
+    PlatformGiveRoom(room, release);
+    return free;
+}
+
+void PlatformRoomRelease(PlatformRoom* room)
+{
+    *room = PlatformRoom{};
 }
 
 bool PlatformRandomBytes(void* buffer, std::size_t size)

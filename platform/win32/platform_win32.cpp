@@ -1,14 +1,18 @@
 // Win32 side of the platform layer: GetModuleFileNameA on this module's own
 // handle, _mbsrchr for the last backslash, CreateFileA and ReadFile for a
-// whole plain file, rand_s for random bytes, and a critical section as the
-// lock.
+// whole plain file, VirtualAlloc for a parse's room and the module's own
+// operator new, rand_s for random bytes, and a critical section as the lock.
 // rand_s is declared only on request.
 #define _CRT_RAND_S
 #include <mbstring.h>
 #include <stdlib.h>
 
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform.h"
 #include "platform_win32_calls.h"
@@ -102,16 +106,186 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     return result;
 }
 
-bool PlatformAddressSpaceFree(std::size_t bytes)
+// The thread-local slot that names the room this thread took, if any: a
+// slot of the system's, as emulated thread-local storage would allocate on a
+// thread's first use. TLS_OUT_OF_INDEXES until the module's initialisation
+// has run and after it is undone, and when no slot could be had: then no
+// room is ever taken.
+static DWORD g_roomSlot = TLS_OUT_OF_INDEXES;
+
+constexpr bool kDrawFromRoom = sizeof(void*) < 8;
+
+namespace {
+
+struct RoomSlotOwner {
+    RoomSlotOwner() { g_roomSlot = TlsAlloc(); }
+    ~RoomSlotOwner()
+    {
+        const DWORD slot = g_roomSlot;
+        g_roomSlot = TLS_OUT_OF_INDEXES;
+        if (slot != TLS_OUT_OF_INDEXES) {
+            TlsFree(slot);
+        }
+    }
+    RoomSlotOwner(const RoomSlotOwner&) = delete;
+    RoomSlotOwner& operator=(const RoomSlotOwner&) = delete;
+};
+
+const RoomSlotOwner g_roomSlotOwner;
+
+// The room this thread took; null when none. TlsGetValue clears the
+// thread's last error, which the host may be about to read.
+PlatformRoom* ThreadRoom()
 {
-    const auto reserve = [](std::size_t size) -> void* {
-        return g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-    };
-    const auto release = [](void* range, std::size_t /*size*/) {
-        g_win32Calls.virtualFree(range, 0, MEM_RELEASE);
-    };
-    return PlatformProbeSpace(bytes, reserve, release);
+    if (g_roomSlot == TLS_OUT_OF_INDEXES) {
+        return nullptr;
+    }
+    const DWORD error = GetLastError();
+    auto* room = static_cast<PlatformRoom*>(TlsGetValue(g_roomSlot));
+    SetLastError(error);
+    return room;
 }
+
+// size bytes from this thread's room while it draws from one, first fit
+// over its ranges; null otherwise.
+void* DrawFromRoom(std::size_t size)
+{
+    PlatformRoom* room = ThreadRoom();
+    if (room == nullptr || !room->drawing) {
+        return nullptr;
+    }
+    constexpr std::size_t kAlign = alignof(std::max_align_t);
+    if (size > SIZE_MAX - kAlign) {
+        return nullptr;
+    }
+    const std::size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) & ~(kAlign - 1);
+    for (int i = 0; i < room->count; ++i) {
+        if (room->sizes[i] - room->used[i] >= rounded) {
+            void* block = static_cast<char*>(room->ranges[i]) + room->used[i];
+            room->used[i] += rounded;
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+bool InThreadRoom(const void* block)
+{
+    for (const PlatformRoom* room = ThreadRoom(); room != nullptr; room = room->outer) {
+        for (int i = 0; i < room->count; ++i) {
+            const auto* start = static_cast<const char*>(room->ranges[i]);
+            if (block >= start && block < start + room->sizes[i]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ReleaseRange(void* range, std::size_t /*size*/)
+{
+    g_win32Calls.virtualFree(range, 0, MEM_RELEASE);
+}
+
+} // namespace
+
+bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
+{
+    // Committed whole, so that drawing from it cannot fail on the commit
+    // charge either; pages never touched cost no memory. A 64-bit process
+    // cannot run out of address space: there the room is only looked for,
+    // as natively.
+    const auto reserve = [](std::size_t size) -> void* {
+        return kDrawFromRoom ? g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT,
+                                                         PAGE_READWRITE)
+                             : g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+    };
+    if (g_roomSlot == TLS_OUT_OF_INDEXES || !PlatformTakeRoom(bytes, reserve, ReleaseRange, room)) {
+        *room = PlatformRoom{};
+        return false;
+    }
+    if (!kDrawFromRoom) {
+        PlatformGiveRoom(room, ReleaseRange);
+        return true;
+    }
+    room->outer = ThreadRoom();
+    TlsSetValue(g_roomSlot, room);
+    return true;
+}
+
+void PlatformRoomRelease(PlatformRoom* room)
+{
+    if (room->count == 0) {
+        return;
+    }
+    TlsSetValue(g_roomSlot, room->outer);
+    PlatformGiveRoom(room, ReleaseRange);
+}
+
+} // namespace pelorin
+
+// The module's own allocation functions (the C++ runtime is linked in
+// statically, so they serve this module's code alone, TinyXML's strings
+// included): a parse's thread draws from its room, and a block goes back to
+// where it came from. The non-throwing forms answer null without the
+// runtime's throw and catch.
+void* operator new(std::size_t size)
+{
+    for (;;) {
+        void* block = pelorin::DrawFromRoom(size);
+        if (block == nullptr) {
+            block = std::malloc(size != 0 ? size : 1);
+        }
+        if (block != nullptr) {
+            return block;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) {
+            throw std::bad_alloc();
+        }
+        handler();
+    }
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept
+{
+    void* block = pelorin::DrawFromRoom(size);
+    return block != nullptr ? block : std::malloc(size != 0 ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* block) noexcept
+{
+    if (!pelorin::InThreadRoom(block)) {
+        std::free(block);
+    }
+}
+
+void operator delete[](void* block) noexcept
+{
+    operator delete(block);
+}
+
+void operator delete(void* block, std::size_t /*size*/) noexcept
+{
+    operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t /*size*/) noexcept
+{
+    operator delete(block);
+}
+
+namespace pelorin {
 
 static CRITICAL_SECTION* Win32Section(PlatformLock* lock)
 {

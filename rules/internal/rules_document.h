@@ -6,24 +6,42 @@
 
 #include <tinyxml.h>
 
+#include "platform.h"
 #include "rule_list.h"
 #include "rules_file.h"
 
 namespace pelorin {
 
-// Parses text into doc, unless a limit that TinyXML needs is passed (see
-// nesting.h) or the room for its tree (kParseBytesPerByte for each byte of
-// text) is not free now: running out of memory inside TinyXML can only be
-// told by a throw, and in the static 32-bit DLL the first throw needs heap
-// itself (the thread's exception globals in emulated thread-local storage,
-// and winpthreads' objects made on first use), so that it aborts the host
-// when there is none. Should another thread take the room between this
-// check and the parse, TinyXML may still throw; the rule store catches it,
-// natively.
-RulesFileStatus ParseRulesText(const RulesText& text, TiXmlDocument& doc);
+// The room a parse draws from (PlatformRoomTake), given back when it goes.
+struct ParseRoom {
+    ParseRoom() = default;
+    ~ParseRoom() { PlatformRoomRelease(&room); }
+    ParseRoom(const ParseRoom&) = delete;
+    ParseRoom& operator=(const ParseRoom&) = delete;
+
+    PlatformRoom room{};
+};
+
+// A parsed rules file: TinyXML's tree and the room it was parsed in, which
+// goes after the tree, on the same thread.
+struct RulesDocument {
+    ParseRoom room;
+    TiXmlDocument tree;
+};
+
+// Parses text into doc.tree (doc one not parsed before), unless a limit
+// that TinyXML needs is passed (see nesting.h) or the room for the tree
+// (kParseBytesPerByte for each byte of text) cannot be taken: running out of
+// memory inside TinyXML can only be told by a throw, and in the static
+// 32-bit DLL the first throw needs heap itself (the thread's exception
+// globals in emulated thread-local storage, and winpthreads' objects made on
+// first use), so that it aborts the host when there is none. There TinyXML
+// draws from that room alone, so nothing it allocates can fail and nothing
+// is thrown.
+RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc);
 
 // Reads the file at path and parses it into doc, as the rule store does.
-RulesFileStatus LoadRulesDocument(const char* path, TiXmlDocument& doc);
+RulesFileStatus LoadRulesDocument(const char* path, RulesDocument& doc);
 
 // The list node of name: the first child of the root, of any kind, whose
 // value is name, so a comment whose text is the name is found before a later
