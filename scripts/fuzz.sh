@@ -22,17 +22,32 @@ declare -A max_len=([rules_file]=4096 [classify]=2048 [wildcard]=512 [lookalike]
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-for target in "${targets[@]}"; do
-    work="build/fuzz/run/$target"
+# Each target runs for its bounded time at once with the others: the stage
+# takes the time of one run, not the sum of them.
+run_target() {
+    local target=$1 work="build/fuzz/run/$1"
     mkdir -p "$work/corpus" "$work/artifacts"
     cp -n "fuzz/corpus/$target"/* "$work/corpus/"
+    (cd "$work" && "$root/build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" \
+        -max_len="${max_len[$target]}" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix=artifacts/ corpus >log.txt 2>&1)
+}
+pids=()
+for target in "${targets[@]}"; do
+    run_target "$target" &
+    pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    work="build/fuzz/run/$target"
     echo "== fuzz $target for ${seconds}s"
-    if ! (cd "$work" && "$root/build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" \
-            -max_len="${max_len[$target]}" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-            -artifact_prefix=artifacts/ corpus >log.txt 2>&1); then
+    if ! wait "${pids[$i]}"; then
         tail -n 60 "$work/log.txt"
         echo "fuzz $target found a fault: $work/artifacts" >&2
-        exit 1
+        failed=1
+        continue
     fi
     grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$work/log.txt" || true
 done
+exit "$failed"

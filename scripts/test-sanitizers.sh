@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the native test suite under AddressSanitizer with UndefinedBehavior-
-# Sanitizer, then under ThreadSanitizer; any report fails the run.
+# Sanitizer and under ThreadSanitizer, the two builds at once; any report
+# fails the run. Each build's output is printed whole when it ends.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
@@ -8,9 +9,23 @@ cd "$root"
 
 scripts/native-setup.sh
 
-for preset in asan tsan; do
+run_preset() {
+    local preset=$1
     echo "== $preset build and tests"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
+}
+
+mkdir -p build
+pids=()
+for preset in asan tsan; do
+    run_preset "$preset" >"build/$preset.log" 2>&1 &
+    pids+=($!)
 done
+status=0
+for i in 0 1; do
+    wait "${pids[$i]}" || status=1
+done
+cat build/asan.log build/tsan.log
+exit "$status"
