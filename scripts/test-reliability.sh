@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The reliability stage of the test command: the test suite under the
 # sanitizers and under valgrind, and each fuzz target for a bounded time.
-# About three minutes in all.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
