@@ -292,6 +292,7 @@ ListHashKey MakeListHashKey(const unsigned char* random)
     key.gramMultiplier = words[2];
     key.gramAddend = words[3];
     key.filterMultiplier = words[4] | 1u;
+    key.segmentSeed = words[5];
     return key;
 }
 
@@ -376,6 +377,7 @@ void ListIndex::Clear()
     m_literals.Clear();
     m_forms.Clear();
     m_grams.Clear();
+    m_segments.Clear();
     m_candidates.Clear();
     m_alwaysFirst = 0;
     m_gramFilter.Clear();
@@ -454,9 +456,10 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     }
     const RuleList& list = *m_list;
     PodArray<std::uint32_t> chosen;
+    PodArray<std::uint64_t> segments;
     // Every wildcard entry has a form of at least "http://" and "/".
     if (formBytes == 0 || !m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) ||
-        !chosen.Reset(wildcards)) {
+        !chosen.Reset(wildcards) || !segments.Reset(wildcards)) {
         return false;
     }
     std::size_t used = 0;
@@ -481,7 +484,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     // so a run may look commoner than it is, never rarer. Only the speed of
     // a scan depends on the choice, never its answer.
     PodArray<std::uint32_t> sketch;
-    if (!sketch.Reset(kSketchSize)) {
+    if (!sketch.Reset(kSketchSize) || !m_segments.StartCounting(m_key.segmentSeed)) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
@@ -489,6 +492,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t) {
             ++sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
         });
+        m_segments.Count(pattern.bytes);
     }
     // Each entry is filed under its rarest run, which any URL it matches
     // holds (either form holds the runs of the form as written).
@@ -505,6 +509,15 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
                 candidate.gramEnd = static_cast<std::uint32_t>(end);
             }
         });
+        // A segment key is looked up only at a URL's "." and "/": taken
+        // where it is no commoner than the run.
+        std::uint64_t segment = 0;
+        std::uint32_t segmentCount = 0;
+        if (m_segments.Rarest(pattern.bytes, segment, segmentCount) &&
+            (rarest == 0 || segmentCount <= rarestCount)) {
+            segments[w] = segment;
+            continue;
+        }
         chosen[w] = rarest;
         // The whole run that holds the chosen four bytes.
         std::uint32_t start = candidate.gramEnd;
@@ -519,10 +532,12 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         candidate.runEnd = end;
     }
     sketch.Clear();
-    return FileWildcards(chosen, wildcards);
+    m_segments.StopCounting();
+    return FileWildcards(chosen, segments, wildcards);
 }
 
-bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards)
+bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
+                              const PodArray<std::uint64_t>& segments, std::size_t wildcards)
 {
     // The tables hold one slot per distinct run: the forms of one domain
     // mostly share theirs.
@@ -569,9 +584,18 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         next += m_grams[s].count;
         m_grams[s].count = 0;
     }
+    std::uint32_t bySegment = 0;
+    if (!m_segments.File(segments, wildcards, next, bySegment)) {
+        return false;
+    }
+    next += bySegment;
     m_alwaysFirst = next;
     // In list order, so that each slot's entries ascend.
     for (std::size_t w = 0; w < wildcards; ++w) {
+        if (segments[w] != 0) {
+            filed[m_segments.Place(segments[w])] = m_candidates[w];
+            continue;
+        }
         if (chosen[w] == 0) {
             filed[next++] = m_candidates[w];
             continue;
@@ -579,6 +603,7 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         filed[slot.first + slot.count++] = m_candidates[w];
     }
+    m_segments.Placed();
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
     return true;
 }
@@ -664,6 +689,13 @@ void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
     if (m_candidates.Count() == 0) {
         return;
     }
+    // Each key's entries are tried once: where it lies does not matter.
+    m_segments.ForEachHeldKey(url, [&](std::size_t s, std::uint32_t first, std::uint32_t count) {
+        state.Mark();
+        if (state.Visit(m_grams.Count() + s) == 1) {
+            TryCandidates(url, first, first + count, nullptr, state);
+        }
+    });
     // A copy, so that the loop keeps it in registers across the calls.
     const GramFilter filter(m_gramFilter, m_key, m_filterShift);
     ForEachHeldGram(url, filter, [&](std::uint32_t gram, std::size_t gramEnd) {
@@ -710,8 +742,8 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
 
 std::size_t ListIndex::MemoryBytes() const
 {
-    return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
-           m_gramFilter.Bytes();
+    return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_segments.MemoryBytes() +
+           m_candidates.Bytes() + m_gramFilter.Bytes();
 }
 
 } // namespace pelorin

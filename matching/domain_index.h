@@ -1,0 +1,182 @@
+// SegmentIndex: wildcard entries filed by a run that a URL can hold only at
+// delimiter-bounded places, so that a scan looks it up once per "." and "/"
+// of the URL rather than at every byte. Domain patterns such as
+// "http://*.host/*" or "host/*" all have one.
+//
+// A segment key is a "." or "/", then bytes without "/", then a "/". In a
+// text made to end with "/" and read as if a "/" stood before its first
+// byte, a key that starts at some place ends at the first "/" after it: each
+// "." and "/" starts exactly one candidate key. An entry's keys are taken
+// from its form as written, read likewise when it starts with no wildcard:
+// a URL matches that form only if it starts with the first run, and the
+// "http://" form puts a "/" before the first run too.
+#ifndef PELORIN_DOMAIN_INDEX_H
+#define PELORIN_DOMAIN_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "pod_array.h"
+#include "text.h"
+
+namespace pelorin {
+
+// The longest key filed, its "." or "/" and its "/" counted: longer ones
+// would only add work per URL byte.
+constexpr std::size_t kSegmentKeyMost = 64;
+// The shortest: "/x/".
+constexpr std::size_t kSegmentKeyLeast = 3;
+
+// The coefficients of the multilinear hash of a key, by distance from the
+// key's last byte, drawn from seed.
+struct SegmentCoefficients {
+    std::uint64_t at[kSegmentKeyMost];
+};
+SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
+
+// The hash of a key of length bytes (kSegmentKeyLeast to kSegmentKeyMost,
+// ending with "/"), letters folded: what a scan computes for it. Its top
+// half is what the tables use.
+std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
+                          std::size_t length);
+
+// Calls visit(hash) with each key that ends at bytes[slash], a "/" (or the
+// one made to end the text, slash then being its length), walking back to
+// the "/" before it, the longest key, or with wildcardsBreak a "*" or "?";
+// as if a "/" stood before bytes[0].
+template <typename Visit>
+void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* bytes,
+                        std::size_t slash, bool wildcardsBreak, Visit visit)
+{
+    std::uint64_t hash = coefficients.at[0] * std::uint64_t{'/'};
+    std::size_t length = 1;
+    for (std::size_t p = slash; length < kSegmentKeyMost; --p) {
+        if (p == 0) {
+            if (length + 1 >= kSegmentKeyLeast) {
+                visit(hash + coefficients.at[length] * std::uint64_t{'/'});
+            }
+            return;
+        }
+        const char c = FoldAscii(bytes[p - 1]);
+        if (wildcardsBreak && (c == '*' || c == '?')) {
+            return;
+        }
+        hash += coefficients.at[length] * static_cast<unsigned char>(c);
+        ++length;
+        if ((c == '.' || c == '/') && length >= kSegmentKeyLeast) {
+            visit(hash);
+        }
+        if (c == '/') {
+            return;
+        }
+    }
+}
+
+class SegmentIndex {
+  public:
+    // A slot: the hash of one key and its entries' place in the list index's
+    // candidates.
+    struct Slot {
+        std::uint64_t hash;
+        std::uint32_t first;
+        std::uint32_t count; // 0 for a free slot
+    };
+
+    SegmentIndex() = default;
+    ~SegmentIndex() = default;
+    SegmentIndex(const SegmentIndex&) = delete;
+    SegmentIndex& operator=(const SegmentIndex&) = delete;
+
+    void Clear();
+    const SegmentCoefficients& Coefficients() const { return m_coefficients; }
+
+    // Counting keys by a sketch small enough to stay in the caches: a key's
+    // count may take in others', so it may look commoner than it is, never
+    // rarer. Only the speed of a scan depends on it. pattern is a form as
+    // written, made to end with "/".
+    bool StartCounting(std::uint64_t seed);
+    void Count(const char* pattern);
+    // The rarest key of pattern and its count; false when it has none.
+    bool Rarest(const char* pattern, std::uint64_t& hash, std::uint32_t& count) const;
+    void StopCounting() { m_sketch.Clear(); }
+
+    // Makes the table for the nonzero hashes of filed[0, entries): each
+    // key's entries get places in the candidates from first on, by key; the
+    // number of places goes to used. Place(hash) then gives the next place of
+    // that key's, in the order of calls; Placed() ends the placing.
+    bool File(const PodArray<std::uint64_t>& filed, std::size_t entries, std::uint32_t first,
+              std::uint32_t& used);
+    std::uint32_t Place(std::uint64_t hash);
+    void Placed();
+
+    // Calls visit(slot, first, count) with the number of each slot of a key
+    // that url holds, and its entries, once per place where it holds it.
+    // Allocates nothing.
+    template <typename Visit> void ForEachHeldKey(const SlashedText& url, Visit visit) const;
+
+    std::size_t SlotCount() const { return m_slots.Count(); }
+    std::size_t MemoryBytes() const { return m_slots.Bytes() + m_filter.Bytes(); }
+
+  private:
+    // The slot of hash, or the free slot where it belongs.
+    std::size_t Find(std::uint64_t hash) const
+    {
+        const std::size_t mask = m_slots.Count() - 1;
+        std::size_t slot = static_cast<std::size_t>(hash >> 32) & mask;
+        while (m_slots[slot].count != 0 && m_slots[slot].hash != hash) {
+            slot = (slot + 1) & mask;
+        }
+        return slot;
+    }
+    static std::uint32_t FilterBits(std::uint64_t hash)
+    {
+        return (1u << ((hash >> 16) & 31)) | (1u << ((hash >> 21) & 31));
+    }
+    std::size_t FilterWord(std::uint64_t hash) const
+    {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(hash >> 32) >> m_filterShift);
+    }
+    template <typename Visit> void ForEachPatternKey(const char* pattern, Visit visit) const;
+
+    SegmentCoefficients m_coefficients{};
+    PodArray<std::uint32_t> m_sketch;
+    PodArray<Slot> m_slots;
+    PodArray<std::uint32_t> m_filter; // two bits of each filed key
+    unsigned m_filterShift = 0;
+};
+
+template <typename Visit>
+void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
+{
+    if (m_slots.Count() == 0) {
+        return;
+    }
+    const auto probe = [&](std::uint64_t hash) {
+        const std::uint32_t bits = FilterBits(hash);
+        if ((m_filter[FilterWord(hash)] & bits) != bits) {
+            return;
+        }
+        const std::size_t s = Find(hash);
+        if (m_slots[s].count != 0) {
+            visit(s, m_slots[s].first, m_slots[s].count);
+        }
+    };
+    const char* const end = url.bytes + url.length;
+    for (const char* at = url.bytes; at != end;) {
+        const void* slash = std::memchr(at, '/', static_cast<std::size_t>(end - at));
+        if (slash == nullptr) {
+            break;
+        }
+        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(slash) - url.bytes);
+        ForEachKeyEndingAt(m_coefficients, url.bytes, q, false, probe);
+        at = url.bytes + q + 1;
+    }
+    if (url.size > url.length) {
+        ForEachKeyEndingAt(m_coefficients, url.bytes, url.length, false, probe);
+    }
+}
+
+} // namespace pelorin
+
+#endif // PELORIN_DOMAIN_INDEX_H
