@@ -1,23 +1,14 @@
 #include "domain_index.h"
 
-#include <algorithm>
-
 namespace pelorin {
 
 namespace {
 
-// Counters of the sketch that estimates how often each key occurs.
-const std::size_t kSketchSize = 1u << 16;
 // Bits of the filter of filed keys per key, and at least: a scan reads it
 // once per "." and "/" of the URL.
 const std::size_t kFilterBitsPerKey = 16;
 const std::size_t kFilterLeastBits = std::size_t{1} << 12;
 const std::size_t kFilterMostBits = std::size_t{1} << 31;
-
-std::size_t SketchPlace(std::uint64_t hash)
-{
-    return static_cast<std::size_t>(hash >> 32) & (kSketchSize - 1);
-}
 
 } // namespace
 
@@ -46,45 +37,39 @@ std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* k
 
 void SegmentIndex::Clear()
 {
-    m_sketch.Clear();
     m_slots.Clear();
+    m_placed.Clear();
     m_filter.Clear();
     m_filterShift = 0;
 }
 
-template <typename Visit>
-void SegmentIndex::ForEachPatternKey(const char* pattern, Visit visit) const
-{
-    for (std::size_t q = 0; pattern[q] != '\0'; ++q) {
-        if (pattern[q] == '/') {
-            ForEachKeyEndingAt(m_coefficients, pattern, q, true, visit);
-        }
-    }
-}
-
-bool SegmentIndex::StartCounting(std::uint64_t seed)
+void SegmentIndex::Prepare(std::uint64_t seed)
 {
     Clear();
     m_coefficients = MakeSegmentCoefficients(seed);
-    return m_sketch.Reset(kSketchSize);
 }
 
-void SegmentIndex::Count(const char* pattern)
+bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash) const
 {
-    ForEachPatternKey(pattern, [&](std::uint64_t hash) { ++m_sketch[SketchPlace(hash)]; });
-}
-
-bool SegmentIndex::Rarest(const char* pattern, std::uint64_t& hash, std::uint32_t& count) const
-{
-    bool found = false;
-    ForEachPatternKey(pattern, [&](std::uint64_t key) {
-        const std::uint32_t n = m_sketch[SketchPlace(key)];
-        if (!found || n < count) {
-            found = true;
-            hash = key;
-            count = n;
+    // The key ends at the first "/" from the four bytes on, if no wildcard
+    // comes first.
+    std::size_t slash = gramEnd;
+    while (pattern[slash] != '/') {
+        if (pattern[slash] == '\0' || pattern[slash] == '*' || pattern[slash] == '?') {
+            return false;
         }
-    });
+        ++slash;
+    }
+    bool found = false;
+    ForEachKeyEndingAt(m_coefficients, pattern, slash, true,
+                       [&](std::uint64_t key, std::size_t length) {
+                           // It starts at slash + 1 - length, which is -1 for
+                           // the "/" read before the pattern.
+                           if (slash + 4 <= gramEnd + length) {
+                               hash = key;
+                               found = true;
+                           }
+                       });
     return found;
 }
 
@@ -92,16 +77,29 @@ bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entrie
                         std::uint32_t first, std::uint32_t& used)
 {
     used = 0;
+    // Distinct keys, counted in a table as large as the entries need at
+    // most, and then let go.
     std::size_t keys = 0;
     {
-        PodArray<std::uint64_t> sorted;
-        if (!sorted.Reset(entries)) {
+        std::size_t nonzero = 0;
+        for (std::size_t e = 0; e < entries; ++e) {
+            nonzero += filed[e] != 0 ? 1u : 0u;
+        }
+        PodArray<std::uint32_t> seen;
+        const std::size_t size = HashTableSize(nonzero);
+        if (size == 0 || !seen.Reset(size)) {
             return false;
         }
-        std::copy(filed.Data(), filed.Data() + entries, sorted.Data());
-        std::sort(sorted.Data(), sorted.Data() + entries);
         for (std::size_t e = 0; e < entries; ++e) {
-            keys += sorted[e] != 0 && (e == 0 || sorted[e] != sorted[e - 1]) ? 1u : 0u;
+            if (filed[e] == 0) {
+                continue;
+            }
+            std::size_t slot = static_cast<std::size_t>(filed[e] >> 32) & (size - 1);
+            while (seen[slot] != 0 && seen[slot] != Check(filed[e])) {
+                slot = (slot + 1) & (size - 1);
+            }
+            keys += seen[slot] == 0 ? 1u : 0u;
+            seen[slot] = Check(filed[e]);
         }
     }
     if (keys == 0) {
@@ -116,38 +114,39 @@ bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entrie
     for (std::size_t words = bits / 32; words > 1; words /= 2) {
         --m_filterShift;
     }
-    if (size == 0 || !m_slots.Reset(size) || !m_filter.Reset(bits / 32)) {
+    if (size == 0 || !m_slots.Reset(size + 1) || !m_placed.Reset(size) ||
+        !m_filter.Reset(bits / 32)) {
         return false;
     }
     for (std::size_t e = 0; e < entries; ++e) {
         if (filed[e] == 0) {
             continue;
         }
-        Slot& slot = m_slots[Find(filed[e])];
-        slot.hash = filed[e];
-        ++slot.count;
+        const std::size_t s = Find(filed[e]);
+        m_slots[s].check = Check(filed[e]);
+        ++m_placed[s];
         m_filter[FilterWord(filed[e])] |= FilterBits(filed[e]);
     }
     std::uint32_t next = first;
     for (std::size_t s = 0; s < size; ++s) {
-        const std::uint32_t count = m_slots[s].count;
         m_slots[s].first = next;
-        next += count;
+        next += m_placed[s];
+        m_placed[s] = 0;
     }
+    m_slots[size].first = next;
     used = next - first;
     return true;
 }
 
 std::uint32_t SegmentIndex::Place(std::uint64_t hash)
 {
-    return m_slots[Find(hash)].first++;
+    const std::size_t s = Find(hash);
+    return m_slots[s].first + m_placed[s]++;
 }
 
 void SegmentIndex::Placed()
 {
-    for (std::size_t s = 0; s < m_slots.Count(); ++s) {
-        m_slots[s].first -= m_slots[s].count;
-    }
+    m_placed.Clear();
 }
 
 } // namespace pelorin

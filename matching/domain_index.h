@@ -41,7 +41,7 @@ SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
 std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
                           std::size_t length);
 
-// Calls visit(hash) with each key that ends at bytes[slash], a "/" (or the
+// Calls visit(hash, length) with each key that ends at bytes[slash], a "/" (or the
 // one made to end the text, slash then being its length), walking back to
 // the "/" before it, the longest key, or with wildcardsBreak a "*" or "?";
 // as if a "/" stood before bytes[0].
@@ -54,7 +54,7 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
     for (std::size_t p = slash; length < kSegmentKeyMost; --p) {
         if (p == 0) {
             if (length + 1 >= kSegmentKeyLeast) {
-                visit(hash + coefficients.at[length] * std::uint64_t{'/'});
+                visit(hash + coefficients.at[length] * std::uint64_t{'/'}, length + 1);
             }
             return;
         }
@@ -65,7 +65,7 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
         hash += coefficients.at[length] * static_cast<unsigned char>(c);
         ++length;
         if ((c == '.' || c == '/') && length >= kSegmentKeyLeast) {
-            visit(hash);
+            visit(hash, length);
         }
         if (c == '/') {
             return;
@@ -77,10 +77,13 @@ class SegmentIndex {
   public:
     // A slot: the hash of one key and its entries' place in the list index's
     // candidates.
+    // A slot: the top half of the hash of one key, its lowest bit set, 0
+    // for a free slot; and where its entries start in the list index's
+    // candidates. They end where the next slot's start: the table has one
+    // slot more, past the end.
     struct Slot {
-        std::uint64_t hash;
+        std::uint32_t check;
         std::uint32_t first;
-        std::uint32_t count; // 0 for a free slot
     };
 
     SegmentIndex() = default;
@@ -91,15 +94,13 @@ class SegmentIndex {
     void Clear();
     const SegmentCoefficients& Coefficients() const { return m_coefficients; }
 
-    // Counting keys by a sketch small enough to stay in the caches: a key's
-    // count may take in others', so it may look commoner than it is, never
-    // rarer. Only the speed of a scan depends on it. pattern is a form as
-    // written, made to end with "/".
-    bool StartCounting(std::uint64_t seed);
-    void Count(const char* pattern);
-    // The rarest key of pattern and its count; false when it has none.
-    bool Rarest(const char* pattern, std::uint64_t& hash, std::uint32_t& count) const;
-    void StopCounting() { m_sketch.Clear(); }
+    // Empties the index and draws the coefficients of its hash from seed.
+    void Prepare(std::uint64_t seed);
+    // The hash of the longest key of pattern (a form as written, made to end
+    // with "/", NUL-terminated) that holds the four bytes ending at
+    // pattern[gramEnd]; false when none does. Every entry that holds the key
+    // holds those bytes, so it is no commoner than they are.
+    bool KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash) const;
 
     // Makes the table for the nonzero hashes of filed[0, entries): each
     // key's entries get places in the candidates from first on, by key; the
@@ -115,19 +116,22 @@ class SegmentIndex {
     // Allocates nothing.
     template <typename Visit> void ForEachHeldKey(const SlashedText& url, Visit visit) const;
 
-    std::size_t SlotCount() const { return m_slots.Count(); }
     std::size_t MemoryBytes() const { return m_slots.Bytes() + m_filter.Bytes(); }
 
   private:
     // The slot of hash, or the free slot where it belongs.
     std::size_t Find(std::uint64_t hash) const
     {
-        const std::size_t mask = m_slots.Count() - 1;
+        const std::size_t mask = m_slots.Count() - 2;
         std::size_t slot = static_cast<std::size_t>(hash >> 32) & mask;
-        while (m_slots[slot].count != 0 && m_slots[slot].hash != hash) {
+        while (m_slots[slot].check != 0 && m_slots[slot].check != Check(hash)) {
             slot = (slot + 1) & mask;
         }
         return slot;
+    }
+    static std::uint32_t Check(std::uint64_t hash)
+    {
+        return static_cast<std::uint32_t>(hash >> 32) | 1u;
     }
     static std::uint32_t FilterBits(std::uint64_t hash)
     {
@@ -137,11 +141,10 @@ class SegmentIndex {
     {
         return static_cast<std::size_t>(static_cast<std::uint32_t>(hash >> 32) >> m_filterShift);
     }
-    template <typename Visit> void ForEachPatternKey(const char* pattern, Visit visit) const;
 
     SegmentCoefficients m_coefficients{};
-    PodArray<std::uint32_t> m_sketch;
     PodArray<Slot> m_slots;
+    PodArray<std::uint32_t> m_placed; // while filing: entries placed by slot
     PodArray<std::uint32_t> m_filter; // two bits of each filed key
     unsigned m_filterShift = 0;
 };
@@ -152,14 +155,14 @@ void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
     if (m_slots.Count() == 0) {
         return;
     }
-    const auto probe = [&](std::uint64_t hash) {
+    const auto probe = [&](std::uint64_t hash, std::size_t) {
         const std::uint32_t bits = FilterBits(hash);
         if ((m_filter[FilterWord(hash)] & bits) != bits) {
             return;
         }
         const std::size_t s = Find(hash);
-        if (m_slots[s].count != 0) {
-            visit(s, m_slots[s].first, m_slots[s].count);
+        if (m_slots[s].check != 0) {
+            visit(s, m_slots[s].first, m_slots[s + 1].first - m_slots[s].first);
         }
     };
     const char* const end = url.bytes + url.length;

@@ -462,6 +462,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         !chosen.Reset(wildcards) || !segments.Reset(wildcards)) {
         return false;
     }
+    m_segments.Prepare(m_key.segmentSeed);
     std::size_t used = 0;
     for (std::size_t i = 0, w = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
@@ -484,7 +485,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     // so a run may look commoner than it is, never rarer. Only the speed of
     // a scan depends on the choice, never its answer.
     PodArray<std::uint32_t> sketch;
-    if (!sketch.Reset(kSketchSize) || !m_segments.StartCounting(m_key.segmentSeed)) {
+    if (!sketch.Reset(kSketchSize)) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
@@ -492,7 +493,6 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t) {
             ++sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
         });
-        m_segments.Count(pattern.bytes);
     }
     // Each entry is filed under its rarest run, which any URL it matches
     // holds (either form holds the runs of the form as written).
@@ -509,12 +509,10 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
                 candidate.gramEnd = static_cast<std::uint32_t>(end);
             }
         });
-        // A segment key is looked up only at a URL's "." and "/": taken
-        // where it is no commoner than the run.
+        // A segment key that holds the run is looked up only at a URL's "."
+        // and "/", and no commoner.
         std::uint64_t segment = 0;
-        std::uint32_t segmentCount = 0;
-        if (m_segments.Rarest(pattern.bytes, segment, segmentCount) &&
-            (rarest == 0 || segmentCount <= rarestCount)) {
+        if (rarest != 0 && m_segments.KeyHolding(pattern.bytes, candidate.gramEnd, segment)) {
             segments[w] = segment;
             continue;
         }
@@ -532,7 +530,6 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         candidate.runEnd = end;
     }
     sketch.Clear();
-    m_segments.StopCounting();
     return FileWildcards(chosen, segments, wildcards);
 }
 
