@@ -29,9 +29,9 @@ std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* k
                           std::size_t length)
 {
     std::uint64_t hash = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        hash += coefficients.at[length - 1 - i] * static_cast<unsigned char>(FoldAscii(key[i]));
-    }
+    ForEachKeyEndingAt(
+        coefficients, key, length - 1, false,
+        [&](std::uint64_t h, std::size_t keyLength) { hash = keyLength == length ? h : hash; });
     return hash;
 }
 

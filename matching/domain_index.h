@@ -35,9 +35,10 @@ struct SegmentCoefficients {
 };
 SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
 
-// The hash of a key of length bytes (kSegmentKeyLeast to kSegmentKeyMost,
-// ending with "/"), letters folded: what a scan computes for it. Its top
-// half is what the tables use.
+// The hash of a key of length bytes (kSegmentKeyLeast to kSegmentKeyMost),
+// letters folded, as a scan computes it: a multilinear sum over the bytes
+// with the coefficients by distance from the end. Its top half is what the
+// tables use.
 std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
                           std::size_t length);
 
