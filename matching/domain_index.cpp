@@ -29,8 +29,8 @@ std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* k
                           std::size_t length)
 {
     std::uint64_t hash = 0;
-    ForEachKeyEndingAt(
-        coefficients, key, length - 1, false,
+    ForEachKeyEndingAt<false>(
+        coefficients, key, length - 1, length,
         [&](std::uint64_t h, std::size_t keyLength) { hash = keyLength == length ? h : hash; });
     return hash;
 }
@@ -40,16 +40,19 @@ void SegmentIndex::Clear()
     m_slots.Clear();
     m_placed.Clear();
     m_filter.Clear();
+    m_tails.Clear();
     m_filterShift = 0;
+    m_longest = 0;
 }
 
-void SegmentIndex::Prepare(std::uint64_t seed)
+bool SegmentIndex::Prepare(std::uint64_t seed)
 {
     Clear();
     m_coefficients = MakeSegmentCoefficients(seed);
+    return m_tails.Reset(std::size_t{1} << 16 >> 5);
 }
 
-bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash) const
+bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash)
 {
     // The key ends at the first "/" from the four bytes on, if no wildcard
     // comes first.
@@ -60,17 +63,23 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uin
         }
         ++slash;
     }
-    bool found = false;
-    ForEachKeyEndingAt(m_coefficients, pattern, slash, true,
-                       [&](std::uint64_t key, std::size_t length) {
-                           // It starts at slash + 1 - length, which is -1 for
-                           // the "/" read before the pattern.
-                           if (slash + 4 <= gramEnd + length) {
-                               hash = key;
-                               found = true;
-                           }
-                       });
-    return found;
+    std::size_t found = 0;
+    ForEachKeyEndingAt<true>(m_coefficients, pattern, slash, kSegmentKeyMost,
+                             [&](std::uint64_t key, std::size_t length) {
+                                 // It starts at slash + 1 - length, which is -1
+                                 // for the "/" read before the pattern.
+                                 if (slash + 4 <= gramEnd + length) {
+                                     hash = key;
+                                     found = length;
+                                 }
+                             });
+    if (found == 0) {
+        return false;
+    }
+    m_longest = found > m_longest ? found : m_longest;
+    const std::size_t tail = Tail(pattern, slash);
+    m_tails[tail / 32] |= 1u << (tail % 32);
+    return true;
 }
 
 bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entries,
@@ -103,6 +112,7 @@ bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entrie
         }
     }
     if (keys == 0) {
+        m_tails.Clear();
         return true;
     }
     const std::size_t size = HashTableSize(keys);

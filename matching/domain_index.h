@@ -42,17 +42,18 @@ SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
 std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
                           std::size_t length);
 
-// Calls visit(hash, length) with each key that ends at bytes[slash], a "/" (or the
-// one made to end the text, slash then being its length), walking back to
-// the "/" before it, the longest key, or with wildcardsBreak a "*" or "?";
-// as if a "/" stood before bytes[0].
-template <typename Visit>
+// Calls visit(hash, length) with each key of up to longest bytes (at most
+// kSegmentKeyMost) that ends at bytes[slash], a "/" (or the one made to end
+// the text, slash then being its length), walking back to the "/" before
+// it, or with WildcardsBreak to a "*" or "?"; as if a "/" stood before
+// bytes[0].
+template <bool WildcardsBreak, typename Visit>
 void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* bytes,
-                        std::size_t slash, bool wildcardsBreak, Visit visit)
+                        std::size_t slash, std::size_t longest, Visit visit)
 {
     std::uint64_t hash = coefficients.at[0] * std::uint64_t{'/'};
     std::size_t length = 1;
-    for (std::size_t p = slash; length < kSegmentKeyMost; --p) {
+    for (std::size_t p = slash; length < longest; --p) {
         if (p == 0) {
             if (length + 1 >= kSegmentKeyLeast) {
                 visit(hash + coefficients.at[length] * std::uint64_t{'/'}, length + 1);
@@ -60,7 +61,7 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
             return;
         }
         const char c = FoldAscii(bytes[p - 1]);
-        if (wildcardsBreak && (c == '*' || c == '?')) {
+        if (WildcardsBreak && (c == '*' || c == '?')) {
             return;
         }
         hash += coefficients.at[length] * static_cast<unsigned char>(c);
@@ -96,12 +97,14 @@ class SegmentIndex {
     const SegmentCoefficients& Coefficients() const { return m_coefficients; }
 
     // Empties the index and draws the coefficients of its hash from seed.
-    void Prepare(std::uint64_t seed);
+    // False when memory is short.
+    bool Prepare(std::uint64_t seed);
     // The hash of the longest key of pattern (a form as written, made to end
     // with "/", NUL-terminated) that holds the four bytes ending at
     // pattern[gramEnd]; false when none does. Every entry that holds the key
-    // holds those bytes, so it is no commoner than they are.
-    bool KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash) const;
+    // holds those bytes, so it is no commoner than they are. A key found is
+    // one to file: scans look for keys as long as the longest found.
+    bool KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash);
 
     // Makes the table for the nonzero hashes of filed[0, entries): each
     // key's entries get places in the candidates from first on, by key; the
@@ -117,7 +120,7 @@ class SegmentIndex {
     // Allocates nothing.
     template <typename Visit> void ForEachHeldKey(const SlashedText& url, Visit visit) const;
 
-    std::size_t MemoryBytes() const { return m_slots.Bytes() + m_filter.Bytes(); }
+    std::size_t MemoryBytes() const { return m_slots.Bytes() + m_filter.Bytes() + m_tails.Bytes(); }
 
   private:
     // The slot of hash, or the free slot where it belongs.
@@ -129,6 +132,21 @@ class SegmentIndex {
             slot = (slot + 1) & mask;
         }
         return slot;
+    }
+    // The two bytes before bytes[slash], folded, a "/" read before bytes[0].
+    static std::size_t Tail(const char* bytes, std::size_t slash)
+    {
+        const auto before =
+            static_cast<unsigned char>(slash >= 2 ? FoldAscii(bytes[slash - 2]) : '/');
+        return (std::size_t{before} << 8) | static_cast<unsigned char>(FoldAscii(bytes[slash - 1]));
+    }
+    bool HasTail(const char* bytes, std::size_t slash) const
+    {
+        if (slash == 0) {
+            return false;
+        }
+        const std::size_t tail = Tail(bytes, slash);
+        return ((m_tails[tail / 32] >> (tail % 32)) & 1u) != 0;
     }
     static std::uint32_t Check(std::uint64_t hash)
     {
@@ -147,7 +165,11 @@ class SegmentIndex {
     PodArray<Slot> m_slots;
     PodArray<std::uint32_t> m_placed; // while filing: entries placed by slot
     PodArray<std::uint32_t> m_filter; // two bits of each filed key
+    // A bit for each two bytes, folded, that come before the last "/" of a
+    // filed key: a scan walks back from a "/" only after those it has.
+    PodArray<std::uint32_t> m_tails;
     unsigned m_filterShift = 0;
+    std::size_t m_longest = 0; // of the keys filed
 };
 
 template <typename Visit>
@@ -173,11 +195,13 @@ void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
             break;
         }
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(slash) - url.bytes);
-        ForEachKeyEndingAt(m_coefficients, url.bytes, q, false, probe);
+        if (HasTail(url.bytes, q)) {
+            ForEachKeyEndingAt<false>(m_coefficients, url.bytes, q, m_longest, probe);
+        }
         at = url.bytes + q + 1;
     }
-    if (url.size > url.length) {
-        ForEachKeyEndingAt(m_coefficients, url.bytes, url.length, false, probe);
+    if (url.size > url.length && HasTail(url.bytes, url.length)) {
+        ForEachKeyEndingAt<false>(m_coefficients, url.bytes, url.length, m_longest, probe);
     }
 }
 

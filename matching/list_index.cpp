@@ -459,10 +459,10 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     PodArray<std::uint64_t> segments;
     // Every wildcard entry has a form of at least "http://" and "/".
     if (formBytes == 0 || !m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) ||
-        !chosen.Reset(wildcards) || !segments.Reset(wildcards)) {
+        !chosen.Reset(wildcards) || !segments.Reset(wildcards) ||
+        !m_segments.Prepare(m_key.segmentSeed)) {
         return false;
     }
-    m_segments.Prepare(m_key.segmentSeed);
     std::size_t used = 0;
     for (std::size_t i = 0, w = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
