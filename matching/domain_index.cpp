@@ -49,7 +49,7 @@ bool SegmentIndex::Prepare(std::uint64_t seed)
 {
     Clear();
     m_coefficients = MakeSegmentCoefficients(seed);
-    return m_tails.Reset(std::size_t{1} << 16 >> 5);
+    return m_tails.Reset((std::size_t{1} << 12) / 32);
 }
 
 bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash)

@@ -133,12 +133,14 @@ class SegmentIndex {
         }
         return slot;
     }
-    // The two bytes before bytes[slash], folded, a "/" read before bytes[0].
+    // The low six bits of the two bytes before bytes[slash], folded, a "/"
+    // read before bytes[0]: letters, digits, ".", "/", "-" and "_" differ
+    // there.
     static std::size_t Tail(const char* bytes, std::size_t slash)
     {
-        const auto before =
-            static_cast<unsigned char>(slash >= 2 ? FoldAscii(bytes[slash - 2]) : '/');
-        return (std::size_t{before} << 8) | static_cast<unsigned char>(FoldAscii(bytes[slash - 1]));
+        const char before = slash >= 2 ? FoldAscii(bytes[slash - 2]) : '/';
+        return (static_cast<std::size_t>(before & 63) << 6) |
+               static_cast<std::size_t>(FoldAscii(bytes[slash - 1]) & 63);
     }
     bool HasTail(const char* bytes, std::size_t slash) const
     {
@@ -165,8 +167,8 @@ class SegmentIndex {
     PodArray<Slot> m_slots;
     PodArray<std::uint32_t> m_placed; // while filing: entries placed by slot
     PodArray<std::uint32_t> m_filter; // two bits of each filed key
-    // A bit for each two bytes, folded, that come before the last "/" of a
-    // filed key: a scan walks back from a "/" only after those it has.
+    // A bit for each Tail of a filed key's last "/": a scan walks back from
+    // a "/" only after one of those.
     PodArray<std::uint32_t> m_tails;
     unsigned m_filterShift = 0;
     std::size_t m_longest = 0; // of the keys filed
