@@ -52,26 +52,26 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
                         std::size_t slash, std::size_t longest, Visit visit)
 {
     std::uint64_t hash = coefficients.at[0] * std::uint64_t{'/'};
-    std::size_t length = 1;
-    for (std::size_t p = slash; length < longest; --p) {
-        if (p == 0) {
-            if (length + 1 >= kSegmentKeyLeast) {
-                visit(hash + coefficients.at[length] * std::uint64_t{'/'}, length + 1);
-            }
-            return;
-        }
-        const char c = FoldAscii(bytes[p - 1]);
+    // The bytes before the "/" that a key of longest bytes can take in.
+    const std::size_t reach = slash < longest - 1 ? slash : longest - 1;
+    for (std::size_t distance = 1; distance <= reach; ++distance) {
+        const char c = FoldAscii(bytes[slash - distance]);
         if (WildcardsBreak && (c == '*' || c == '?')) {
             return;
         }
-        hash += coefficients.at[length] * static_cast<unsigned char>(c);
-        ++length;
-        if ((c == '.' || c == '/') && length >= kSegmentKeyLeast) {
-            visit(hash, length);
+        hash += coefficients.at[distance] * static_cast<unsigned char>(c);
+        // "." and "/" differ only in the lowest bit.
+        if ((c | 1) == '/') {
+            if (distance + 1 >= kSegmentKeyLeast) {
+                visit(hash, distance + 1);
+            }
+            if (c == '/') {
+                return;
+            }
         }
-        if (c == '/') {
-            return;
-        }
+    }
+    if (slash + 2 <= longest && slash + 2 >= kSegmentKeyLeast) {
+        visit(hash + coefficients.at[slash + 1] * std::uint64_t{'/'}, slash + 2);
     }
 }
 

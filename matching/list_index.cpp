@@ -560,9 +560,10 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
     for (std::size_t words = bits / 32; words > 1; words /= 2) {
         --m_filterShift;
     }
+    // With no entry filed by a run, scans need not look for any.
     PodArray<Candidate> filed;
-    if (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(bits / 32) ||
-        !filed.Reset(wildcards)) {
+    if (!filed.Reset(wildcards) ||
+        (runs != 0 && (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(bits / 32)))) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
@@ -576,7 +577,7 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
         m_gramFilter[filter.Word(chosen[w])] |= filter.Bits(chosen[w]);
     }
     std::uint32_t next = 0;
-    for (std::size_t s = 0; s < size; ++s) {
+    for (std::size_t s = 0; s < m_grams.Count(); ++s) {
         m_grams[s].first = next;
         next += m_grams[s].count;
         m_grams[s].count = 0;
@@ -693,11 +694,13 @@ void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
             TryCandidates(url, first, first + count, nullptr, state);
         }
     });
-    // A copy, so that the loop keeps it in registers across the calls.
-    const GramFilter filter(m_gramFilter, m_key, m_filterShift);
-    ForEachHeldGram(url, filter, [&](std::uint32_t gram, std::size_t gramEnd) {
-        VisitGram(url, gram, gramEnd, state);
-    });
+    if (m_grams.Count() != 0) {
+        // A copy, so that the loop keeps it in registers across the calls.
+        const GramFilter filter(m_gramFilter, m_key, m_filterShift);
+        ForEachHeldGram(url, filter, [&](std::uint32_t gram, std::size_t gramEnd) {
+            VisitGram(url, gram, gramEnd, state);
+        });
+    }
     if (m_alwaysFirst < m_candidates.Count()) {
         state.Mark();
         TryCandidates(url, m_alwaysFirst, m_candidates.Count(), nullptr, state);
