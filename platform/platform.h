@@ -82,12 +82,13 @@ bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes);
 // room then holds none.
 void PlatformRoomRelease(PlatformRoom* room);
 
-// Makes what the C++ runtime allocates at the calling thread's first throw
-// while the heap still holds it, without a throw: in the static Windows DLL
-// a failed allocation there aborts the host. False when the heap cannot
-// spare it; the caller then gives up what it was about to do. Nothing is
-// thrown on the module's normal paths: this keeps a throw that nothing
-// expected from aborting for want of the thread's own globals.
+// Makes the calling thread's own part of what the C++ runtime allocates at
+// its first throw (its exception globals) while the heap still holds it,
+// without a throw: in the static Windows DLL a failed allocation there
+// aborts the host. False when the heap cannot spare it; the caller then
+// gives up what it was about to do. Nothing is thrown on the module's normal
+// paths: this keeps a throw that nothing expected from aborting for want of
+// the thread's own globals.
 bool PlatformPrepareThread();
 
 // Gives back what the platform layer took for the module as a whole, once,
