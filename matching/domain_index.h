@@ -37,8 +37,8 @@ SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
 
 // The hash of a key of length bytes (kSegmentKeyLeast to kSegmentKeyMost),
 // letters folded, as a scan computes it: a multilinear sum over the bytes
-// with the coefficients by distance from the end. Its top half is what the
-// tables use.
+// with the coefficients by distance from the end. The tables use its top
+// half, the filter bits of the low half too.
 std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
                           std::size_t length);
 
@@ -77,8 +77,6 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
 
 class SegmentIndex {
   public:
-    // A slot: the hash of one key and its entries' place in the list index's
-    // candidates.
     // A slot: the top half of the hash of one key, its lowest bit set, 0
     // for a free slot; and where its entries start in the list index's
     // candidates. They end where the next slot's start: the table has one
@@ -94,7 +92,6 @@ class SegmentIndex {
     SegmentIndex& operator=(const SegmentIndex&) = delete;
 
     void Clear();
-    const SegmentCoefficients& Coefficients() const { return m_coefficients; }
 
     // Empties the index and draws the coefficients of its hash from seed.
     // False when memory is short.
