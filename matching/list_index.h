@@ -92,6 +92,7 @@ class ListIndex {
     bool BuildLiterals(std::size_t literals);
     bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
     bool FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards);
+    bool BuildGramFilters(std::size_t runs);
     std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
@@ -111,8 +112,13 @@ class ListIndex {
     PodArray<GramSlot> m_grams;
     PodArray<Candidate> m_candidates;     // by slot, then in list order
     std::size_t m_alwaysFirst = 0;        // from here: entries with no run to file them by
-    PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by FilterProbe
+    PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by GramFilter
     unsigned m_filterShift = 0;
+    // Two bits of each run of the windows that a scan probes every stride
+    // positions; none when the stride is 1, as the filed runs are the windows.
+    PodArray<std::uint32_t> m_windowFilter;
+    unsigned m_windowShift = 0;
+    std::size_t m_filterStride = 1;
 };
 
 } // namespace pelorin

@@ -89,23 +89,40 @@ TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
 }
 
 // A filed run at every place of URLs of every length up to well past the
-// steps of eight positions a wide scan takes, in either case and beside bytes
-// from 0x80 up.
+// bytes a wide step of eight probes reads, in either case and beside bytes
+// from 0x80 up: lists with runs of four bytes, probed at every position, and
+// lists whose runs allow a probe every two, three and four positions.
 TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
 {
-    RuleList list;
-    for (const char* entry : {"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"}) {
-        ASSERT_TRUE(list.Append(entry));
-    }
-    ListIndex index;
-    ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
-    for (std::size_t length = 0; length <= 72; ++length) {
-        for (const char* run : {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}) {
-            for (std::size_t at = 0; at <= length; ++at) {
-                std::string url(length, length % 2 == 0 ? 'z' : 'y');
-                url.replace(at, std::string(run).size(), run);
-                url.resize(std::max(length, std::string(run).size()));
-                EXPECT_TRUE(SameAnswer(index, url, Straight(list, url))) << url;
+    struct Case {
+        std::vector<const char*> entries;
+        std::vector<const char*> runs;
+    };
+    const Case cases[] = {
+        {{"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"},
+         {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}},
+        {{"*bcDef*", "*\351Ab\351c*", "http://*.host.test/*"},
+         {"BcdEF", "\351aB\351C", "x.HOST.test/"}},
+        {{"*bcDefg*", "*\351Ab\351cd*", "http://*.host.test/*"},
+         {"BcdEFg", "\351aB\351CD", "z.Host.test/"}},
+        {{"*bcDefgh*", "*\351Ab\351cde*", "http://*.host.test/*", "*://*.ab.cdefgh/*"},
+         {"BcdEFgH", "\351aB\351CDe", "s.HOST.TEST/", "http://w.ab.cdefgh/"}},
+    };
+    for (const Case& c : cases) {
+        RuleList list;
+        for (const char* entry : c.entries) {
+            ASSERT_TRUE(list.Append(entry));
+        }
+        ListIndex index;
+        ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
+        for (std::size_t length = 0; length <= 100; ++length) {
+            for (const char* run : c.runs) {
+                for (std::size_t at = 0; at <= length; ++at) {
+                    std::string url(length, length % 2 == 0 ? 'z' : 'y');
+                    url.replace(at, std::string(run).size(), run);
+                    url.resize(std::max(length, std::string(run).size()));
+                    EXPECT_TRUE(SameAnswer(index, url, Straight(list, url))) << url;
+                }
             }
         }
     }
