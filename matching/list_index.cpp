@@ -212,32 +212,19 @@ __attribute__((target("avx2"))) unsigned HeldWindowsAvx2(const unsigned char* te
 // NOLINTEND(portability-simd-intrinsics)
 #endif
 
-// Calls visit with every run of four bytes of the URL that the filter of
-// filed runs holds, folded, and the position of its last byte. The filter
-// of windows holds, for each filed entry, stride runs of four in a row from
-// the run of its that holds the filed four bytes, so that a probe every
-// stride positions meets one of them wherever that run lies in the URL;
-// the filed four bytes end within stride - 1 positions of where it is met.
-// A "*" or "?" in a URL is a plain byte: runs that hold one are looked at
-// too, and find no filed run.
-template <typename Visit>
-void ForEachHeldGram(const SlashedText& url, const GramFilter& windows, const GramFilter& filed,
-                     Visit visit)
+// Calls met with every position of the URL, stride apart, where the four
+// bytes that end there are in the filter of windows. The filter holds, for
+// each filed entry, stride runs of four in a row from the run of its that
+// holds the filed four bytes, so that a probe every stride positions meets
+// one of them wherever that run lies in the URL; the filed four bytes end
+// within stride - 1 positions of where it is met.
+template <typename Met> void ForEachMet(const SlashedText& url, const GramFilter& windows, Met met)
 {
     if (url.size < 4) {
         return;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
     const std::size_t stride = windows.stride;
-    const std::size_t reach = stride - 1;
-    const auto met = [&](std::size_t p) {
-        const std::size_t last = p + reach < url.size ? p + reach : url.size - 1;
-        for (std::size_t q = p >= 3 + reach ? p - reach : 3; q <= last; ++q) {
-            if (filed.Holds(LooseWordAt(url, q))) {
-                visit(FoldedGram(url, q), q);
-            }
-        }
-    };
     std::size_t p = 3;
 #ifdef PELORIN_WINDOWS_AVX2
     // Eight probes at a time while their bytes can be read.
@@ -418,9 +405,8 @@ void ListIndex::Clear()
     m_gramFilter.Clear();
     m_longestLiteral = 0;
     m_filterShift = 0;
-    m_windowFilter.Clear();
-    m_windowShift = 0;
-    m_filterStride = 1;
+    m_filedRuns = 0;
+    m_windowStride = 1;
 }
 
 bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
@@ -637,37 +623,46 @@ void AddToFilter(PodArray<std::uint32_t>& words, const GramFilter& filter, std::
 
 bool ListIndex::BuildGramFilters(std::size_t runs)
 {
-    // The longest stride that every filed entry's run allows: it holds
-    // stride runs of four in a row.
-    m_filterStride = kMostStride;
+    // The longest stride of windows that every filed entry's run allows: it
+    // holds stride runs of four in a row.
+    m_windowStride = kMostStride;
     for (std::size_t c = 0; c < m_alwaysFirst; ++c) {
         const std::size_t grams = m_candidates[c].runEnd - m_candidates[c].runStart - 3;
-        m_filterStride = grams < m_filterStride ? grams : m_filterStride;
+        m_windowStride = grams < m_windowStride ? grams : m_windowStride;
     }
-    if (!ResetFilter(runs, m_gramFilter, m_filterShift) ||
-        (m_filterStride > 1 &&
-         !ResetFilter(runs * m_filterStride, m_windowFilter, m_windowShift))) {
+    m_filedRuns = runs;
+    if (!ResetFilter(runs, m_gramFilter, m_filterShift)) {
         return false;
     }
     const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
-    const GramFilter windows(m_windowFilter, m_key, m_windowShift, m_filterStride);
     for (std::size_t c = 0; c < m_alwaysFirst; ++c) {
         const Candidate& candidate = m_candidates[c];
-        const auto* pattern = reinterpret_cast<const unsigned char*>(
-            m_forms.Data() + candidate.form + kHttpPrefixLength);
-        AddToFilter(m_gramFilter, filed, LooseWord(pattern + candidate.gramEnd - 3));
-        if (m_filterStride == 1) {
-            continue;
-        }
-        // The stride runs from the filed one on, or the last stride of the
-        // entry's run where it ends sooner.
-        std::size_t first = candidate.runEnd - m_filterStride;
-        first = candidate.gramEnd < first ? candidate.gramEnd : first;
-        for (std::size_t end = first; end < first + m_filterStride; ++end) {
-            AddToFilter(m_windowFilter, windows, LooseWord(pattern + end - 3));
-        }
+        AddToFilter(m_gramFilter, filed,
+                    LooseWord(FormAsWritten(candidate) + candidate.gramEnd - 3));
     }
     return true;
+}
+
+const unsigned char* ListIndex::FormAsWritten(const Candidate& candidate) const
+{
+    return reinterpret_cast<const unsigned char*>(m_forms.Data() + candidate.form +
+                                                  kHttpPrefixLength);
+}
+
+void ListIndex::AddWindows(PodArray<std::uint32_t>& filter, unsigned shift,
+                           std::size_t stride) const
+{
+    const GramFilter windows(filter, m_key, shift, stride);
+    for (std::size_t c = 0; c < m_alwaysFirst; ++c) {
+        const Candidate& candidate = m_candidates[c];
+        // The stride runs from the filed one on, or the last stride of the
+        // entry's run where it ends sooner.
+        std::size_t first = candidate.runEnd - stride;
+        first = candidate.gramEnd < first ? candidate.gramEnd : first;
+        for (std::size_t end = first; end < first + stride; ++end) {
+            AddToFilter(filter, windows, LooseWord(FormAsWritten(candidate) + end - 3));
+        }
+    }
 }
 
 std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset) const
@@ -746,44 +741,49 @@ void ListIndex::VisitGram(const SlashedText& url, std::uint32_t gram, std::size_
                   visits <= kLocalVisits ? &gramEnd : nullptr, state);
 }
 
-void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
+void ListIndex::VisitAround(const SlashedText& url, std::size_t met, std::size_t reach,
+                            ScanState& state) const
 {
-    // A copy, so that the loop keeps it in registers across the calls.
-    const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
-    const GramFilter windows =
-        m_filterStride == 1 ? filed
-                            : GramFilter(m_windowFilter, m_key, m_windowShift, m_filterStride);
-    if (m_alwaysFirst != 0) {
-        ForEachHeldGram(url, windows, filed, [&](std::uint32_t gram, std::size_t gramEnd) {
-            VisitGram(url, gram, gramEnd, state);
-        });
+    if (m_alwaysFirst == 0) {
+        return;
     }
+    const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
+    const std::size_t last = met + reach < url.size ? met + reach : url.size - 1;
+    for (std::size_t q = met >= 3 + reach ? met - reach : 3; q <= last; ++q) {
+        // A "*" or "?" in a URL is a plain byte: runs that hold one are
+        // looked at too, and find no filed run.
+        if (filed.Holds(LooseWordAt(url, q))) {
+            VisitGram(url, FoldedGram(url, q), q, state);
+        }
+    }
+}
+
+void ListIndex::FindLiterals(const SlashedText& url, ScanState& state) const
+{
+    // A URL longer than every literal entry with "http://" needs no hash.
+    if (m_literals.Count() == 0 || url.size > m_longestLiteral + kHttpPrefixLength) {
+        return;
+    }
+    state.best = FindLiteral(url, 0);
+    if (StartsWithHttp(url)) {
+        const std::uint32_t withHttp = FindLiteral(url, kHttpPrefixLength);
+        if (withHttp < state.best) {
+            state.best = withHttp;
+            state.form = MATCH_WITH_HTTP;
+        }
+    }
+}
+
+void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
+{
     if (m_alwaysFirst < m_candidates.Count()) {
         state.Mark();
         TryCandidates(url, m_alwaysFirst, m_candidates.Count(), nullptr, state);
     }
 }
 
-bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
+bool ListIndex::Answer(const ScanState& state, char* buffer, MatchInfo* info) const
 {
-    assert(url != nullptr && buffer != nullptr);
-    if (m_list == nullptr || m_list->Count() == 0) {
-        return false;
-    }
-    const SlashedText text(url, std::strlen(url));
-    ScanState state;
-    // A URL longer than every literal entry with "http://" needs no hash.
-    if (m_literals.Count() != 0 && text.size <= m_longestLiteral + kHttpPrefixLength) {
-        state.best = FindLiteral(text, 0);
-        if (StartsWithHttp(text)) {
-            const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength);
-            if (withHttp < state.best) {
-                state.best = withHttp;
-                state.form = MATCH_WITH_HTTP;
-            }
-        }
-    }
-    TryWildcards(text, state);
     if (state.best == kNoEntry) {
         return false;
     }
@@ -797,10 +797,92 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     return true;
 }
 
+bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
+{
+    assert(url != nullptr && buffer != nullptr);
+    if (m_list == nullptr || m_list->Count() == 0) {
+        return false;
+    }
+    const SlashedText text(url, std::strlen(url));
+    ScanState state;
+    FindLiterals(text, state);
+    if (m_alwaysFirst != 0) {
+        // Alone, a list probes every position for its filed runs: the
+        // windows are a pair's.
+        const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
+        ForEachMet(text, filed, [&](std::size_t met) { VisitAround(text, met, 0, state); });
+    }
+    TryUnfiled(text, state);
+    return Answer(state, buffer, info);
+}
+
 std::size_t ListIndex::MemoryBytes() const
 {
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
-           m_gramFilter.Bytes() + m_windowFilter.Bytes();
+           m_gramFilter.Bytes();
+}
+
+bool ListPair::Build(const ListIndex& allow, const ListIndex& block)
+{
+    Clear();
+    m_lists[0] = &allow;
+    m_lists[1] = &block;
+    std::size_t runs = 0;
+    for (const ListIndex* list : m_lists) {
+        if (list->m_alwaysFirst != 0) {
+            m_stride = list->m_windowStride < m_stride ? list->m_windowStride : m_stride;
+            runs += list->m_filedRuns;
+        }
+    }
+    if (runs == 0) {
+        return true;
+    }
+    if (!ResetFilter(runs * m_stride, m_windowFilter, m_windowShift)) {
+        Clear();
+        return false;
+    }
+    for (const ListIndex* list : m_lists) {
+        list->AddWindows(m_windowFilter, m_windowShift, m_stride);
+    }
+    return true;
+}
+
+void ListPair::Clear()
+{
+    m_lists[0] = m_lists[1] = nullptr;
+    m_windowFilter.Clear();
+    m_windowShift = 0;
+    m_stride = kMostStride;
+}
+
+int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
+{
+    assert(url != nullptr && buffer != nullptr && m_lists[0] != nullptr);
+    const SlashedText text(url, std::strlen(url));
+    ListIndex::ScanState states[2];
+    for (int i = 0; i < 2; ++i) {
+        m_lists[i]->FindLiterals(text, states[i]);
+    }
+    if (m_windowFilter.Count() != 0) {
+        const GramFilter windows(m_windowFilter, m_lists[0]->m_key, m_windowShift, m_stride);
+        ForEachMet(text, windows, [&](std::size_t met) {
+            for (int i = 0; i < 2; ++i) {
+                m_lists[i]->VisitAround(text, met, m_stride - 1, states[i]);
+            }
+        });
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_lists[i]->TryUnfiled(text, states[i]);
+        if (m_lists[i]->Answer(states[i], buffer, info)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::size_t ListPair::MemoryBytes() const
+{
+    return m_windowFilter.Bytes();
 }
 
 } // namespace pelorin

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,20 @@ bool SameAnswer(const ListIndex& index, const std::string& url, const Answer& ex
     const bool matched = index.Match(url.c_str(), buffer, &info);
     return matched == expected.matched && expected.buffer == buffer &&
            (!matched || (info.index == expected.info.index && info.form == expected.info.form));
+}
+
+// The pair's answer against the walk of the allow list, then the block list.
+bool SamePairAnswer(const ListPair& pair, const RuleList& allow, const RuleList& block,
+                    const std::string& url)
+{
+    const Answer allowed = Straight(allow, url);
+    const Answer& expected = allowed.matched ? allowed : Straight(block, url);
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    const int list = pair.Match(url.c_str(), buffer, &info);
+    const int expectedList = allowed.matched ? 0 : expected.matched ? 1 : -1;
+    return list == expectedList && expected.buffer == buffer &&
+           (list < 0 || (info.index == expected.info.index && info.form == expected.info.form));
 }
 
 // Entries "*tNNN*" and "http://NNN.tNNN/*" sharing runs, literals, and entries
@@ -108,20 +123,32 @@ TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
         {{"*bcDefgh*", "*\351Ab\351cde*", "http://*.host.test/*", "*://*.ab.cdefgh/*"},
          {"BcdEFgH", "\351aB\351CDe", "s.HOST.TEST/", "http://w.ab.cdefgh/"}},
     };
-    for (const Case& c : cases) {
-        RuleList list;
-        for (const char* entry : c.entries) {
-            ASSERT_TRUE(list.Append(entry));
+    // Each list alone, as the block list after the last and as the allow
+    // list before the first: a pair probes at the smaller stride of the two.
+    const ListHashKey key = pelorin_test::RandomKey();
+    RuleList lists[std::size(cases)];
+    ListIndex indexes[std::size(cases)];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (const char* entry : cases[i].entries) {
+            ASSERT_TRUE(lists[i].Append(entry));
         }
-        ListIndex index;
-        ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
+        ASSERT_TRUE(indexes[i].Build(lists[i], key));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ListPair first;
+        ListPair last;
+        ASSERT_TRUE(first.Build(indexes[std::size(cases) - 1], indexes[i]));
+        ASSERT_TRUE(last.Build(indexes[i], indexes[0]));
         for (std::size_t length = 0; length <= 100; ++length) {
-            for (const char* run : c.runs) {
+            for (const char* run : cases[i].runs) {
                 for (std::size_t at = 0; at <= length; ++at) {
                     std::string url(length, length % 2 == 0 ? 'z' : 'y');
                     url.replace(at, std::string(run).size(), run);
                     url.resize(std::max(length, std::string(run).size()));
-                    EXPECT_TRUE(SameAnswer(index, url, Straight(list, url))) << url;
+                    EXPECT_TRUE(SameAnswer(indexes[i], url, Straight(lists[i], url))) << url;
+                    EXPECT_TRUE(SamePairAnswer(first, lists[std::size(cases) - 1], lists[i], url))
+                        << url;
+                    EXPECT_TRUE(SamePairAnswer(last, lists[i], lists[0], url)) << url;
                 }
             }
         }
