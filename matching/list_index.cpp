@@ -174,8 +174,8 @@ std::uint32_t FoldedGram(const SlashedText& url, std::size_t end)
 // Of the eight runs of four bytes at text, stride bytes apart, which the
 // filter holds: bit k for the run from byte k * stride. Reads 4 * stride +
 // 16 bytes.
-__attribute__((target("avx2"))) unsigned HeldWindowsAvx2(const unsigned char* text,
-                                                         const GramFilter& filter)
+__attribute__((target("avx2"))) inline unsigned HeldWindowsAvx2(const unsigned char* text,
+                                                                const GramFilter& filter)
 {
     // Each half holds four runs from its sixteen bytes, the second half's
     // from 4 * stride on.
@@ -209,6 +209,22 @@ __attribute__((target("avx2"))) unsigned HeldWindowsAvx2(const unsigned char* te
     const __m256i held = _mm256_cmpeq_epi32(_mm256_and_si256(words, bits), bits);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(held)));
 }
+
+// ForEachMet's probes from p on, eight at a time while their bytes can be
+// read; where they stopped.
+template <typename Met>
+__attribute__((target("avx2"))) std::size_t ForEachMetAvx2(const unsigned char* bytes,
+                                                           std::size_t length, std::size_t p,
+                                                           const GramFilter& windows, Met met)
+{
+    const std::size_t stride = windows.stride;
+    for (; p + 4 * stride + 13 <= length; p += 8 * stride) {
+        for (unsigned held = HeldWindowsAvx2(bytes + p - 3, windows); held != 0; held &= held - 1) {
+            met(p + static_cast<unsigned>(__builtin_ctz(held)) * stride);
+        }
+    }
+    return p;
+}
 // NOLINTEND(portability-simd-intrinsics)
 #endif
 
@@ -227,14 +243,8 @@ template <typename Met> void ForEachMet(const SlashedText& url, const GramFilter
     const std::size_t stride = windows.stride;
     std::size_t p = 3;
 #ifdef PELORIN_WINDOWS_AVX2
-    // Eight probes at a time while their bytes can be read.
     if (__builtin_cpu_supports("avx2")) {
-        for (; p + 4 * stride + 13 <= url.length; p += 8 * stride) {
-            for (unsigned held = HeldWindowsAvx2(bytes + p - 3, windows); held != 0;
-                 held &= held - 1) {
-                met(p + static_cast<unsigned>(__builtin_ctz(held)) * stride);
-            }
-        }
+        p = ForEachMetAvx2(bytes, url.length, p, windows, met);
     }
 #endif
     for (; p < url.size; p += stride) {
@@ -748,10 +758,23 @@ void ListIndex::VisitAround(const SlashedText& url, std::size_t met, std::size_t
         return;
     }
     const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
+    const std::size_t first = met >= 3 + reach ? met - reach : 3;
     const std::size_t last = met + reach < url.size ? met + reach : url.size - 1;
-    for (std::size_t q = met >= 3 + reach ? met - reach : 3; q <= last; ++q) {
-        // A "*" or "?" in a URL is a plain byte: runs that hold one are
-        // looked at too, and find no filed run.
+    // A "*" or "?" in a URL is a plain byte: runs that hold one are looked
+    // at too, and find no filed run.
+#ifdef PELORIN_WINDOWS_AVX2
+    // The eight places from first at once, where their bytes can be read.
+    if (first + 17 < url.length && __builtin_cpu_supports("avx2")) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
+        unsigned held = HeldWindowsAvx2(bytes + first - 3, filed) & ((2u << (last - first)) - 1);
+        for (; held != 0; held &= held - 1) {
+            const std::size_t q = first + static_cast<unsigned>(__builtin_ctz(held));
+            VisitGram(url, FoldedGram(url, q), q, state);
+        }
+        return;
+    }
+#endif
+    for (std::size_t q = first; q <= last; ++q) {
         if (filed.Holds(LooseWordAt(url, q))) {
             VisitGram(url, FoldedGram(url, q), q, state);
         }
