@@ -675,9 +675,33 @@ void ListIndex::AddWindows(PodArray<std::uint32_t>& filter, unsigned shift,
     }
 }
 
-std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset) const
+// A URL's literal hashes as written and past "http://", each worked out at
+// its first need and kept for the next list of the same key.
+struct ListIndex::UrlHashes {
+    const ListHashKey* key = nullptr;
+    std::uint64_t full[2] = {};
+    bool known[2] = {};
+
+    std::uint64_t Of(const ListHashKey& listKey, const SlashedText& url, std::size_t offset)
+    {
+        if (key == nullptr || key->literalBase != listKey.literalBase ||
+            key->literalSeed != listKey.literalSeed) {
+            key = &listKey;
+            known[0] = known[1] = false;
+        }
+        const std::size_t k = offset == 0 ? 0 : 1;
+        if (!known[k]) {
+            full[k] = LiteralHash(listKey, url, offset);
+            known[k] = true;
+        }
+        return full[k];
+    }
+};
+
+std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
+                                     UrlHashes& hashes) const
 {
-    const std::uint64_t full = LiteralHash(m_key, url, offset);
+    const std::uint64_t full = hashes.Of(m_key, url, offset);
     const auto hash = static_cast<std::uint32_t>(full >> 29);
     const std::size_t mask = m_literals.Count() - 1;
     for (std::size_t slot = static_cast<std::size_t>(full) & mask; m_literals[slot].entry != 0;
@@ -781,15 +805,15 @@ void ListIndex::VisitAround(const SlashedText& url, std::size_t met, std::size_t
     }
 }
 
-void ListIndex::FindLiterals(const SlashedText& url, ScanState& state) const
+void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes& hashes) const
 {
     // A URL longer than every literal entry with "http://" needs no hash.
     if (m_literals.Count() == 0 || url.size > m_longestLiteral + kHttpPrefixLength) {
         return;
     }
-    state.best = FindLiteral(url, 0);
+    state.best = FindLiteral(url, 0, hashes);
     if (StartsWithHttp(url)) {
-        const std::uint32_t withHttp = FindLiteral(url, kHttpPrefixLength);
+        const std::uint32_t withHttp = FindLiteral(url, kHttpPrefixLength, hashes);
         if (withHttp < state.best) {
             state.best = withHttp;
             state.form = MATCH_WITH_HTTP;
@@ -828,7 +852,8 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     }
     const SlashedText text(url, std::strlen(url));
     ScanState state;
-    FindLiterals(text, state);
+    UrlHashes hashes;
+    FindLiterals(text, state, hashes);
     if (m_alwaysFirst != 0) {
         // Alone, a list probes every position for its filed runs: the
         // windows are a pair's.
@@ -883,8 +908,9 @@ int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
     assert(url != nullptr && buffer != nullptr && m_lists[0] != nullptr);
     const SlashedText text(url, std::strlen(url));
     ListIndex::ScanState states[2];
+    ListIndex::UrlHashes hashes;
     for (int i = 0; i < 2; ++i) {
-        m_lists[i]->FindLiterals(text, states[i]);
+        m_lists[i]->FindLiterals(text, states[i], hashes);
     }
     if (m_windowFilter.Count() != 0) {
         const GramFilter windows(m_windowFilter, m_lists[0]->m_key, m_windowShift, m_stride);

@@ -90,11 +90,12 @@ class ListIndex {
   private:
     friend class ListPair;
     struct ScanState;
+    struct UrlHashes;
     bool BuildLiterals(std::size_t literals);
     bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
     bool FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards);
     bool BuildGramFilters(std::size_t runs);
-    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset) const;
+    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, UrlHashes& hashes) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
                        const std::size_t* gramEnd, ScanState& state) const;
@@ -104,7 +105,7 @@ class ListIndex {
     void AddWindows(PodArray<std::uint32_t>& filter, unsigned shift, std::size_t stride) const;
     void VisitAround(const SlashedText& url, std::size_t met, std::size_t reach,
                      ScanState& state) const;
-    void FindLiterals(const SlashedText& url, ScanState& state) const;
+    void FindLiterals(const SlashedText& url, ScanState& state, UrlHashes& hashes) const;
     void TryUnfiled(const SlashedText& url, ScanState& state) const;
     bool Answer(const ScanState& state, char* buffer, MatchInfo* info) const;
 
