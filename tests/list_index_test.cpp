@@ -155,6 +155,41 @@ TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
     }
 }
 
+// URLs of lengths from 0 to 100 KB, of one repeated byte, and holding every
+// run the lists filed: a pair answers as the walk of each list in turn.
+TEST(ListIndex, PairAnswersAsTheWalkOnBadInput)
+{
+    const Crowd crowd;
+    RuleList allow;
+    for (const char* entry : {"*.allowed-host.test/*", "*://*.trusted.example/*", "*t1234x*",
+                              "https://exactly.this/page", "*zzzzzzz*"}) {
+        ASSERT_TRUE(allow.Append(entry));
+    }
+    const ListHashKey key = pelorin_test::RandomKey();
+    ListIndex allowIndex;
+    ListIndex blockIndex;
+    ListPair pair;
+    ASSERT_TRUE(allowIndex.Build(allow, key));
+    ASSERT_TRUE(blockIndex.Build(crowd.list, key));
+    ASSERT_TRUE(pair.Build(allowIndex, blockIndex));
+    std::string everyRun = "http://";
+    for (const std::string& entry : crowd.entries) {
+        everyRun += entry;
+    }
+    std::vector<std::string> urls = {everyRun, everyRun + "x.allowed-host.test/"};
+    for (const std::size_t length :
+         std::vector<std::size_t>{0, 1, 3, 4, 5, 31, 32, 33, 4095, 4096, 4097, 65536, 102400}) {
+        for (const char byte : {'z', 't', '/', '*', '\377'}) {
+            urls.emplace_back(length, byte);
+        }
+        urls.push_back(std::string(length, 'y') + "t1599y");
+        urls.push_back("http://a.trusted.example/" + std::string(length, 'q'));
+    }
+    for (const std::string& url : urls) {
+        EXPECT_TRUE(SamePairAnswer(pair, allow, crowd.list, url)) << url.substr(0, 80);
+    }
+}
+
 TEST(ListIndex, ManyThreadsScanOneIndexAtOnce)
 {
     const Crowd crowd;
