@@ -8,6 +8,8 @@ NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmar
     libcli11-dev nlohmann-json3-dev help2man groff-base)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# Format and static analysis.
+LINT_PACKAGES=(clang clang-format clang-tidy)
 
 repo_root() {
     cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
@@ -64,4 +66,24 @@ ensure_locale() {
         echo "$name UTF-8" | sudo_if_needed tee -a /etc/locale.gen >/dev/null
     fi
     sudo_if_needed locale-gen >/dev/null
+}
+
+# Runs each NAME COMMAND pair at once, each writing to build/NAME.log, then
+# prints the logs in the order given; fails if any command failed.
+at_once() {
+    local names=() pids=() status=0 i
+    mkdir -p build
+    while [ $# -ge 2 ]; do
+        names+=("$1")
+        (eval "$2") >"build/$1.log" 2>&1 &
+        pids+=($!)
+        shift 2
+    done
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" || status=1
+    done
+    for i in "${!names[@]}"; do
+        cat "build/${names[$i]}.log"
+    done
+    return "$status"
 }

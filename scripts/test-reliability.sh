@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The reliability stage of the test command: the test suite under the
-# sanitizers and under valgrind, and each fuzz target for a bounded time.
+# sanitizers, beside the suite under valgrind and then each fuzz target for a
+# bounded time.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cd "$(repo_root)"
 
-scripts/test-sanitizers.sh
-scripts/valgrind.sh
-scripts/fuzz.sh 12
+at_once sanitizers "scripts/test-sanitizers.sh" valgrind "scripts/valgrind.sh && scripts/fuzz.sh 12"

@@ -17,15 +17,4 @@ run_preset() {
     ctest --preset "$preset" -j "$(nproc)"
 }
 
-mkdir -p build
-pids=()
-for preset in asan tsan; do
-    run_preset "$preset" >"build/$preset.log" 2>&1 &
-    pids+=($!)
-done
-status=0
-for i in 0 1; do
-    wait "${pids[$i]}" || status=1
-done
-cat build/asan.log build/tsan.log
-exit "$status"
+at_once asan "run_preset asan" tsan "run_preset tsan"

@@ -18,20 +18,7 @@ for preset in windows windows64; do
 done
 
 echo "== windows and windows64 tests (under Wine, at once)"
-status=0
-pids=()
-for preset in windows windows64; do
-    ctest --preset "$preset" >"build/$preset/ctest.log" 2>&1 &
-    pids+=($!)
-done
-for pid in "${pids[@]}"; do
-    wait "$pid" || status=1
-done
-for preset in windows windows64; do
-    echo "-- $preset"
-    cat "build/$preset/ctest.log"
-done
-[ "$status" -eq 0 ]
+at_once windows/ctest "ctest --preset windows" windows64/ctest "ctest --preset windows64"
 
 echo "== benchmark through each DLL, one short run"
 export WINEDEBUG=-all

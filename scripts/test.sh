@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, a short benchmark
-# run, the 32-bit and 64-bit Windows builds under Wine, format and static
-# analysis, then the sanitizers, valgrind and bounded fuzzing. Ends with the
-# count of CTest tests over every build.
+# run, the 32-bit and 64-bit Windows builds under Wine beside format and
+# static analysis, then the sanitizers beside valgrind and bounded fuzzing.
+# Ends with the count of CTest tests over every build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
 cd "$root"
 
 stages() {
-    scripts/native-setup.sh
+    # Everything any stage installs, first: the stages that run at once
+    # then find it there, and never run apt or locale-gen side by side.
+    scripts/native-setup.sh valgrind "${FUZZ_PACKAGES[@]}" "${LINT_PACKAGES[@]}"
+    scripts/windows-setup.sh
 
     echo "== native build and tests"
     cmake --preset native
@@ -24,11 +27,9 @@ stages() {
     fi
     build/native/bench/pelorin_object_figures 1000 >/dev/null
 
-    # -- Windows: both PelorinLib.dll cross-built with mingw-w64, tested under Wine.
-    scripts/test-windows.sh
-
-    echo "== format and static analysis"
-    scripts/lint.sh
+    # -- Windows: both PelorinLib.dll cross-built with mingw-w64, tested under
+    # Wine; format and static analysis on the cores the Wine suites leave.
+    at_once windows "scripts/test-windows.sh" lint "scripts/lint.sh"
 
     # --- reliability: sanitizers, fuzzing, valgrind (scripts/test-reliability.sh)
     scripts/test-reliability.sh

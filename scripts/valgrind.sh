@@ -24,10 +24,16 @@ export LOGS=$logs
 
 # One valgrind process per program or test suite, as many at once as there
 # are cores: valgrind runs a program's threads one at a time.
+# A suite of value-parameterized tests holds one large input per test: those
+# go first, one process each, so that the longest runs start at once.
 jobs=()
-while read -r suite; do
-    jobs+=("tests.$suite build/native/tests/pelorin_tests --gtest_filter=$suite.*:-Differential.*Every*")
-done < <(build/native/tests/pelorin_tests --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p')
+while read -r filter; do
+    name=${filter%.\*}
+    jobs+=("tests.${name//\//_} build/native/tests/pelorin_tests --gtest_filter=$filter:-Differential.*Every*")
+done < <(build/native/tests/pelorin_tests --gtest_list_tests | awk '
+    /^[^ ]/ { suite = $1; if (suite !~ /\//) others = others suite "*\n"; next }
+    suite ~ /\// { print suite $1 }
+    END { printf "%s", others }')
 for target in rules_file classify wildcard lookalike nesting browser_host; do
     jobs+=("fuzz_$target build/native/fuzz/fuzz_$target fuzz/corpus/$target")
 done

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,37 +36,45 @@ const FloodCase kFloodCases[] = {
      [] { return pelorin_test::ClusteredLiterals(65536, kGuessedKey); }},
 };
 
-TEST(HostileRules, FloodedListsAnswerAsTheWalk)
+void PrintTo(const FloodCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// One test per list: each is large, and runs alone under valgrind.
+class FloodedList : public testing::TestWithParam<FloodCase> {};
+
+TEST_P(FloodedList, AnswersAsTheWalk)
 {
     const pelorin_test::TempDir dir;
-    for (const FloodCase& c : kFloodCases) {
-        const FloodList flood = c.make();
-        const std::string path = dir.File("flood.DAT");
-        pelorin_test::WriteFile(path, pelorin_test::RulesXml({}, flood.entries, {}));
-        CRules rules;
-        ASSERT_EQ(rules.Load(path.c_str()), 1) << c.name;
-        ASSERT_EQ(rules.BlackList().Count(), flood.entries.size()) << c.name;
-        // The walk costs a pass over the whole list: a few URLs of each kind.
-        for (std::size_t u = 0; u < flood.urls.size(); u += 2 * (flood.urls.size() / 16 + 1)) {
-            for (std::size_t k = u; k < u + 2 && k < flood.urls.size(); ++k) {
-                const char* url = flood.urls[k].c_str();
-                char fast[kMatchedRuleSize] = {};
-                char straight[kMatchedRuleSize] = {};
-                int fastVerdict = VERDICT_NONE;
-                int straightVerdict = VERDICT_NONE;
-                EXPECT_EQ(rules.Classify(url, fastVerdict, fast),
-                          reference::Classify(rules.WhiteList(), rules.BlackList(),
-                                              rules.SensitivityList(), url, straightVerdict,
-                                              straight))
-                    << c.name << " " << url;
-                EXPECT_EQ(fastVerdict, straightVerdict) << c.name << " " << url;
-                EXPECT_STREQ(fast, straight) << c.name << " " << url;
-                if (k == u) { // a hit, then a miss
-                    EXPECT_EQ(fastVerdict, VERDICT_BLACK) << c.name << " " << url;
-                }
+    const FloodCase& c = GetParam();
+    const FloodList flood = c.make();
+    const std::string path = dir.File("flood.DAT");
+    pelorin_test::WriteFile(path, pelorin_test::RulesXml({}, flood.entries, {}));
+    CRules rules;
+    ASSERT_EQ(rules.Load(path.c_str()), 1) << c.name;
+    ASSERT_EQ(rules.BlackList().Count(), flood.entries.size()) << c.name;
+    // The walk costs a pass over the whole list: a few URLs of each kind.
+    for (std::size_t u = 0; u < flood.urls.size(); u += 2 * (flood.urls.size() / 16 + 1)) {
+        for (std::size_t k = u; k < u + 2 && k < flood.urls.size(); ++k) {
+            const char* url = flood.urls[k].c_str();
+            char fast[kMatchedRuleSize] = {};
+            char straight[kMatchedRuleSize] = {};
+            int fastVerdict = VERDICT_NONE;
+            int straightVerdict = VERDICT_NONE;
+            EXPECT_EQ(rules.Classify(url, fastVerdict, fast),
+                      reference::Classify(rules.WhiteList(), rules.BlackList(),
+                                          rules.SensitivityList(), url, straightVerdict, straight))
+                << c.name << " " << url;
+            EXPECT_EQ(fastVerdict, straightVerdict) << c.name << " " << url;
+            EXPECT_STREQ(fast, straight) << c.name << " " << url;
+            if (k == u) { // a hit, then a miss
+                EXPECT_EQ(fastVerdict, VERDICT_BLACK) << c.name << " " << url;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileRules, FloodedList, testing::ValuesIn(kFloodCases));
 
 } // namespace

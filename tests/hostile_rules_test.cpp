@@ -92,17 +92,22 @@ class LocaleSet {
     bool m_set;
 };
 
-TEST(HostileRules, EachInputOfTheIssueGetsItsAnswer)
+// One test per input: each is large, and runs alone under valgrind.
+class HostileInput : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(HostileInput, GetsItsAnswer)
 {
-    for (const pelorin_test::HostileInput& input : HostileInputs()) {
-        ModuleHost host;
-        input.write(host.RulesPath());
-        const LocaleSet locale(input.locale);
-        const Answers answers = ScanTwice(host);
-        EXPECT_EQ(answers.first, input.firstCode) << input.name;
-        EXPECT_EQ(answers.later, input.laterCode) << input.name;
-    }
+    const pelorin_test::HostileInput& input = HostileInputs()[GetParam()];
+    ModuleHost host;
+    input.write(host.RulesPath());
+    const LocaleSet locale(input.locale);
+    const Answers answers = ScanTwice(host);
+    EXPECT_EQ(answers.first, input.firstCode) << input.name;
+    EXPECT_EQ(answers.later, input.laterCode) << input.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileRules, HostileInput,
+                         testing::Range(std::size_t{0}, HostileInputs().size()));
 
 const std::string kUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kList = "<R><BlackList><E Key=\"phish.test\"/></BlackList></R>";
