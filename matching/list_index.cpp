@@ -629,6 +629,18 @@ void AddToFilter(PodArray<std::uint32_t>& words, const GramFilter& filter, std::
     words[filter.Word(loose)] |= filter.Bits(loose);
 }
 
+// Calls visit with each wildcard entry filed under a run of four bytes.
+template <typename Visit>
+void ForEachFiled(const PodArray<ListIndex::GramSlot>& grams,
+                  const PodArray<ListIndex::Candidate>& candidates, Visit visit)
+{
+    for (std::size_t s = 0; s < grams.Count(); ++s) {
+        for (std::size_t c = grams[s].first; c < grams[s].first + grams[s].count; ++c) {
+            visit(candidates[c]);
+        }
+    }
+}
+
 } // namespace
 
 bool ListIndex::BuildGramFilters(std::size_t runs)
@@ -636,20 +648,19 @@ bool ListIndex::BuildGramFilters(std::size_t runs)
     // The longest stride of windows that every filed entry's run allows: it
     // holds stride runs of four in a row.
     m_windowStride = kMostStride;
-    for (std::size_t c = 0; c < m_alwaysFirst; ++c) {
-        const std::size_t grams = m_candidates[c].runEnd - m_candidates[c].runStart - 3;
+    ForEachFiled(m_grams, m_candidates, [&](const Candidate& candidate) {
+        const std::size_t grams = candidate.runEnd - candidate.runStart - 3;
         m_windowStride = grams < m_windowStride ? grams : m_windowStride;
-    }
+    });
     m_filedRuns = runs;
     if (!ResetFilter(runs, m_gramFilter, m_filterShift)) {
         return false;
     }
     const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
-    for (std::size_t c = 0; c < m_alwaysFirst; ++c) {
-        const Candidate& candidate = m_candidates[c];
+    ForEachFiled(m_grams, m_candidates, [&](const Candidate& candidate) {
         AddToFilter(m_gramFilter, filed,
                     LooseWord(FormAsWritten(candidate) + candidate.gramEnd - 3));
-    }
+    });
     return true;
 }
 
@@ -663,8 +674,7 @@ void ListIndex::AddWindows(PodArray<std::uint32_t>& filter, unsigned shift,
                            std::size_t stride) const
 {
     const GramFilter windows(filter, m_key, shift, stride);
-    for (std::size_t c = 0; c < m_alwaysFirst; ++c) {
-        const Candidate& candidate = m_candidates[c];
+    ForEachFiled(m_grams, m_candidates, [&](const Candidate& candidate) {
         // The stride runs from the filed one on, or the last stride of the
         // entry's run where it ends sooner.
         std::size_t first = candidate.runEnd - stride;
@@ -672,7 +682,7 @@ void ListIndex::AddWindows(PodArray<std::uint32_t>& filter, unsigned shift,
         for (std::size_t end = first; end < first + stride; ++end) {
             AddToFilter(filter, windows, LooseWord(FormAsWritten(candidate) + end - 3));
         }
-    }
+    });
 }
 
 // A URL's literal hashes as written and past "http://", each worked out at
@@ -778,7 +788,7 @@ void ListIndex::VisitGram(const SlashedText& url, std::uint32_t gram, std::size_
 void ListIndex::VisitAround(const SlashedText& url, std::size_t met, std::size_t reach,
                             ScanState& state) const
 {
-    if (m_alwaysFirst == 0) {
+    if (m_filedRuns == 0) {
         return;
     }
     const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
@@ -854,7 +864,7 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     ScanState state;
     UrlHashes hashes;
     FindLiterals(text, state, hashes);
-    if (m_alwaysFirst != 0) {
+    if (m_filedRuns != 0) {
         // Alone, a list probes every position for its filed runs: the
         // windows are a pair's.
         const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
@@ -877,7 +887,7 @@ bool ListPair::Build(const ListIndex& allow, const ListIndex& block)
     m_lists[1] = &block;
     std::size_t runs = 0;
     for (const ListIndex* list : m_lists) {
-        if (list->m_alwaysFirst != 0) {
+        if (list->m_filedRuns != 0) {
             m_stride = list->m_windowStride < m_stride ? list->m_windowStride : m_stride;
             runs += list->m_filedRuns;
         }
