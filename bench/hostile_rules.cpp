@@ -121,6 +121,10 @@ const Shape kShapes[] = {
      "xxxxxxxx.test/*\"/>\n"},
     {"empty-elements", "<a/>"},
     {"unknown-nodes", "<>"},
+    // Two nodes in three bytes, the densest: one that TinyXML does not know
+    // and a text of one byte (a node of each kind, in the parse's room).
+    {"unknown-texts", "<>b"},
+    {"element-texts", "<a/>b"},
     {"comments", "<!---->"},
     {"texts", "<a>b</a>"},
     {"attributes", "<a b='' c='' d='' e='' f='' g='' h='' i='' j='' k='' l='' m=''/>"},

@@ -5,12 +5,14 @@
 // the heap, so nothing is freed then: the process's end returns it all.
 #include <windows.h>
 
+#include "platform.h"
 #include "prepared_rules.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         pelorin::PreparedRules::ReleaseHeld();
+        pelorin::PlatformModuleUnload();
     }
     return TRUE;
 }

@@ -53,15 +53,17 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
 
 // Room taken whole for the many small allocations of one parse, whose
 // failure the caller could not hear of but by a throw: a 32-bit process may
-// have the memory but not the room to map it. Taken in at most
-// kPlatformRoomPieces ranges, each of bytes / kPlatformRoomPieces or more.
-// In the 32-bit Windows DLL the thread that took a room draws every operator
-// new from it while drawing is set, so that none of them can fail once the
-// room was had: there a throw needs heap itself, and aborts the host when
-// none is left. Elsewhere the room is only looked for and given back at once
-// (a failed allocation throws, and the throw is caught). The thread that
-// took the room frees what it drew from it (freeing a block of a room costs
-// nothing) before it releases the room, the whole room at once.
+// have the memory but not the room to map it, and in the static Windows DLL
+// a throw with the heap used up aborts the host (the runtime's emergency
+// exception pool takes a lock that winpthreads makes from the heap on its
+// first use). Taken in at most kPlatformRoomPieces ranges, each of
+// bytes / kPlatformRoomPieces or more. In the Windows DLL the thread that
+// took a room draws every operator new from it while drawing is set, so that
+// none of them can fail once the room was had. Natively the room is only
+// looked for and given back at once (a failed allocation throws, and the
+// throw is caught). The thread that took the room frees what it drew from it
+// (freeing a block of a room costs nothing) before it releases the room, the
+// whole room at once.
 constexpr int kPlatformRoomPieces = 16;
 struct PlatformRoom {
     void* ranges[kPlatformRoomPieces];
@@ -79,6 +81,19 @@ bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes);
 // Gives back a room that PlatformRoomTake took, on the thread that took it;
 // room then holds none.
 void PlatformRoomRelease(PlatformRoom* room);
+
+// Makes the calling thread's own part of what the C++ runtime allocates at
+// its first throw (its exception globals) while the heap still holds it,
+// without a throw: in the static Windows DLL a failed allocation there
+// aborts the host. False when the heap cannot spare it; the caller then
+// gives up what it was about to do. Nothing is thrown on the module's normal
+// paths: this keeps a throw that nothing expected from aborting for want of
+// the thread's own globals.
+bool PlatformPrepareThread();
+
+// Gives back what the platform layer took for the module as a whole, once,
+// when the module is unloaded with no object alive and no room held.
+void PlatformModuleUnload();
 
 // Fills size bytes at buffer from the system's random source, which the
 // hashes of the prepared lists take their keys from. False when the source

@@ -100,7 +100,7 @@ RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc)
         return RULES_FILE_TOO_MANY_ATTRIBUTES;
     }
     PlatformRoom& room = doc.room.room;
-    if (!PlatformRoomTake(&room, text.Size() * kParseBytesPerByte)) {
+    if (!PlatformPrepareThread() || !PlatformRoomTake(&room, text.Size() * kParseBytesPerByte)) {
         return RULES_FILE_NO_MEMORY;
     }
     room.drawing = true;

@@ -31,18 +31,21 @@ LookalikeMode LookalikeModeOf(const char* value);
 // Whether the module knows value: "exact" or "extended".
 bool IsLookalikeValue(const char* value);
 
-// The heap that TinyXML's tree takes per byte of file, at most: measured at
-// its worst (an empty element "<a/>", or "<>", every few bytes) as 40 bytes
-// in the 32-bit DLL (36 in its parse's room, where nothing freed is reused)
-// and 57 natively, with room to spare.
-constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 48 : 64;
+// The room TinyXML's tree takes per byte of file, at most. Its densest
+// shape is two nodes in three bytes, "<>b" (a node it does not know, then a
+// text of one byte): 48 bytes per byte in the 32-bit DLL's room, where
+// nothing freed is reused, and 74.7 in the 64-bit one's, exactly what those
+// nodes' sizes give ("<a/>b" takes 44.8 and 67.2, "<a/>" 36 and 56); the
+// rest is room to spare.
+constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 52 : 80;
 
-// What one parse may take at most: in a 32-bit process, half of its 2 GB.
-constexpr std::size_t kParseBudget = (std::size_t{1} << 30) * (sizeof(void*) < 8 ? 1 : 4);
+// What one parse may take at most: in a 32-bit process, half of its 2 GB;
+// in a 64-bit one, what keeps the largest file at 64 MiB.
+constexpr std::size_t kParseBudget = (std::size_t{1} << 30) * (sizeof(void*) < 8 ? 1 : 5);
 
 // The largest rules file read, whatever it holds: a larger one is refused
 // unread. A million real entries take about 35 MB; the 32-bit DLL takes
-// about a fifth of that size.
+// about half of that size.
 constexpr std::size_t kMaxRulesFileBytes = kParseBudget / kParseBytesPerByte;
 
 enum RulesFileStatus {

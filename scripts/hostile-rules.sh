@@ -22,7 +22,7 @@ echo "== native: 5,000,000 and 8,000,000 entries, worst shapes at the size limit
 # 35 bytes an entry; 63 MiB stays within the native limit of 64 MiB.
 "$native" entries 167
 "$native" entries 267
-for shape in entries empty-elements unknown-nodes texts attributes-at-bound; do
+for shape in entries empty-elements unknown-nodes unknown-texts element-texts texts attributes-at-bound; do
     "$native" "$shape" 63
 done
 
@@ -53,10 +53,10 @@ windows="build/windows/bench/pelorin-hostile-rules.exe"
 export WINEDEBUG=-all
 echo "== Wine: every input of the tests"
 wine "$windows" inputs
-echo "== Wine: 5,000,000 and 8,000,000 entries, worst shapes at the size limit (21.3 MiB)"
+echo "== Wine: 5,000,000 and 8,000,000 entries, worst shapes at the size limit (19.7 MiB)"
 # Wine reports no peak of its own: the peak resident size of the process.
-for run in "entries 167" "entries 267" "entries 21" "empty-elements 21" "unknown-nodes 21" \
-    "texts 21" "attributes-at-bound 21"; do
+for run in "entries 167" "entries 267" "entries 19" "empty-elements 19" "unknown-nodes 19" \
+    "unknown-texts 19" "element-texts 19" "texts 19" "attributes-at-bound 19"; do
     # shellcheck disable=SC2086
     /usr/bin/time -f "    peak resident %M KB" wine "$windows" $run
 done

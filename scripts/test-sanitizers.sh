@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the native test suite under AddressSanitizer with UndefinedBehavior-
 # Sanitizer and under ThreadSanitizer, the two builds at once; any report
-# fails the run. Each build's output is printed whole when it ends.
+# fails the run. Each build's output is printed whole when it ends. Under
+# ThreadSanitizer, which looks for races, the exhaustive comparisons of pure
+# functions are left out and the random ones scaled down (the tsan test
+# preset): they run on one thread, in full natively and under ASan.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)

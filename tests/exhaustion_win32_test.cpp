@@ -1,7 +1,8 @@
-// A load that runs out of address space, in a 32-bit host whose address
-// space something else has already taken, or takes right after the room for
-// the parse was had: the scan answers SCAN_NO_RULES, the host keeps running,
-// and later objects work.
+// A load that runs out of room: in a 32-bit host whose address space
+// something else has already taken, or takes right after the room for the
+// parse was had, and in either DLL when the room cannot be had: the scan
+// answers SCAN_NO_RULES, the host keeps running, and later objects work.
+// The parse draws its tree from its room in both DLLs.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "PelorinLib.h"
+#include "internal/rules_document.h"
 #include "module_host.h"
 #include "pelorin_impl.h"
 #include "platform_win32_calls.h"
@@ -21,6 +23,11 @@ namespace {
 
 using pelorin::g_win32Calls;
 using pelorin::Win32Calls;
+
+// Reserving a 64-bit address space would cost Wine a byte of its own for
+// every page reserved (about 13 GB), and a 64-bit host does not run out of
+// it.
+constexpr bool kAddressSpaceCanBeTaken = sizeof(void*) < 8;
 using pelorin_test::ModuleHost;
 using pelorin_test::TempDir;
 
@@ -67,6 +74,9 @@ std::string ManyEntries(std::size_t count)
 
 TEST(MemoryExhaustion, ALoadOutOfAddressSpaceFailsAndLaterObjectsWork)
 {
+    if (!kAddressSpaceCanBeTaken) {
+        GTEST_SKIP() << "a 64-bit address space is not taken";
+    }
     ModuleHost host;
     for (std::size_t spare : {std::size_t{0}, std::size_t{4} << 20, std::size_t{16} << 20}) {
         // Bytes of their own each time, so that the starved object cannot
@@ -175,8 +185,8 @@ NothingButTheRoom* NothingButTheRoom::s_self = nullptr;
 // the room it was promised, so nothing in it fails or throws.
 TEST(MemoryExhaustion, ALoadWhoseRoomIsAllThatIsLeftFailsAndLaterObjectsWork)
 {
-    if (sizeof(void*) == 8) {
-        GTEST_SKIP() << "a 64-bit parse only looks for its room";
+    if (!kAddressSpaceCanBeTaken) {
+        GTEST_SKIP() << "a 64-bit address space is not taken";
     }
     const TempDir dir;
     pelorin_test::WriteFile(dir.File("PelorinLib.DAT"), ManyEntries(100000));
@@ -197,6 +207,76 @@ TEST(MemoryExhaustion, ALoadWhoseRoomIsAllThatIsLeftFailsAndLaterObjectsWork)
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->Scan("http://phish.test"), SCAN_PHISHING);
     later->Release();
+}
+
+// This program's platform layer as it is when the system has no room left
+// to give a parse.
+class NoRoom {
+  public:
+    NoRoom() { g_win32Calls.virtualAlloc = Refuse; }
+    ~NoRoom() { g_win32Calls.virtualAlloc = m_saved; }
+    NoRoom(const NoRoom&) = delete;
+    NoRoom& operator=(const NoRoom&) = delete;
+
+  private:
+    static LPVOID WINAPI Refuse(LPVOID /*address*/, SIZE_T /*size*/, DWORD /*type*/,
+                                DWORD /*protect*/)
+    {
+        return nullptr;
+    }
+
+    const decltype(Win32Calls::virtualAlloc) m_saved = g_win32Calls.virtualAlloc;
+};
+
+TEST(MemoryExhaustion, ALoadWithoutRoomFailsAndLaterObjectsWork)
+{
+    const TempDir dir;
+    pelorin_test::WriteFile(dir.File("PelorinLib.DAT"), ManyEntries(1000));
+    const ModuleNamed name(dir.File("PelorinLib.dll"));
+    IPelorin* starved = pelorin::CreatePelorin();
+    ASSERT_NE(starved, nullptr);
+    {
+        const NoRoom room;
+        EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_NO_RULES);
+    }
+    EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_SAFE);
+    starved->Release();
+    IPelorin* later = pelorin::CreatePelorin();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->Scan("http://phish.test"), SCAN_PHISHING);
+    later->Release();
+}
+
+// Every node of the tree, and the text of an entry too long to be kept in
+// its string, lie in the room; what is allocated once the parse is done
+// does not.
+TEST(MemoryExhaustion, AParseDrawsItsTreeFromItsRoom)
+{
+    const TempDir dir;
+    pelorin_test::WriteFile(dir.File("rules.xml"), ManyEntries(1000));
+    pelorin::RulesDocument doc;
+    ASSERT_EQ(pelorin::LoadRulesDocument(dir.File("rules.xml").c_str(), doc),
+              pelorin::RULES_FILE_PARSED);
+    const pelorin::PlatformRoom& room = doc.room.room;
+    const auto inRoom = [&room](const void* block) {
+        for (int i = 0; i < room.count; ++i) {
+            const auto* start = static_cast<const char*>(room.ranges[i]);
+            if (block >= start && block < start + room.sizes[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int nodes = 0;
+    for (const TiXmlNode* node = doc.tree.RootElement()->FirstChild("BlackList")->FirstChild();
+         node != nullptr; node = node->NextSibling()) {
+        EXPECT_TRUE(inRoom(node));
+        EXPECT_TRUE(inRoom(node->ToElement()->Attribute("Key")));
+        ++nodes;
+    }
+    EXPECT_EQ(nodes, 1001);
+    const std::unique_ptr<char[]> after(new char[64]);
+    EXPECT_FALSE(inRoom(after.get()));
 }
 
 } // namespace

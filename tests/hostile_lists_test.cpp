@@ -6,7 +6,7 @@
 
 #include <cstring>
 #include <functional>
-#include <ostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,18 +36,13 @@ const FloodCase kFloodCases[] = {
      [] { return pelorin_test::ClusteredLiterals(65536, kGuessedKey); }},
 };
 
-void PrintTo(const FloodCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 // One test per list: each is large, and runs alone under valgrind.
-class FloodedList : public testing::TestWithParam<FloodCase> {};
+class FloodedList : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(FloodedList, AnswersAsTheWalk)
 {
     const pelorin_test::TempDir dir;
-    const FloodCase& c = GetParam();
+    const FloodCase& c = kFloodCases[GetParam()];
     const FloodList flood = c.make();
     const std::string path = dir.File("flood.DAT");
     pelorin_test::WriteFile(path, pelorin_test::RulesXml({}, flood.entries, {}));
@@ -75,6 +70,7 @@ TEST_P(FloodedList, AnswersAsTheWalk)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HostileRules, FloodedList, testing::ValuesIn(kFloodCases));
+INSTANTIATE_TEST_SUITE_P(HostileRules, FloodedList,
+                         testing::Range(std::size_t{0}, std::size(kFloodCases)));
 
 } // namespace

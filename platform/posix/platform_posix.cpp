@@ -133,6 +133,14 @@ void PlatformRoomRelease(PlatformRoom* room)
     *room = PlatformRoom{};
 }
 
+bool PlatformPrepareThread()
+{
+    // glibc keeps the exception globals in real thread-local storage.
+    return true;
+}
+
+void PlatformModuleUnload() {}
+
 bool PlatformRandomBytes(void* buffer, std::size_t size)
 {
     auto* bytes = static_cast<unsigned char*>(buffer);

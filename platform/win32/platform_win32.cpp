@@ -7,11 +7,13 @@
 #include <mbstring.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "platform.h"
@@ -108,40 +110,41 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
 
 // The thread-local slot that names the room this thread took, if any: a
 // slot of the system's, as emulated thread-local storage would allocate on a
-// thread's first use. TLS_OUT_OF_INDEXES until the module's initialisation
-// has run and after it is undone, and when no slot could be had: then no
-// room is ever taken.
-static DWORD g_roomSlot = TLS_OUT_OF_INDEXES;
-
-constexpr bool kDrawFromRoom = sizeof(void*) < 8;
+// thread's first use. Taken by the first room and given back when the module
+// is unloaded; TLS_OUT_OF_INDEXES until then, and while none can be had
+// (then no room is taken). Constant-initialised, so nothing runs for it
+// under the loader's lock.
+static std::atomic<DWORD> g_roomSlot{TLS_OUT_OF_INDEXES};
 
 namespace {
 
-struct RoomSlotOwner {
-    RoomSlotOwner() { g_roomSlot = TlsAlloc(); }
-    ~RoomSlotOwner()
-    {
-        const DWORD slot = g_roomSlot;
-        g_roomSlot = TLS_OUT_OF_INDEXES;
-        if (slot != TLS_OUT_OF_INDEXES) {
-            TlsFree(slot);
-        }
+// The slot, taken now if no thread took it before; of two threads that take
+// one at once, the one that comes second gives its own back.
+DWORD RoomSlot()
+{
+    DWORD slot = g_roomSlot.load(std::memory_order_acquire);
+    if (slot != TLS_OUT_OF_INDEXES) {
+        return slot;
     }
-    RoomSlotOwner(const RoomSlotOwner&) = delete;
-    RoomSlotOwner& operator=(const RoomSlotOwner&) = delete;
-};
-
-const RoomSlotOwner g_roomSlotOwner;
+    const DWORD taken = TlsAlloc();
+    if (taken == TLS_OUT_OF_INDEXES ||
+        g_roomSlot.compare_exchange_strong(slot, taken, std::memory_order_acq_rel)) {
+        return taken;
+    }
+    TlsFree(taken);
+    return slot;
+}
 
 // The room this thread took; null when none. TlsGetValue clears the
 // thread's last error, which the host may be about to read.
 PlatformRoom* ThreadRoom()
 {
-    if (g_roomSlot == TLS_OUT_OF_INDEXES) {
+    const DWORD slot = g_roomSlot.load(std::memory_order_acquire);
+    if (slot == TLS_OUT_OF_INDEXES) {
         return nullptr;
     }
     const DWORD error = GetLastError();
-    auto* room = static_cast<PlatformRoom*>(TlsGetValue(g_roomSlot));
+    auto* room = static_cast<PlatformRoom*>(TlsGetValue(slot));
     SetLastError(error);
     return room;
 }
@@ -192,24 +195,18 @@ void ReleaseRange(void* range, std::size_t /*size*/)
 bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
 {
     // Committed whole, so that drawing from it cannot fail on the commit
-    // charge either; pages never touched cost no memory. A 64-bit process
-    // cannot run out of address space: there the room is only looked for,
-    // as natively.
+    // charge either; pages never touched cost no memory, and Wine keeps the
+    // same byte of state per page whether a page is reserved or committed.
     const auto reserve = [](std::size_t size) -> void* {
-        return kDrawFromRoom ? g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT,
-                                                         PAGE_READWRITE)
-                             : g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+        return g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     };
-    if (g_roomSlot == TLS_OUT_OF_INDEXES || !PlatformTakeRoom(bytes, reserve, ReleaseRange, room)) {
+    const DWORD slot = RoomSlot();
+    if (slot == TLS_OUT_OF_INDEXES || !PlatformTakeRoom(bytes, reserve, ReleaseRange, room)) {
         *room = PlatformRoom{};
         return false;
     }
-    if (!kDrawFromRoom) {
-        PlatformGiveRoom(room, ReleaseRange);
-        return true;
-    }
     room->outer = ThreadRoom();
-    TlsSetValue(g_roomSlot, room);
+    TlsSetValue(slot, room);
     return true;
 }
 
@@ -218,8 +215,33 @@ void PlatformRoomRelease(PlatformRoom* room)
     if (room->count == 0) {
         return;
     }
-    TlsSetValue(g_roomSlot, room->outer);
+    TlsSetValue(g_roomSlot.load(std::memory_order_acquire), room->outer);
     PlatformGiveRoom(room, ReleaseRange);
+}
+
+bool PlatformPrepareThread()
+{
+    // What this thread's first throw would allocate for the thread itself
+    // (the runtime aborts when it cannot) comes to well under 1 KB: the
+    // thread's exception globals in emulated thread-local storage, their
+    // array, and winpthreads' record of a thread it did not start. A free block of 4 KB, freed just
+    // before, serves it. std::uncaught_exceptions() reaches the globals
+    // without a throw.
+    constexpr std::size_t kProbeBytes = 4096;
+    void* probe = std::malloc(kProbeBytes);
+    if (probe == nullptr) {
+        return false;
+    }
+    std::free(probe);
+    return std::uncaught_exceptions() >= 0;
+}
+
+void PlatformModuleUnload()
+{
+    const DWORD slot = g_roomSlot.exchange(TLS_OUT_OF_INDEXES, std::memory_order_acq_rel);
+    if (slot != TLS_OUT_OF_INDEXES) {
+        TlsFree(slot);
+    }
 }
 
 } // namespace pelorin

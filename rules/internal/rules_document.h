@@ -30,12 +30,11 @@ struct RulesDocument {
 };
 
 // Parses text into doc.tree (doc one not parsed before), unless a limit
-// that TinyXML needs is passed (see nesting.h) or the room for the tree
-// (kParseBytesPerByte for each byte of text) cannot be taken: running out of
+// that TinyXML needs is passed (see nesting.h), or the thread's runtime
+// state for a throw (PlatformPrepareThread) or the room for the tree
+// (kParseBytesPerByte for each byte of text) cannot be had: running out of
 // memory inside TinyXML can only be told by a throw, and in the static
-// 32-bit DLL the first throw needs heap itself (the thread's exception
-// globals in emulated thread-local storage, and winpthreads' objects made on
-// first use), so that it aborts the host when there is none. There TinyXML
+// Windows DLL a throw with the heap used up aborts the host. There TinyXML
 // draws from that room alone, so nothing it allocates can fail and nothing
 // is thrown.
 RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc);
