@@ -47,7 +47,8 @@ class Module : public ListEngine {
             m_ok = m_ok && m_block.Append(entry.c_str());
         }
         const ListHashKey key = pelorin_test::RandomKey();
-        m_ok = m_ok && m_allowIndex.Build(m_allow, key) && m_blockIndex.Build(m_block, key);
+        m_ok = m_ok && m_allowIndex.Build(m_allow, key) && m_blockIndex.Build(m_block, key) &&
+               m_lists.Build(m_allowIndex, m_blockIndex);
         if (!m_ok) {
             error = "out of memory";
         }
@@ -63,11 +64,8 @@ class Module : public ListEngine {
     {
         MatchInfo info;
         ListAnswer answer;
-        if (m_allowIndex.Match(url.c_str(), m_buffer, &info)) {
-            answer.list = 0;
-        } else if (m_blockIndex.Match(url.c_str(), m_buffer, &info)) {
-            answer.list = 1;
-        } else {
+        answer.list = m_lists.Match(url.c_str(), m_buffer, &info);
+        if (answer.list < 0) {
             return answer;
         }
         answer.index = info.index;
@@ -78,7 +76,7 @@ class Module : public ListEngine {
     std::size_t ListBytes() const { return m_allow.MemoryBytes() + m_block.MemoryBytes(); }
     std::size_t PreparedBytes() const
     {
-        return m_allowIndex.MemoryBytes() + m_blockIndex.MemoryBytes();
+        return m_allowIndex.MemoryBytes() + m_blockIndex.MemoryBytes() + m_lists.MemoryBytes();
     }
 
   private:
@@ -87,6 +85,7 @@ class Module : public ListEngine {
     RuleList m_block;
     ListIndex m_allowIndex;
     ListIndex m_blockIndex;
+    ListPair m_lists;
     char m_buffer[kMatchedRuleSize] = {};
 };
 

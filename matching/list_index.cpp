@@ -21,6 +21,9 @@ const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 const std::size_t kFilterBitsPerEntry = 16;
 const std::size_t kFilterLeastBits = std::size_t{1} << 16;
 const std::size_t kFilterMostBits = std::size_t{1} << 31;
+// URL positions from one probe of the filter to the next, at most: the
+// filter holds as many runs per entry.
+const std::size_t kMostStride = 4;
 // Visits to one slot in one scan that look for the filed run where its four
 // bytes occur; the visit after them tries the slot's entries outright.
 const std::uint32_t kLocalVisits = 8;
@@ -99,74 +102,104 @@ struct PatternText {
     bool End(std::size_t i) const { return bytes[i] == '\0'; }
 };
 
-// The filter of filed runs as a scan reads it: for each run a word, by the
-// top bits of a product with one odd key, and two bits of it, by the top bits
-// of a product with another. One cache line per probe; the same arithmetic
-// eight runs at a time where the processor has AVX2.
+// The filter of the runs a scan looks for, as it reads it: for each run a
+// word, by the top bits of a product with one odd key, and two bits of it,
+// by the top bits of a product with another. One cache line per probe.
 struct GramFilter {
     const std::uint32_t* words;
     std::uint32_t wordMultiplier;
     std::uint32_t bitMultiplier;
-    unsigned shift; // 32 less the bits of a word's number
+    unsigned shift;     // 32 less the bits of a word's number
+    std::size_t stride; // URL positions from one probe to the next
 
-    GramFilter(const PodArray<std::uint32_t>& filter, const ListHashKey& key, unsigned wordShift)
+    GramFilter(const PodArray<std::uint32_t>& filter, const ListHashKey& key, unsigned wordShift,
+               std::size_t step)
         : words(filter.Data()),
           wordMultiplier(static_cast<std::uint32_t>(key.filterMultiplier) | 1u),
           bitMultiplier(static_cast<std::uint32_t>(key.filterMultiplier >> 32) | 1u),
-          shift(wordShift)
+          shift(wordShift), stride(step)
     {
     }
-    std::size_t Word(std::uint32_t gram) const { return (gram * wordMultiplier) >> shift; }
-    std::uint32_t Bits(std::uint32_t gram) const
+    std::size_t Word(std::uint32_t loose) const { return (loose * wordMultiplier) >> shift; }
+    std::uint32_t Bits(std::uint32_t loose) const
     {
-        const std::uint32_t h = gram * bitMultiplier;
+        const std::uint32_t h = loose * bitMultiplier;
         return (1u << (h >> 27)) | (1u << ((h >> 22) & 31));
     }
-    bool Holds(std::uint32_t gram) const
+    bool Holds(std::uint32_t loose) const
     {
-        const std::uint32_t bits = Bits(gram);
-        return (words[Word(gram)] & bits) == bits;
+        const std::uint32_t bits = Bits(loose);
+        return (words[Word(loose)] & bits) == bits;
     }
 };
 
-// A byte with a to z folded, for the URL: a table, as the scan reads one
-// per URL byte.
-struct FoldTable {
-    unsigned char folded[256];
-    constexpr FoldTable() : folded()
-    {
-        for (unsigned c = 0; c < 256; ++c) {
-            folded[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-        }
+// Four bytes, the first lowest, with bit 5 of each cleared: the two cases
+// of a letter meet, and so do a few other pairs of bytes, which only a
+// filter may allow itself. One load where the processor is little-endian.
+std::uint32_t LooseWord(const unsigned char* bytes)
+{
+    return (static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+            static_cast<std::uint32_t>(bytes[2]) << 16 |
+            static_cast<std::uint32_t>(bytes[3]) << 24) &
+           0xDFDFDFDFu;
+}
+
+// The four bytes of the URL that end at end, as LooseWord takes them.
+std::uint32_t LooseWordAt(const SlashedText& url, std::size_t end)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes) + end - 3;
+    if (end < url.length) {
+        return LooseWord(bytes);
     }
-};
-constexpr FoldTable kFold;
+    const unsigned char slashed[4] = {bytes[0], bytes[1], bytes[2], '/'};
+    return LooseWord(slashed);
+}
+
+// The run of four bytes of the URL whose last is at end, folded, as
+// ForEachGram builds it.
+std::uint32_t FoldedGram(const SlashedText& url, std::size_t end)
+{
+    std::uint32_t gram = 0;
+    for (std::size_t k = end - 3; k <= end; ++k) {
+        gram = (gram << 8) | static_cast<unsigned char>(FoldAscii(url.At(k)));
+    }
+    return gram;
+}
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#define PELORIN_GRAMS_AVX2 1
+#define PELORIN_WINDOWS_AVX2 1
 // The portable loop below does the same on every other processor.
 // NOLINTBEGIN(portability-simd-intrinsics)
 
-// Of the eight runs of four bytes that end at bytes 3 to 10 of the sixteen
-// at text, which the filter holds: bit k for the run ending at byte k + 3.
-// The runs go to lanes, folded and with their last byte lowest, as the
-// portable loop builds them.
-__attribute__((target("avx2"))) unsigned
-HeldGramsAvx2(const unsigned char* text, const GramFilter& filter, std::uint32_t* lanes)
+// Of the eight runs of four bytes at text, stride bytes apart, which the
+// filter holds: bit k for the run from byte k * stride. Reads 4 * stride +
+// 16 bytes.
+__attribute__((target("avx2"))) inline unsigned HeldWindowsAvx2(const unsigned char* text,
+                                                                const GramFilter& filter)
 {
-    const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 4, 3, 2, 1, 5, 4, 3, 2, 6, 5, 4, 3, 7, 6, 5,
-                                           4, 8, 7, 6, 5, 9, 8, 7, 6, 10, 9, 8, 7);
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    // Bytes from 0x80 up compare below 'a' as signed and stay.
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), bytes));
-    bytes = _mm_xor_si128(bytes, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
-    const __m256i grams = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), order);
+    // Each half holds four runs from its sixteen bytes, the second half's
+    // from 4 * stride on.
+    alignas(32) static const unsigned char kOrders[kMostStride][32] = {
+        {0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6,
+         0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6},
+        {0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9,
+         0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9},
+        {0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12,
+         0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+         0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+    const __m256i bytes =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(text + 4 * filter.stride),
+                            reinterpret_cast<const __m128i*>(text));
+    const __m256i order =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kOrders[filter.stride - 1]));
+    const __m256i loose = _mm256_and_si256(_mm256_shuffle_epi8(bytes, order),
+                                           _mm256_set1_epi8(static_cast<char>(0xDF)));
     const __m256i word = _mm256_srl_epi32(
-        _mm256_mullo_epi32(grams, _mm256_set1_epi32(static_cast<int>(filter.wordMultiplier))),
+        _mm256_mullo_epi32(loose, _mm256_set1_epi32(static_cast<int>(filter.wordMultiplier))),
         _mm_cvtsi32_si128(static_cast<int>(filter.shift)));
     const __m256i h =
-        _mm256_mullo_epi32(grams, _mm256_set1_epi32(static_cast<int>(filter.bitMultiplier)));
+        _mm256_mullo_epi32(loose, _mm256_set1_epi32(static_cast<int>(filter.bitMultiplier)));
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i bits = _mm256_or_si256(
         _mm256_sllv_epi32(one, _mm256_srli_epi32(h, 27)),
@@ -174,48 +207,49 @@ HeldGramsAvx2(const unsigned char* text, const GramFilter& filter, std::uint32_t
     const __m256i words =
         _mm256_i32gather_epi32(reinterpret_cast<const int*>(filter.words), word, 4);
     const __m256i held = _mm256_cmpeq_epi32(_mm256_and_si256(words, bits), bits);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), grams);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(held)));
+}
+
+// ForEachMet's probes from p on, eight at a time while their bytes can be
+// read; where they stopped.
+template <typename Met>
+__attribute__((target("avx2"))) std::size_t ForEachMetAvx2(const unsigned char* bytes,
+                                                           std::size_t length, std::size_t p,
+                                                           const GramFilter& windows, Met met)
+{
+    const std::size_t stride = windows.stride;
+    for (; p + 4 * stride + 13 <= length; p += 8 * stride) {
+        for (unsigned held = HeldWindowsAvx2(bytes + p - 3, windows); held != 0; held &= held - 1) {
+            met(p + static_cast<unsigned>(__builtin_ctz(held)) * stride);
+        }
+    }
+    return p;
 }
 // NOLINTEND(portability-simd-intrinsics)
 #endif
 
-// Calls visit with every run of four bytes of the URL that the filter
-// holds, folded, and the position of its last byte, in URL order. A "*" or
-// "?" in a URL is a plain byte: runs that hold one are looked at too, and
-// find no filed run.
-template <typename Visit>
-void ForEachHeldGram(const SlashedText& url, const GramFilter& filter, Visit visit)
+// Calls met with every position of the URL, stride apart, where the four
+// bytes that end there are in the filter of windows. The filter holds, for
+// each filed entry, stride runs of four in a row from the run of its that
+// holds the filed four bytes, so that a probe every stride positions meets
+// one of them wherever that run lies in the URL; the filed four bytes end
+// within stride - 1 positions of where it is met.
+template <typename Met> void ForEachMet(const SlashedText& url, const GramFilter& windows, Met met)
 {
+    if (url.size < 4) {
+        return;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
-    std::size_t i = 3;
-#ifdef PELORIN_GRAMS_AVX2
-    // Eight runs at a time while sixteen bytes from three before can be read.
+    const std::size_t stride = windows.stride;
+    std::size_t p = 3;
+#ifdef PELORIN_WINDOWS_AVX2
     if (__builtin_cpu_supports("avx2")) {
-        std::uint32_t lanes[8];
-        for (; i + 13 <= url.length; i += 8) {
-            for (unsigned held = HeldGramsAvx2(bytes + i - 3, filter, lanes); held != 0;
-                 held &= held - 1) {
-                const unsigned k = static_cast<unsigned>(__builtin_ctz(held));
-                visit(lanes[k], i + k);
-            }
-        }
+        p = ForEachMetAvx2(bytes, url.length, p, windows, met);
     }
 #endif
-    std::uint32_t gram = 0;
-    for (std::size_t k = i - 3; k < i && k < url.length; ++k) {
-        gram = (gram << 8) | kFold.folded[bytes[k]];
-    }
-    for (; i < url.length; ++i) {
-        gram = (gram << 8) | kFold.folded[bytes[i]];
-        if (filter.Holds(gram)) {
-            visit(gram, i);
-        }
-    }
-    if (url.size > url.length && url.size >= 4) {
-        gram = (gram << 8) | '/';
-        if (filter.Holds(gram)) {
-            visit(gram, url.length);
+    for (; p < url.size; p += stride) {
+        if (windows.Holds(p < url.length ? LooseWord(bytes + p - 3) : LooseWordAt(url, p))) {
+            met(p);
         }
     }
 }
@@ -383,6 +417,8 @@ void ListIndex::Clear()
     m_gramFilter.Clear();
     m_longestLiteral = 0;
     m_filterShift = 0;
+    m_filedRuns = 0;
+    m_windowStride = 1;
 }
 
 bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
@@ -551,19 +587,8 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
         }
     }
     const std::size_t size = HashTableSize(runs);
-    std::size_t bits = kFilterLeastBits;
-    while (bits < runs * kFilterBitsPerEntry && bits < kFilterMostBits) {
-        bits *= 2;
-    }
-    // The top bits of a product of 32 name one of bits / 32 words.
-    m_filterShift = 32;
-    for (std::size_t words = bits / 32; words > 1; words /= 2) {
-        --m_filterShift;
-    }
-    // With no entry filed by a run, scans need not look for any.
     PodArray<Candidate> filed;
-    if (!filed.Reset(wildcards) ||
-        (runs != 0 && (size == 0 || !m_grams.Reset(size) || !m_gramFilter.Reset(bits / 32)))) {
+    if (size == 0 || !m_grams.Reset(size) || !filed.Reset(wildcards)) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
@@ -573,11 +598,9 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
         GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         slot.gram = chosen[w];
         ++slot.count;
-        const GramFilter filter(m_gramFilter, m_key, m_filterShift);
-        m_gramFilter[filter.Word(chosen[w])] |= filter.Bits(chosen[w]);
     }
     std::uint32_t next = 0;
-    for (std::size_t s = 0; s < m_grams.Count(); ++s) {
+    for (std::size_t s = 0; s < size; ++s) {
         m_grams[s].first = next;
         next += m_grams[s].count;
         m_grams[s].count = 0;
@@ -603,12 +626,114 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
     }
     m_segments.Placed();
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
+    return BuildGramFilters(runs);
+}
+
+namespace {
+
+// A filter of bits / 32 words, and the shift that names one of them.
+bool ResetFilter(std::size_t entries, PodArray<std::uint32_t>& filter, unsigned& shift)
+{
+    std::size_t bits = kFilterLeastBits;
+    while (bits < entries * kFilterBitsPerEntry && bits < kFilterMostBits) {
+        bits *= 2;
+    }
+    // The top bits of a product of 32 name one of bits / 32 words.
+    shift = 32;
+    for (std::size_t words = bits / 32; words > 1; words /= 2) {
+        --shift;
+    }
+    return filter.Reset(bits / 32);
+}
+
+void AddToFilter(PodArray<std::uint32_t>& words, const GramFilter& filter, std::uint32_t loose)
+{
+    words[filter.Word(loose)] |= filter.Bits(loose);
+}
+
+// Calls visit with each wildcard entry filed under a run of four bytes.
+template <typename Visit>
+void ForEachFiled(const PodArray<ListIndex::GramSlot>& grams,
+                  const PodArray<ListIndex::Candidate>& candidates, Visit visit)
+{
+    for (std::size_t s = 0; s < grams.Count(); ++s) {
+        for (std::size_t c = grams[s].first; c < grams[s].first + grams[s].count; ++c) {
+            visit(candidates[c]);
+        }
+    }
+}
+
+} // namespace
+
+bool ListIndex::BuildGramFilters(std::size_t runs)
+{
+    // The longest stride of windows that every filed entry's run allows: it
+    // holds stride runs of four in a row.
+    m_windowStride = kMostStride;
+    ForEachFiled(m_grams, m_candidates, [&](const Candidate& candidate) {
+        const std::size_t grams = candidate.runEnd - candidate.runStart - 3;
+        m_windowStride = grams < m_windowStride ? grams : m_windowStride;
+    });
+    m_filedRuns = runs;
+    if (!ResetFilter(runs, m_gramFilter, m_filterShift)) {
+        return false;
+    }
+    const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
+    ForEachFiled(m_grams, m_candidates, [&](const Candidate& candidate) {
+        AddToFilter(m_gramFilter, filed,
+                    LooseWord(FormAsWritten(candidate) + candidate.gramEnd - 3));
+    });
     return true;
 }
 
-std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset) const
+const unsigned char* ListIndex::FormAsWritten(const Candidate& candidate) const
 {
-    const std::uint64_t full = LiteralHash(m_key, url, offset);
+    return reinterpret_cast<const unsigned char*>(m_forms.Data() + candidate.form +
+                                                  kHttpPrefixLength);
+}
+
+void ListIndex::AddWindows(PodArray<std::uint32_t>& filter, unsigned shift,
+                           std::size_t stride) const
+{
+    const GramFilter windows(filter, m_key, shift, stride);
+    ForEachFiled(m_grams, m_candidates, [&](const Candidate& candidate) {
+        // The stride runs from the filed one on, or the last stride of the
+        // entry's run where it ends sooner.
+        std::size_t first = candidate.runEnd - stride;
+        first = candidate.gramEnd < first ? candidate.gramEnd : first;
+        for (std::size_t end = first; end < first + stride; ++end) {
+            AddToFilter(filter, windows, LooseWord(FormAsWritten(candidate) + end - 3));
+        }
+    });
+}
+
+// A URL's literal hashes as written and past "http://", each worked out at
+// its first need and kept for the next list of the same key.
+struct ListIndex::UrlHashes {
+    const ListHashKey* key = nullptr;
+    std::uint64_t full[2] = {};
+    bool known[2] = {};
+
+    std::uint64_t Of(const ListHashKey& listKey, const SlashedText& url, std::size_t offset)
+    {
+        if (key == nullptr || key->literalBase != listKey.literalBase ||
+            key->literalSeed != listKey.literalSeed) {
+            key = &listKey;
+            known[0] = known[1] = false;
+        }
+        const std::size_t k = offset == 0 ? 0 : 1;
+        if (!known[k]) {
+            full[k] = LiteralHash(listKey, url, offset);
+            known[k] = true;
+        }
+        return full[k];
+    }
+};
+
+std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
+                                     UrlHashes& hashes) const
+{
+    const std::uint64_t full = hashes.Of(m_key, url, offset);
     const auto hash = static_cast<std::uint32_t>(full >> 29);
     const std::size_t mask = m_literals.Count() - 1;
     for (std::size_t slot = static_cast<std::size_t>(full) & mask; m_literals[slot].entry != 0;
@@ -682,11 +807,54 @@ void ListIndex::VisitGram(const SlashedText& url, std::uint32_t gram, std::size_
                   visits <= kLocalVisits ? &gramEnd : nullptr, state);
 }
 
-void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
+void ListIndex::VisitAround(const SlashedText& url, std::size_t met, std::size_t reach,
+                            ScanState& state) const
 {
-    if (m_candidates.Count() == 0) {
+    if (m_filedRuns == 0) {
         return;
     }
+    const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
+    const std::size_t first = met >= 3 + reach ? met - reach : 3;
+    const std::size_t last = met + reach < url.size ? met + reach : url.size - 1;
+    // A "*" or "?" in a URL is a plain byte: runs that hold one are looked
+    // at too, and find no filed run.
+#ifdef PELORIN_WINDOWS_AVX2
+    // The eight places from first at once, where their bytes can be read.
+    if (first + 17 < url.length && __builtin_cpu_supports("avx2")) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
+        unsigned held = HeldWindowsAvx2(bytes + first - 3, filed) & ((2u << (last - first)) - 1);
+        for (; held != 0; held &= held - 1) {
+            const std::size_t q = first + static_cast<unsigned>(__builtin_ctz(held));
+            VisitGram(url, FoldedGram(url, q), q, state);
+        }
+        return;
+    }
+#endif
+    for (std::size_t q = first; q <= last; ++q) {
+        if (filed.Holds(LooseWordAt(url, q))) {
+            VisitGram(url, FoldedGram(url, q), q, state);
+        }
+    }
+}
+
+void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes& hashes) const
+{
+    // A URL longer than every literal entry with "http://" needs no hash.
+    if (m_literals.Count() == 0 || url.size > m_longestLiteral + kHttpPrefixLength) {
+        return;
+    }
+    state.best = FindLiteral(url, 0, hashes);
+    if (StartsWithHttp(url)) {
+        const std::uint32_t withHttp = FindLiteral(url, kHttpPrefixLength, hashes);
+        if (withHttp < state.best) {
+            state.best = withHttp;
+            state.form = MATCH_WITH_HTTP;
+        }
+    }
+}
+
+void ListIndex::TrySegments(const SlashedText& url, ScanState& state) const
+{
     // Each key's entries are tried once: where it lies does not matter.
     m_segments.ForEachHeldKey(url, [&](std::size_t s, std::uint32_t first, std::uint32_t count) {
         state.Mark();
@@ -694,39 +862,18 @@ void ListIndex::TryWildcards(const SlashedText& url, ScanState& state) const
             TryCandidates(url, first, first + count, nullptr, state);
         }
     });
-    if (m_grams.Count() != 0) {
-        // A copy, so that the loop keeps it in registers across the calls.
-        const GramFilter filter(m_gramFilter, m_key, m_filterShift);
-        ForEachHeldGram(url, filter, [&](std::uint32_t gram, std::size_t gramEnd) {
-            VisitGram(url, gram, gramEnd, state);
-        });
-    }
+}
+
+void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
+{
     if (m_alwaysFirst < m_candidates.Count()) {
         state.Mark();
         TryCandidates(url, m_alwaysFirst, m_candidates.Count(), nullptr, state);
     }
 }
 
-bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
+bool ListIndex::Answer(const ScanState& state, char* buffer, MatchInfo* info) const
 {
-    assert(url != nullptr && buffer != nullptr);
-    if (m_list == nullptr || m_list->Count() == 0) {
-        return false;
-    }
-    const SlashedText text(url, std::strlen(url));
-    ScanState state;
-    // A URL longer than every literal entry with "http://" needs no hash.
-    if (m_literals.Count() != 0 && text.size <= m_longestLiteral + kHttpPrefixLength) {
-        state.best = FindLiteral(text, 0);
-        if (StartsWithHttp(text)) {
-            const std::uint32_t withHttp = FindLiteral(text, kHttpPrefixLength);
-            if (withHttp < state.best) {
-                state.best = withHttp;
-                state.form = MATCH_WITH_HTTP;
-            }
-        }
-    }
-    TryWildcards(text, state);
     if (state.best == kNoEntry) {
         return false;
     }
@@ -740,10 +887,96 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     return true;
 }
 
+bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
+{
+    assert(url != nullptr && buffer != nullptr);
+    if (m_list == nullptr || m_list->Count() == 0) {
+        return false;
+    }
+    const SlashedText text(url, std::strlen(url));
+    ScanState state;
+    UrlHashes hashes;
+    FindLiterals(text, state, hashes);
+    TrySegments(text, state);
+    if (m_filedRuns != 0) {
+        // Alone, a list probes every position for its filed runs: the
+        // windows are a pair's.
+        const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
+        ForEachMet(text, filed, [&](std::size_t met) { VisitAround(text, met, 0, state); });
+    }
+    TryUnfiled(text, state);
+    return Answer(state, buffer, info);
+}
+
 std::size_t ListIndex::MemoryBytes() const
 {
     return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_segments.MemoryBytes() +
            m_candidates.Bytes() + m_gramFilter.Bytes();
+}
+
+bool ListPair::Build(const ListIndex& allow, const ListIndex& block)
+{
+    Clear();
+    m_lists[0] = &allow;
+    m_lists[1] = &block;
+    std::size_t runs = 0;
+    for (const ListIndex* list : m_lists) {
+        if (list->m_filedRuns != 0) {
+            m_stride = list->m_windowStride < m_stride ? list->m_windowStride : m_stride;
+            runs += list->m_filedRuns;
+        }
+    }
+    if (runs == 0) {
+        return true;
+    }
+    if (!ResetFilter(runs * m_stride, m_windowFilter, m_windowShift)) {
+        Clear();
+        return false;
+    }
+    for (const ListIndex* list : m_lists) {
+        list->AddWindows(m_windowFilter, m_windowShift, m_stride);
+    }
+    return true;
+}
+
+void ListPair::Clear()
+{
+    m_lists[0] = m_lists[1] = nullptr;
+    m_windowFilter.Clear();
+    m_windowShift = 0;
+    m_stride = kMostStride;
+}
+
+int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
+{
+    assert(url != nullptr && buffer != nullptr && m_lists[0] != nullptr);
+    const SlashedText text(url, std::strlen(url));
+    ListIndex::ScanState states[2];
+    ListIndex::UrlHashes hashes;
+    for (int i = 0; i < 2; ++i) {
+        m_lists[i]->FindLiterals(text, states[i], hashes);
+        m_lists[i]->TrySegments(text, states[i]);
+    }
+    if (m_windowFilter.Count() != 0) {
+        const GramFilter windows(m_windowFilter, m_lists[0]->m_key, m_windowShift, m_stride);
+        ForEachMet(text, windows, [&](std::size_t met) {
+            for (int i = 0; i < 2; ++i) {
+                m_lists[i]->VisitAround(text, met, m_stride - 1, states[i]);
+            }
+        });
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_lists[i]->TryUnfiled(text, states[i]);
+        if (m_lists[i]->Answer(states[i], buffer, info)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::size_t ListPair::MemoryBytes() const
+{
+    return m_windowFilter.Bytes();
 }
 
 } // namespace pelorin

@@ -90,18 +90,28 @@ class ListIndex {
     };
 
   private:
+    friend class ListPair;
     struct ScanState;
+    struct UrlHashes;
     bool BuildLiterals(std::size_t literals);
     bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
     bool FileWildcards(const PodArray<std::uint32_t>& chosen,
                        const PodArray<std::uint64_t>& segments, std::size_t wildcards);
-    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset) const;
+    bool BuildGramFilters(std::size_t runs);
+    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, UrlHashes& hashes) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
                        const std::size_t* gramEnd, ScanState& state) const;
     void VisitGram(const SlashedText& url, std::uint32_t gram, std::size_t gramEnd,
                    ScanState& state) const;
-    void TryWildcards(const SlashedText& url, ScanState& state) const;
+    const unsigned char* FormAsWritten(const Candidate& candidate) const;
+    void AddWindows(PodArray<std::uint32_t>& filter, unsigned shift, std::size_t stride) const;
+    void VisitAround(const SlashedText& url, std::size_t met, std::size_t reach,
+                     ScanState& state) const;
+    void FindLiterals(const SlashedText& url, ScanState& state, UrlHashes& hashes) const;
+    void TrySegments(const SlashedText& url, ScanState& state) const;
+    void TryUnfiled(const SlashedText& url, ScanState& state) const;
+    bool Answer(const ScanState& state, char* buffer, MatchInfo* info) const;
 
     const RuleList* m_list = nullptr;
     ListHashKey m_key{};
@@ -115,8 +125,39 @@ class ListIndex {
     SegmentIndex m_segments;              // wildcard entries filed by a segment key
     PodArray<Candidate> m_candidates;     // by slot, then in list order
     std::size_t m_alwaysFirst = 0;        // from here: entries with no run or key to file them by
-    PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by FilterProbe
+    PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by GramFilter
     unsigned m_filterShift = 0;
+    std::size_t m_filedRuns = 0;    // distinct
+    std::size_t m_windowStride = 1; // the longest that the filed entries' runs allow
+};
+
+// The allow and the block list scanned as one: the URL's windows are probed
+// once for both, and each place met is looked at by both lists.
+class ListPair {
+  public:
+    ListPair() = default;
+    ~ListPair() = default;
+    ListPair(const ListPair&) = delete;
+    ListPair& operator=(const ListPair&) = delete;
+
+    // Pairs two prepared lists, which must stay alive and unchanged while
+    // the pair is used. False when memory is short; the pair is then empty.
+    bool Build(const ListIndex& allow, const ListIndex& block);
+    void Clear();
+
+    // The allow list's Match, else the block list's: 0 or 1 for the list
+    // that answered, -1 when neither did (buffer is then not written). The
+    // pair is built. Allocates nothing; calls may overlap.
+    int Match(const char* url, char* buffer, MatchInfo* info = nullptr) const;
+
+    // Heap bytes the pair holds, the lists' indexes not counted.
+    std::size_t MemoryBytes() const;
+
+  private:
+    const ListIndex* m_lists[2] = {};
+    PodArray<std::uint32_t> m_windowFilter; // both lists' windows at one stride
+    unsigned m_windowShift = 0;
+    std::size_t m_stride = 1; // the smaller of the lists' own
 };
 
 } // namespace pelorin

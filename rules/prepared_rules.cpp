@@ -104,6 +104,7 @@ bool PreparedRules::Build()
         return false;
     }
     return m_whiteIndex.Build(m_whiteList, key) && m_blackIndex.Build(m_blackList, key) &&
+           m_lists.Build(m_whiteIndex, m_blackIndex) &&
            (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
                                                    : m_sensitivityIndex.Build(m_sensitivityList));
 }
@@ -139,11 +140,12 @@ const PreparedRules* PreparedRules::Load(const char* path)
 int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char* buffer,
                             MatchInfo* info) const
 {
-    if (m_whiteIndex.Match(url, buffer, info)) {
+    const int list = m_lists.Match(url, buffer, info);
+    if (list == 0) {
         verdict = VERDICT_WHITE;
         return 1;
     }
-    if (m_blackIndex.Match(url, buffer, info)) {
+    if (list == 1) {
         verdict = VERDICT_BLACK;
         return 0;
     }
@@ -159,7 +161,7 @@ int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char
 
 std::size_t PreparedRules::PreparedBytes() const
 {
-    return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() +
+    return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() + m_lists.MemoryBytes() +
            m_sensitivityIndex.MemoryBytes() + m_extendedIndex.MemoryBytes();
 }
 

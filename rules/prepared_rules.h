@@ -77,6 +77,7 @@ class PreparedRules {
     RuleList m_sensitivityList;
     ListIndex m_whiteIndex;
     ListIndex m_blackIndex;
+    ListPair m_lists;                       // both, scanned as one
     SensitiveIndex m_sensitivityIndex;      // the default test
     ExtendedLookalikeIndex m_extendedIndex; // prepared instead when the file chose it
     LookalikeMode m_lookalike = LOOKALIKE_MODE_EXACT;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,20 @@ bool SameAnswer(const ListIndex& index, const std::string& url, const Answer& ex
     const bool matched = index.Match(url.c_str(), buffer, &info);
     return matched == expected.matched && expected.buffer == buffer &&
            (!matched || (info.index == expected.info.index && info.form == expected.info.form));
+}
+
+// The pair's answer against the walk of the allow list, then the block list.
+bool SamePairAnswer(const ListPair& pair, const RuleList& allow, const RuleList& block,
+                    const std::string& url)
+{
+    const Answer allowed = Straight(allow, url);
+    const Answer& expected = allowed.matched ? allowed : Straight(block, url);
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    const int list = pair.Match(url.c_str(), buffer, &info);
+    const int expectedList = allowed.matched ? 0 : expected.matched ? 1 : -1;
+    return list == expectedList && expected.buffer == buffer &&
+           (list < 0 || (info.index == expected.info.index && info.form == expected.info.form));
 }
 
 // Entries "*tNNN*" and "http://NNN.tNNN/*" sharing runs, literals, and entries
@@ -89,23 +104,52 @@ TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
 }
 
 // A filed run at every place of URLs of every length up to well past the
-// steps of eight positions a wide scan takes, in either case and beside bytes
-// from 0x80 up.
+// bytes a wide step of eight probes reads, in either case and beside bytes
+// from 0x80 up: lists with runs of four bytes, probed at every position, and
+// lists whose runs allow a probe every two, three and four positions.
 TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
 {
-    RuleList list;
-    for (const char* entry : {"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"}) {
-        ASSERT_TRUE(list.Append(entry));
+    struct Case {
+        std::vector<const char*> entries;
+        std::vector<const char*> runs;
+    };
+    const Case cases[] = {
+        {{"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"},
+         {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}},
+        {{"*bcDef*", "*\351Ab\351c*", "http://*.host.test/*"},
+         {"BcdEF", "\351aB\351C", "x.HOST.test/"}},
+        {{"*bcDefg*", "*\351Ab\351cd*", "http://*.host.test/*"},
+         {"BcdEFg", "\351aB\351CD", "z.Host.test/"}},
+        {{"*bcDefgh*", "*\351Ab\351cde*", "http://*.host.test/*", "*://*.ab.cdefgh/*"},
+         {"BcdEFgH", "\351aB\351CDe", "s.HOST.TEST/", "http://w.ab.cdefgh/"}},
+    };
+    // Each list alone, as the block list after the last and as the allow
+    // list before the first: a pair probes at the smaller stride of the two.
+    const ListHashKey key = pelorin_test::RandomKey();
+    RuleList lists[std::size(cases)];
+    ListIndex indexes[std::size(cases)];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (const char* entry : cases[i].entries) {
+            ASSERT_TRUE(lists[i].Append(entry));
+        }
+        ASSERT_TRUE(indexes[i].Build(lists[i], key));
     }
-    ListIndex index;
-    ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
-    for (std::size_t length = 0; length <= 72; ++length) {
-        for (const char* run : {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}) {
-            for (std::size_t at = 0; at <= length; ++at) {
-                std::string url(length, length % 2 == 0 ? 'z' : 'y');
-                url.replace(at, std::string(run).size(), run);
-                url.resize(std::max(length, std::string(run).size()));
-                EXPECT_TRUE(SameAnswer(index, url, Straight(list, url))) << url;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ListPair first;
+        ListPair last;
+        ASSERT_TRUE(first.Build(indexes[std::size(cases) - 1], indexes[i]));
+        ASSERT_TRUE(last.Build(indexes[i], indexes[0]));
+        for (std::size_t length = 0; length <= 100; ++length) {
+            for (const char* run : cases[i].runs) {
+                for (std::size_t at = 0; at <= length; ++at) {
+                    std::string url(length, length % 2 == 0 ? 'z' : 'y');
+                    url.replace(at, std::string(run).size(), run);
+                    url.resize(std::max(length, std::string(run).size()));
+                    EXPECT_TRUE(SameAnswer(indexes[i], url, Straight(lists[i], url))) << url;
+                    EXPECT_TRUE(SamePairAnswer(first, lists[std::size(cases) - 1], lists[i], url))
+                        << url;
+                    EXPECT_TRUE(SamePairAnswer(last, lists[i], lists[0], url)) << url;
+                }
             }
         }
     }
@@ -216,17 +260,64 @@ TEST(ListIndex, SegmentKeysAnswerAsTheWalk)
         lists.push_back({entry});
     }
     lists.push_back(c.entries);
+    // And paired, as block list, with an allow list of a key and a run.
+    const ListHashKey key = pelorin_test::RandomKey();
+    RuleList allow;
+    for (const char* entry : {"*.host.test/allowed*", "*kkkkkk*"}) {
+        ASSERT_TRUE(allow.Append(entry));
+    }
+    ListIndex allowIndex;
+    ASSERT_TRUE(allowIndex.Build(allow, key));
     for (const std::vector<std::string>& entries : lists) {
         RuleList list;
         for (const std::string& entry : entries) {
             ASSERT_TRUE(list.Append(entry.c_str()));
         }
         ListIndex index;
-        ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
+        ListPair pair;
+        ASSERT_TRUE(index.Build(list, key));
+        ASSERT_TRUE(pair.Build(allowIndex, index));
         for (const std::string& url : c.urls) {
             EXPECT_TRUE(SameAnswer(index, url, Straight(list, url)))
                 << entries.front() << " " << url.substr(0, 80);
+            EXPECT_TRUE(SamePairAnswer(pair, allow, list, url))
+                << entries.front() << " " << url.substr(0, 80);
         }
+    }
+}
+
+// URLs of lengths from 0 to 100 KB, of one repeated byte, and holding every
+// run the lists filed: a pair answers as the walk of each list in turn.
+TEST(ListIndex, PairAnswersAsTheWalkOnBadInput)
+{
+    const Crowd crowd;
+    RuleList allow;
+    for (const char* entry : {"*.allowed-host.test/*", "*://*.trusted.example/*", "*t1234x*",
+                              "https://exactly.this/page", "*zzzzzzz*"}) {
+        ASSERT_TRUE(allow.Append(entry));
+    }
+    const ListHashKey key = pelorin_test::RandomKey();
+    ListIndex allowIndex;
+    ListIndex blockIndex;
+    ListPair pair;
+    ASSERT_TRUE(allowIndex.Build(allow, key));
+    ASSERT_TRUE(blockIndex.Build(crowd.list, key));
+    ASSERT_TRUE(pair.Build(allowIndex, blockIndex));
+    std::string everyRun = "http://";
+    for (const std::string& entry : crowd.entries) {
+        everyRun += entry;
+    }
+    std::vector<std::string> urls = {everyRun, everyRun + "x.allowed-host.test/"};
+    for (const std::size_t length :
+         std::vector<std::size_t>{0, 1, 3, 4, 5, 31, 32, 33, 4095, 4096, 4097, 65536, 102400}) {
+        for (const char byte : {'z', 't', '/', '*', '\377'}) {
+            urls.emplace_back(length, byte);
+        }
+        urls.push_back(std::string(length, 'y') + "t1599y");
+        urls.push_back("http://a.trusted.example/" + std::string(length, 'q'));
+    }
+    for (const std::string& url : urls) {
+        EXPECT_TRUE(SamePairAnswer(pair, allow, crowd.list, url)) << url.substr(0, 80);
     }
 }
 
