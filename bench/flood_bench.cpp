@@ -106,6 +106,8 @@ int main()
         nullptr);
     Row("runs on one home slot of GramHash, guessed key",
         pelorin_test::ClusteredRuns(100000, &guessed), &guessed);
+    Row("segment keys on one home slot of SegmentHash, guessed key",
+        pelorin_test::ClusteredSegments(100000, guessed), &guessed);
     Row("literals of one unkeyed FNV-1a hash", pelorin_test::OneFnvHash(65536), nullptr);
     Row("literals on one home slot of LiteralHash, guessed key",
         pelorin_test::ClusteredLiterals(65536, guessed), &guessed);

@@ -326,6 +326,7 @@ ListHashKey MakeListHashKey(const unsigned char* random)
     key.gramMultiplier = words[2];
     key.gramAddend = words[3];
     key.filterMultiplier = words[4] | 1u;
+    key.segmentSeed = words[5];
     return key;
 }
 
@@ -410,6 +411,7 @@ void ListIndex::Clear()
     m_literals.Clear();
     m_forms.Clear();
     m_grams.Clear();
+    m_segments.Clear();
     m_candidates.Clear();
     m_alwaysFirst = 0;
     m_gramFilter.Clear();
@@ -490,9 +492,11 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     }
     const RuleList& list = *m_list;
     PodArray<std::uint32_t> chosen;
+    PodArray<std::uint64_t> segments;
     // Every wildcard entry has a form of at least "http://" and "/".
     if (formBytes == 0 || !m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) ||
-        !chosen.Reset(wildcards)) {
+        !chosen.Reset(wildcards) || !segments.Reset(wildcards) ||
+        !m_segments.Prepare(m_key.segmentSeed)) {
         return false;
     }
     std::size_t used = 0;
@@ -541,6 +545,13 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
                 candidate.gramEnd = static_cast<std::uint32_t>(end);
             }
         });
+        // A segment key that holds the run is looked up only at a URL's "."
+        // and "/", and no commoner.
+        std::uint64_t segment = 0;
+        if (rarest != 0 && m_segments.KeyHolding(pattern.bytes, candidate.gramEnd, segment)) {
+            segments[w] = segment;
+            continue;
+        }
         chosen[w] = rarest;
         // The whole run that holds the chosen four bytes.
         std::uint32_t start = candidate.gramEnd;
@@ -555,10 +566,11 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         candidate.runEnd = end;
     }
     sketch.Clear();
-    return FileWildcards(chosen, wildcards);
+    return FileWildcards(chosen, segments, wildcards);
 }
 
-bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards)
+bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
+                              const PodArray<std::uint64_t>& segments, std::size_t wildcards)
 {
     // The tables hold one slot per distinct run: the forms of one domain
     // mostly share theirs.
@@ -593,9 +605,18 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         next += m_grams[s].count;
         m_grams[s].count = 0;
     }
+    std::uint32_t bySegment = 0;
+    if (!m_segments.File(segments, wildcards, next, bySegment)) {
+        return false;
+    }
+    next += bySegment;
     m_alwaysFirst = next;
     // In list order, so that each slot's entries ascend.
     for (std::size_t w = 0; w < wildcards; ++w) {
+        if (segments[w] != 0) {
+            filed[m_segments.Place(segments[w])] = m_candidates[w];
+            continue;
+        }
         if (chosen[w] == 0) {
             filed[next++] = m_candidates[w];
             continue;
@@ -603,6 +624,7 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t
         GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         filed[slot.first + slot.count++] = m_candidates[w];
     }
+    m_segments.Placed();
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
     return BuildGramFilters(runs);
 }
@@ -831,6 +853,17 @@ void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes
     }
 }
 
+void ListIndex::TrySegments(const SlashedText& url, ScanState& state) const
+{
+    // Each key's entries are tried once: where it lies does not matter.
+    m_segments.ForEachHeldKey(url, [&](std::size_t s, std::uint32_t first, std::uint32_t count) {
+        state.Mark();
+        if (state.Visit(m_grams.Count() + s) == 1) {
+            TryCandidates(url, first, first + count, nullptr, state);
+        }
+    });
+}
+
 void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
 {
     if (m_alwaysFirst < m_candidates.Count()) {
@@ -864,6 +897,7 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     ScanState state;
     UrlHashes hashes;
     FindLiterals(text, state, hashes);
+    TrySegments(text, state);
     if (m_filedRuns != 0) {
         // Alone, a list probes every position for its filed runs: the
         // windows are a pair's.
@@ -876,8 +910,8 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
 
 std::size_t ListIndex::MemoryBytes() const
 {
-    return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_candidates.Bytes() +
-           m_gramFilter.Bytes();
+    return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_segments.MemoryBytes() +
+           m_candidates.Bytes() + m_gramFilter.Bytes();
 }
 
 bool ListPair::Build(const ListIndex& allow, const ListIndex& block)
@@ -921,6 +955,7 @@ int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
     ListIndex::UrlHashes hashes;
     for (int i = 0; i < 2; ++i) {
         m_lists[i]->FindLiterals(text, states[i], hashes);
+        m_lists[i]->TrySegments(text, states[i]);
     }
     if (m_windowFilter.Count() != 0) {
         const GramFilter windows(m_windowFilter, m_lists[0]->m_key, m_windowShift, m_stride);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "domain_index.h"
 #include "match_info.h"
 #include "pod_array.h"
 #include "rule_list.h"
@@ -24,10 +25,11 @@ struct ListHashKey {
     std::uint64_t gramMultiplier; // of the multiply-add-shift over four folded bytes
     std::uint64_t gramAddend;
     std::uint64_t filterMultiplier; // odd
+    std::uint64_t segmentSeed;      // of the coefficients of SegmentHash
 };
 
 // The random bytes a key is made of.
-constexpr std::size_t kListHashKeyBytes = 40;
+constexpr std::size_t kListHashKeyBytes = 48;
 
 // The key made of kListHashKeyBytes random bytes.
 ListHashKey MakeListHashKey(const unsigned char* random);
@@ -93,7 +95,8 @@ class ListIndex {
     struct UrlHashes;
     bool BuildLiterals(std::size_t literals);
     bool BuildWildcards(std::size_t wildcards, std::size_t formBytes);
-    bool FileWildcards(const PodArray<std::uint32_t>& chosen, std::size_t wildcards);
+    bool FileWildcards(const PodArray<std::uint32_t>& chosen,
+                       const PodArray<std::uint64_t>& segments, std::size_t wildcards);
     bool BuildGramFilters(std::size_t runs);
     std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, UrlHashes& hashes) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
@@ -106,6 +109,7 @@ class ListIndex {
     void VisitAround(const SlashedText& url, std::size_t met, std::size_t reach,
                      ScanState& state) const;
     void FindLiterals(const SlashedText& url, ScanState& state, UrlHashes& hashes) const;
+    void TrySegments(const SlashedText& url, ScanState& state) const;
     void TryUnfiled(const SlashedText& url, ScanState& state) const;
     bool Answer(const ScanState& state, char* buffer, MatchInfo* info) const;
 
@@ -118,8 +122,9 @@ class ListIndex {
     // written starts after "http://".
     PodArray<char> m_forms;
     PodArray<GramSlot> m_grams;
+    SegmentIndex m_segments;              // wildcard entries filed by a segment key
     PodArray<Candidate> m_candidates;     // by slot, then in list order
-    std::size_t m_alwaysFirst = 0;        // from here: entries with no run to file them by
+    std::size_t m_alwaysFirst = 0;        // from here: entries with no run or key to file them by
     PodArray<std::uint32_t> m_gramFilter; // two bits of each filed run, by GramFilter
     unsigned m_filterShift = 0;
     std::size_t m_filedRuns = 0;    // distinct

@@ -296,10 +296,12 @@ TEST(Differential, WildcardMatchSlashedAgreesOnEverySmallCase)
     }
 }
 
-TEST(Differential, ListIndexAgreesOnEverySmallEntry)
+// Every entry of up to five bytes over alphabet alone in a list, against
+// every URL of up to four and those with "http://" in front.
+void ExpectListIndexAgreesOnEverySmallEntry(const char* alphabet)
 {
-    const std::vector<std::string> entries = AllStrings("aA*?/", 5);
-    std::vector<std::string> urls = AllStrings("aA*?/", 4);
+    const std::vector<std::string> entries = AllStrings(alphabet, 5);
+    std::vector<std::string> urls = AllStrings(alphabet, 4);
     for (std::size_t i = 0, count = urls.size(); i < count; ++i) {
         urls.push_back("http://" + urls[i]);
     }
@@ -318,6 +320,64 @@ TEST(Differential, ListIndexAgreesOnEverySmallEntry)
                 << entry << " " << url;
             ASSERT_STREQ(fast, straight) << entry << " " << url;
             ASSERT_EQ(fastInfo.form, straightInfo.form) << entry << " " << url;
+        }
+    }
+}
+
+TEST(Differential, ListIndexAgreesOnEverySmallEntry)
+{
+    ExpectListIndexAgreesOnEverySmallEntry("aA*?/");
+}
+
+// Entries filed by a key from a "." or "/" to the next "/".
+TEST(Differential, ListIndexAgreesOnEverySmallDomainEntry)
+{
+    ExpectListIndexAgreesOnEverySmallEntry("aA.*/");
+}
+
+// Lists of domain patterns in the forms maintainers write, over hosts of a
+// few bytes so that keys and runs are shared, against URLs near them.
+TEST(Differential, DomainListsAnswerAsTheStraightWalk)
+{
+    const char* const forms[] = {"%",           "%/*",          "*.%/*",         "http://%/*",
+                                 "https://%/*", "http://*.%/*", "https://*.%/*", "*%/*",
+                                 "*://%/*",     "*://*.%/*",    "*.%",           "http://?%/*"};
+    const char* const pieces[] = {"a", "B", ".", "-", "ab.", "?", "x.test", "www.", "/", "*"};
+    Random random(20261220);
+    std::size_t failures = 0;
+    for (std::size_t round = 0; round < RandomCases() / 1000 && failures < 10; ++round) {
+        std::vector<std::string> entries;
+        RuleList list;
+        for (std::size_t i = 1 + random.Below(300); i > 0; --i) {
+            std::string host;
+            for (std::size_t k = 1 + random.Below(6); k > 0; --k) {
+                host += pieces[random.Below(sizeof(pieces) / sizeof(pieces[0]))];
+            }
+            host += random.OneIn(2) ? ".test" : ".CO.uk";
+            std::string entry = forms[random.Below(sizeof(forms) / sizeof(forms[0]))];
+            entry.replace(entry.find('%'), 1, host);
+            entries.push_back(entry);
+            ASSERT_TRUE(list.Append(entry.c_str()));
+        }
+        ListIndex index;
+        ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
+        for (std::size_t u = 0; u < 100; ++u) {
+            const std::string url = random.OneIn(5)
+                                        ? Text(random, 8)
+                                        : NearEntry(random, entries[random.Below(entries.size())]);
+            char fast[kMatchedRuleSize] = {};
+            char straight[kMatchedRuleSize] = {};
+            MatchInfo fastInfo;
+            MatchInfo straightInfo;
+            const bool matched = index.Match(url.c_str(), fast, &fastInfo);
+            if (matched != reference::MatchList(list, url.c_str(), straight, &straightInfo) ||
+                std::strcmp(fast, straight) != 0 ||
+                (matched &&
+                 (fastInfo.index != straightInfo.index || fastInfo.form != straightInfo.form))) {
+                ++failures;
+                ADD_FAILURE() << "url \"" << url << "\" fast \"" << fast << "\" straight \""
+                              << straight << "\"";
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "domain_index.h"
 #include "pod_array.h"
 #include "rules.h"
 #include "text.h"
@@ -14,7 +15,7 @@ namespace pelorin_test {
 
 using namespace pelorin;
 
-const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B97F4A7C15u};
+const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B97F4A7C15u, 0};
 
 ListHashKey RandomKey()
 {
@@ -123,6 +124,27 @@ FloodList ClusteredRuns(std::size_t count, const ListHashKey* key)
         list.entries.push_back("*" + RunNumbered(runs[i].second) + "*");
     }
     AddUrls(list, 1);
+    return list;
+}
+
+FloodList ClusteredSegments(std::size_t count, const ListHashKey& key)
+{
+    const SegmentCoefficients coefficients = MakeSegmentCoefficients(key.segmentSeed);
+    const std::size_t mask = HashTableSize(count) - 1;
+    const std::size_t all = kRunAlphabet * kRunAlphabet * kRunAlphabet * kRunAlphabet;
+    std::vector<std::pair<std::size_t, std::size_t>> keys;
+    for (std::size_t n = 0; n < all; ++n) {
+        const std::string segment = "/" + RunNumbered(n) + "/";
+        const std::uint64_t hash = SegmentHash(coefficients, segment.c_str(), segment.size());
+        keys.emplace_back(static_cast<std::size_t>(hash >> 32) & mask, n);
+    }
+    count = std::min(count, all);
+    std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count), keys.end());
+    FloodList list;
+    for (std::size_t i = 0; i < count; ++i) {
+        list.entries.push_back("*/" + RunNumbered(keys[i].second) + "/*");
+    }
+    AddUrls(list, 6);
     return list;
 }
 

@@ -34,6 +34,11 @@ extern const ListHashKey kGuessedKey;
 // key is null, else GramHash with *key.
 FloodList ClusteredRuns(std::size_t count, const ListHashKey* key);
 
+// count wildcard entries "*/abcd/*", each filed by its segment key
+// "/abcd/", chosen so that the keys' home slots in a table of count entries
+// lie as close together as SegmentHash with key allows.
+FloodList ClusteredSegments(std::size_t count, const ListHashKey& key);
+
 // count literal entries of one hash under the backward FNV-1a the literal
 // table used before it had a key: 2^16 of them from 16 colliding pairs.
 FloodList OneFnvHash(std::size_t count);

@@ -31,6 +31,8 @@ const FloodCase kFloodCases[] = {
     {"runs on one home slot, unkeyed", [] { return pelorin_test::ClusteredRuns(100000, nullptr); }},
     {"runs on one home slot, guessed key",
      [] { return pelorin_test::ClusteredRuns(100000, &kGuessedKey); }},
+    {"segment keys on one home slot, guessed key",
+     [] { return pelorin_test::ClusteredSegments(100000, kGuessedKey); }},
     {"literals of one FNV-1a hash", [] { return pelorin_test::OneFnvHash(65536); }},
     {"literals on one home slot, guessed key",
      [] { return pelorin_test::ClusteredLiterals(65536, kGuessedKey); }},

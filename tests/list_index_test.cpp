@@ -155,6 +155,137 @@ TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
     }
 }
 
+// Entries filed by a segment key (a "." or "/", bytes without "/", a "/"),
+// beside the cases that the key must not miss or must not take for itself:
+// "." and "/" inside a "*" part, "?" beside a delimiter, letter case, entries
+// without a "/" of their own, all wildcards, keys longer than are filed, and
+// entries that share a long prefix.
+struct DomainCase {
+    std::vector<std::string> entries;
+    std::vector<std::string> urls;
+};
+
+DomainCase DomainEntries()
+{
+    DomainCase c;
+    const std::string host = "host.test";
+    c.entries = {"*." + host + "/*",
+                 host + "/*",
+                 "http://" + host + "/*",
+                 "https://*." + host + "/*",
+                 "*://*." + host + "/*",
+                 "*" + host + "/*",
+                 "*://" + host + "/*",
+                 "http://?ost.test/*",
+                 "*.h?st.test/*",
+                 "*.host.tes?/*",
+                 "*?.host.test/*",
+                 "*.host.test?*",
+                 "*/x.y*/z/*",
+                 "http://*/*.deep.test",
+                 "*.HoSt.CaSe/*",
+                 "*.no.slash",
+                 "no.slash.either",
+                 "*",
+                 "?*?",
+                 "**/*",
+                 "*." + std::string(100, 'k') + ".test/*",
+                 "*.a/*",
+                 "/ab/*",
+                 "*./*"};
+    const std::string prefix = "http://" + std::string(200, 'p');
+    for (int n = 0; n < 40; ++n) {
+        c.entries.push_back(prefix + "." + std::to_string(n) + "/*");
+    }
+    for (const std::string& hostUrl :
+         std::vector<std::string>{host,
+                                  "HOST.TEST/",
+                                  "http://host.test",
+                                  "https://www.host.test/a/b",
+                                  "http://x.host.test.evil/",
+                                  "www.host.test/",
+                                  "//host.test/",
+                                  "http://host.test.",
+                                  ".host.test",
+                                  "/host.test/",
+                                  "xhost.test/",
+                                  "http://zost.test/q",
+                                  "a.hXst.test/",
+                                  "a.host.tesz/",
+                                  "?.host.test/",
+                                  "a.host.test!",
+                                  "w/x.yy/z/",
+                                  "http://a/b.deep.test/",
+                                  "s.host.case/",
+                                  "m.no.slash",
+                                  "no.slash.either/",
+                                  "NO.SLASH.EITHER",
+                                  "e.a/",
+                                  "/ab/",
+                                  "./",
+                                  "http://" + std::string(100, 'k') + ".test/",
+                                  "x." + std::string(100, 'K') + ".test/y",
+                                  prefix + ".17/",
+                                  prefix + ".17",
+                                  prefix + ".41/",
+                                  "http://" + std::string(199, 'p') + ".3/"}) {
+        c.urls.push_back(hostUrl);
+        c.urls.push_back("http://" + hostUrl);
+        c.urls.push_back("HTTPS://" + hostUrl + "/");
+    }
+    // Every length to 100 KB, of one repeated delimiter or letter.
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{63},
+          std::size_t{64}, std::size_t{65}, std::size_t{4096}, std::size_t{100000}}) {
+        for (const char byte : {'.', '/', 'k', '*'}) {
+            c.urls.emplace_back(length, byte);
+        }
+        std::string dotted;
+        while (dotted.size() < length) {
+            dotted += dotted.size() % 64 == 63 ? "/" : ".";
+        }
+        c.urls.push_back(dotted);
+        c.urls.push_back(dotted + ".host.test/");
+    }
+    return c;
+}
+
+TEST(ListIndex, SegmentKeysAnswerAsTheWalk)
+{
+    const DomainCase c = DomainEntries();
+    // Each entry alone, where it decides, and all of them, where the first
+    // that matches must win.
+    std::vector<std::vector<std::string>> lists;
+    for (const std::string& entry : c.entries) {
+        lists.push_back({entry});
+    }
+    lists.push_back(c.entries);
+    // And paired, as block list, with an allow list of a key and a run.
+    const ListHashKey key = pelorin_test::RandomKey();
+    RuleList allow;
+    for (const char* entry : {"*.host.test/allowed*", "*kkkkkk*"}) {
+        ASSERT_TRUE(allow.Append(entry));
+    }
+    ListIndex allowIndex;
+    ASSERT_TRUE(allowIndex.Build(allow, key));
+    for (const std::vector<std::string>& entries : lists) {
+        RuleList list;
+        for (const std::string& entry : entries) {
+            ASSERT_TRUE(list.Append(entry.c_str()));
+        }
+        ListIndex index;
+        ListPair pair;
+        ASSERT_TRUE(index.Build(list, key));
+        ASSERT_TRUE(pair.Build(allowIndex, index));
+        for (const std::string& url : c.urls) {
+            EXPECT_TRUE(SameAnswer(index, url, Straight(list, url)))
+                << entries.front() << " " << url.substr(0, 80);
+            EXPECT_TRUE(SamePairAnswer(pair, allow, list, url))
+                << entries.front() << " " << url.substr(0, 80);
+        }
+    }
+}
+
 // URLs of lengths from 0 to 100 KB, of one repeated byte, and holding every
 // run the lists filed: a pair answers as the walk of each list in turn.
 TEST(ListIndex, PairAnswersAsTheWalkOnBadInput)

@@ -1,0 +1,162 @@
+#include "domain_index.h"
+
+namespace pelorin {
+
+namespace {
+
+// Bits of the filter of filed keys per key, and at least: a scan reads it
+// once per "." and "/" of the URL.
+const std::size_t kFilterBitsPerKey = 16;
+const std::size_t kFilterLeastBits = std::size_t{1} << 12;
+const std::size_t kFilterMostBits = std::size_t{1} << 31;
+
+} // namespace
+
+SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed)
+{
+    // splitmix64: the seed is secret, and so are the coefficients.
+    SegmentCoefficients coefficients{};
+    for (std::uint64_t& c : coefficients.at) {
+        std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        c = z ^ (z >> 31);
+    }
+    return coefficients;
+}
+
+std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
+                          std::size_t length)
+{
+    std::uint64_t hash = 0;
+    ForEachKeyEndingAt<false>(
+        coefficients, key, length - 1, length,
+        [&](std::uint64_t h, std::size_t keyLength) { hash = keyLength == length ? h : hash; });
+    return hash;
+}
+
+void SegmentIndex::Clear()
+{
+    m_slots.Clear();
+    m_placed.Clear();
+    m_filter.Clear();
+    m_tails.Clear();
+    m_filterShift = 0;
+    m_longest = 0;
+}
+
+bool SegmentIndex::Prepare(std::uint64_t seed)
+{
+    Clear();
+    m_coefficients = MakeSegmentCoefficients(seed);
+    return m_tails.Reset((std::size_t{1} << 12) / 32);
+}
+
+bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash)
+{
+    // The key ends at the first "/" from the four bytes on, if no wildcard
+    // comes first.
+    std::size_t slash = gramEnd;
+    while (pattern[slash] != '/') {
+        if (pattern[slash] == '\0' || pattern[slash] == '*' || pattern[slash] == '?') {
+            return false;
+        }
+        ++slash;
+    }
+    std::size_t found = 0;
+    ForEachKeyEndingAt<true>(m_coefficients, pattern, slash, kSegmentKeyMost,
+                             [&](std::uint64_t key, std::size_t length) {
+                                 // It starts at slash + 1 - length, which is -1
+                                 // for the "/" read before the pattern.
+                                 if (slash + 4 <= gramEnd + length) {
+                                     hash = key;
+                                     found = length;
+                                 }
+                             });
+    if (found == 0) {
+        return false;
+    }
+    m_longest = found > m_longest ? found : m_longest;
+    const std::size_t tail = Tail(pattern, slash);
+    m_tails[tail / 32] |= 1u << (tail % 32);
+    return true;
+}
+
+bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entries,
+                        std::uint32_t first, std::uint32_t& used)
+{
+    used = 0;
+    // Distinct keys, counted in a table as large as the entries need at
+    // most, and then let go.
+    std::size_t keys = 0;
+    {
+        std::size_t nonzero = 0;
+        for (std::size_t e = 0; e < entries; ++e) {
+            nonzero += filed[e] != 0 ? 1u : 0u;
+        }
+        PodArray<std::uint32_t> seen;
+        const std::size_t size = HashTableSize(nonzero);
+        if (size == 0 || !seen.Reset(size)) {
+            return false;
+        }
+        for (std::size_t e = 0; e < entries; ++e) {
+            if (filed[e] == 0) {
+                continue;
+            }
+            std::size_t slot = static_cast<std::size_t>(filed[e] >> 32) & (size - 1);
+            while (seen[slot] != 0 && seen[slot] != Check(filed[e])) {
+                slot = (slot + 1) & (size - 1);
+            }
+            keys += seen[slot] == 0 ? 1u : 0u;
+            seen[slot] = Check(filed[e]);
+        }
+    }
+    if (keys == 0) {
+        m_tails.Clear();
+        return true;
+    }
+    const std::size_t size = HashTableSize(keys);
+    std::size_t bits = kFilterLeastBits;
+    while (bits < keys * kFilterBitsPerKey && bits < kFilterMostBits) {
+        bits *= 2;
+    }
+    m_filterShift = 32;
+    for (std::size_t words = bits / 32; words > 1; words /= 2) {
+        --m_filterShift;
+    }
+    if (size == 0 || !m_slots.Reset(size + 1) || !m_placed.Reset(size) ||
+        !m_filter.Reset(bits / 32)) {
+        return false;
+    }
+    for (std::size_t e = 0; e < entries; ++e) {
+        if (filed[e] == 0) {
+            continue;
+        }
+        const std::size_t s = Find(filed[e]);
+        m_slots[s].check = Check(filed[e]);
+        ++m_placed[s];
+        m_filter[FilterWord(filed[e])] |= FilterBits(filed[e]);
+    }
+    std::uint32_t next = first;
+    for (std::size_t s = 0; s < size; ++s) {
+        m_slots[s].first = next;
+        next += m_placed[s];
+        m_placed[s] = 0;
+    }
+    m_slots[size].first = next;
+    used = next - first;
+    return true;
+}
+
+std::uint32_t SegmentIndex::Place(std::uint64_t hash)
+{
+    const std::size_t s = Find(hash);
+    return m_slots[s].first + m_placed[s]++;
+}
+
+void SegmentIndex::Placed()
+{
+    m_placed.Clear();
+}
+
+} // namespace pelorin

@@ -1,0 +1,209 @@
+// SegmentIndex: wildcard entries filed by a run that a URL can hold only at
+// delimiter-bounded places, so that a scan looks it up once per "." and "/"
+// of the URL rather than at every byte. Domain patterns such as
+// "http://*.host/*" or "host/*" all have one.
+//
+// A segment key is a "." or "/", then bytes without "/", then a "/". In a
+// text made to end with "/" and read as if a "/" stood before its first
+// byte, a key that starts at some place ends at the first "/" after it: each
+// "." and "/" starts exactly one candidate key. An entry's keys are taken
+// from its form as written, read likewise when it starts with no wildcard:
+// a URL matches that form only if it starts with the first run, and the
+// "http://" form puts a "/" before the first run too.
+#ifndef PELORIN_DOMAIN_INDEX_H
+#define PELORIN_DOMAIN_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "pod_array.h"
+#include "text.h"
+
+namespace pelorin {
+
+// The longest key filed, its "." or "/" and its "/" counted: longer ones
+// would only add work per URL byte.
+constexpr std::size_t kSegmentKeyMost = 64;
+// The shortest: "/x/".
+constexpr std::size_t kSegmentKeyLeast = 3;
+
+// The coefficients of the multilinear hash of a key, by distance from the
+// key's last byte, drawn from seed.
+struct SegmentCoefficients {
+    std::uint64_t at[kSegmentKeyMost];
+};
+SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
+
+// The hash of a key of length bytes (kSegmentKeyLeast to kSegmentKeyMost),
+// letters folded, as a scan computes it: a multilinear sum over the bytes
+// with the coefficients by distance from the end. The tables use its top
+// half, the filter bits of the low half too.
+std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
+                          std::size_t length);
+
+// Calls visit(hash, length) with each key of up to longest bytes (at most
+// kSegmentKeyMost) that ends at bytes[slash], a "/" (or the one made to end
+// the text, slash then being its length), walking back to the "/" before
+// it, or with WildcardsBreak to a "*" or "?"; as if a "/" stood before
+// bytes[0].
+template <bool WildcardsBreak, typename Visit>
+void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* bytes,
+                        std::size_t slash, std::size_t longest, Visit visit)
+{
+    std::uint64_t hash = coefficients.at[0] * std::uint64_t{'/'};
+    // The bytes before the "/" that a key of longest bytes can take in.
+    const std::size_t reach = slash < longest - 1 ? slash : longest - 1;
+    for (std::size_t distance = 1; distance <= reach; ++distance) {
+        const char c = FoldAscii(bytes[slash - distance]);
+        if (WildcardsBreak && (c == '*' || c == '?')) {
+            return;
+        }
+        hash += coefficients.at[distance] * static_cast<unsigned char>(c);
+        // "." and "/" differ only in the lowest bit.
+        if ((c | 1) == '/') {
+            if (distance + 1 >= kSegmentKeyLeast) {
+                visit(hash, distance + 1);
+            }
+            if (c == '/') {
+                return;
+            }
+        }
+    }
+    if (slash + 2 <= longest && slash + 2 >= kSegmentKeyLeast) {
+        visit(hash + coefficients.at[slash + 1] * std::uint64_t{'/'}, slash + 2);
+    }
+}
+
+class SegmentIndex {
+  public:
+    // A slot: the top half of the hash of one key, its lowest bit set, 0
+    // for a free slot; and where its entries start in the list index's
+    // candidates. They end where the next slot's start: the table has one
+    // slot more, past the end.
+    struct Slot {
+        std::uint32_t check;
+        std::uint32_t first;
+    };
+
+    SegmentIndex() = default;
+    ~SegmentIndex() = default;
+    SegmentIndex(const SegmentIndex&) = delete;
+    SegmentIndex& operator=(const SegmentIndex&) = delete;
+
+    void Clear();
+
+    // Empties the index and draws the coefficients of its hash from seed.
+    // False when memory is short.
+    bool Prepare(std::uint64_t seed);
+    // The hash of the longest key of pattern (a form as written, made to end
+    // with "/", NUL-terminated) that holds the four bytes ending at
+    // pattern[gramEnd]; false when none does. Every entry that holds the key
+    // holds those bytes, so it is no commoner than they are. A key found is
+    // one to file: scans look for keys as long as the longest found.
+    bool KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash);
+
+    // Makes the table for the nonzero hashes of filed[0, entries): each
+    // key's entries get places in the candidates from first on, by key; the
+    // number of places goes to used. Place(hash) then gives the next place of
+    // that key's, in the order of calls; Placed() ends the placing.
+    bool File(const PodArray<std::uint64_t>& filed, std::size_t entries, std::uint32_t first,
+              std::uint32_t& used);
+    std::uint32_t Place(std::uint64_t hash);
+    void Placed();
+
+    // Calls visit(slot, first, count) with the number of each slot of a key
+    // that url holds, and its entries, once per place where it holds it.
+    // Allocates nothing.
+    template <typename Visit> void ForEachHeldKey(const SlashedText& url, Visit visit) const;
+
+    std::size_t MemoryBytes() const { return m_slots.Bytes() + m_filter.Bytes() + m_tails.Bytes(); }
+
+  private:
+    // The slot of hash, or the free slot where it belongs.
+    std::size_t Find(std::uint64_t hash) const
+    {
+        const std::size_t mask = m_slots.Count() - 2;
+        std::size_t slot = static_cast<std::size_t>(hash >> 32) & mask;
+        while (m_slots[slot].check != 0 && m_slots[slot].check != Check(hash)) {
+            slot = (slot + 1) & mask;
+        }
+        return slot;
+    }
+    // The low six bits of the two bytes before bytes[slash], folded, a "/"
+    // read before bytes[0]: letters, digits, ".", "/", "-" and "_" differ
+    // there.
+    static std::size_t Tail(const char* bytes, std::size_t slash)
+    {
+        const char before = slash >= 2 ? FoldAscii(bytes[slash - 2]) : '/';
+        return (static_cast<std::size_t>(before & 63) << 6) |
+               static_cast<std::size_t>(FoldAscii(bytes[slash - 1]) & 63);
+    }
+    bool HasTail(const char* bytes, std::size_t slash) const
+    {
+        if (slash == 0) {
+            return false;
+        }
+        const std::size_t tail = Tail(bytes, slash);
+        return ((m_tails[tail / 32] >> (tail % 32)) & 1u) != 0;
+    }
+    static std::uint32_t Check(std::uint64_t hash)
+    {
+        return static_cast<std::uint32_t>(hash >> 32) | 1u;
+    }
+    static std::uint32_t FilterBits(std::uint64_t hash)
+    {
+        return (1u << ((hash >> 16) & 31)) | (1u << ((hash >> 21) & 31));
+    }
+    std::size_t FilterWord(std::uint64_t hash) const
+    {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(hash >> 32) >> m_filterShift);
+    }
+
+    SegmentCoefficients m_coefficients{};
+    PodArray<Slot> m_slots;
+    PodArray<std::uint32_t> m_placed; // while filing: entries placed by slot
+    PodArray<std::uint32_t> m_filter; // two bits of each filed key
+    // A bit for each Tail of a filed key's last "/": a scan walks back from
+    // a "/" only after one of those.
+    PodArray<std::uint32_t> m_tails;
+    unsigned m_filterShift = 0;
+    std::size_t m_longest = 0; // of the keys filed
+};
+
+template <typename Visit>
+void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
+{
+    if (m_slots.Count() == 0) {
+        return;
+    }
+    const auto probe = [&](std::uint64_t hash, std::size_t) {
+        const std::uint32_t bits = FilterBits(hash);
+        if ((m_filter[FilterWord(hash)] & bits) != bits) {
+            return;
+        }
+        const std::size_t s = Find(hash);
+        if (m_slots[s].check != 0) {
+            visit(s, m_slots[s].first, m_slots[s + 1].first - m_slots[s].first);
+        }
+    };
+    const char* const end = url.bytes + url.length;
+    for (const char* at = url.bytes; at != end;) {
+        const void* slash = std::memchr(at, '/', static_cast<std::size_t>(end - at));
+        if (slash == nullptr) {
+            break;
+        }
+        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(slash) - url.bytes);
+        if (HasTail(url.bytes, q)) {
+            ForEachKeyEndingAt<false>(m_coefficients, url.bytes, q, m_longest, probe);
+        }
+        at = url.bytes + q + 1;
+    }
+    if (url.size > url.length && HasTail(url.bytes, url.length)) {
+        ForEachKeyEndingAt<false>(m_coefficients, url.bytes, url.length, m_longest, probe);
+    }
+}
+
+} // namespace pelorin
+
+#endif // PELORIN_DOMAIN_INDEX_H
