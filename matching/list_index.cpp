@@ -144,6 +144,38 @@ std::uint32_t LooseWord(const unsigned char* bytes)
            0xDFDFDFDFu;
 }
 
+// What a literal entry and a URL's text from offset on share when they are
+// equal, letter case aside: the size and the four bytes at either end, each
+// with bit 5 cleared as in LooseWord.
+std::uint32_t LiteralSignature(const SlashedText& text, std::size_t offset)
+{
+    const std::size_t size = text.size - offset;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    if (offset + 4 <= text.length) {
+        // The bytes themselves, but for a "/" made to end the text.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes);
+        const std::size_t end = text.length;
+        first = static_cast<std::uint32_t>(bytes[offset]) << 24 |
+                static_cast<std::uint32_t>(bytes[offset + 1]) << 16 |
+                static_cast<std::uint32_t>(bytes[offset + 2]) << 8 | bytes[offset + 3];
+        last = text.size == end
+                   ? static_cast<std::uint32_t>(bytes[end - 1]) << 24 |
+                         static_cast<std::uint32_t>(bytes[end - 2]) << 16 |
+                         static_cast<std::uint32_t>(bytes[end - 3]) << 8 | bytes[end - 4]
+                   : std::uint32_t{'/'} << 24 | static_cast<std::uint32_t>(bytes[end - 1]) << 16 |
+                         static_cast<std::uint32_t>(bytes[end - 2]) << 8 | bytes[end - 3];
+        first &= 0xDFDFDFDFu;
+        last &= 0xDFDFDFDFu;
+    } else {
+        for (std::size_t k = 0; k < 4 && k < size; ++k) {
+            first = first << 8 | (static_cast<unsigned char>(text.At(offset + k)) & 0xDFu);
+            last = last << 8 | (static_cast<unsigned char>(text.At(text.size - 1 - k)) & 0xDFu);
+        }
+    }
+    return first ^ last * 0x9E3779B9u ^ static_cast<std::uint32_t>(size) * 0x85EBCA77u;
+}
+
 // The four bytes of the URL that end at end, as LooseWord takes them.
 std::uint32_t LooseWordAt(const SlashedText& url, std::size_t end)
 {
@@ -416,6 +448,8 @@ void ListIndex::Clear()
     m_alwaysFirst = 0;
     m_gramFilter.Clear();
     m_longestLiteral = 0;
+    m_literalFilter.Clear();
+    m_literalShift = 0;
     m_filterShift = 0;
     m_filedRuns = 0;
     m_windowStride = 1;
@@ -444,7 +478,8 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
             return false;
         }
     }
-    if (!BuildLiterals(literals) || !BuildWildcards(list.Count() - literals, formBytes)) {
+    if (!BuildLiterals(literals) || !BuildLiteralFilter(literals) ||
+        !BuildWildcards(list.Count() - literals, formBytes)) {
         Clear();
         return false;
     }
@@ -665,6 +700,24 @@ void ForEachFiled(const PodArray<ListIndex::GramSlot>& grams,
 
 } // namespace
 
+bool ListIndex::BuildLiteralFilter(std::size_t literals)
+{
+    if (literals == 0) {
+        return true;
+    }
+    if (!ResetFilter(literals, m_literalFilter, m_literalShift)) {
+        return false;
+    }
+    const GramFilter filter(m_literalFilter, m_key, m_literalShift, 1);
+    for (std::size_t i = 0; i < m_list->Count(); ++i) {
+        const SlashedText key(m_list->At(i), m_list->LengthAt(i));
+        if (IsLiteral(key.bytes, key.length)) {
+            AddToFilter(m_literalFilter, filter, LiteralSignature(key, 0));
+        }
+    }
+    return true;
+}
+
 bool ListIndex::BuildGramFilters(std::size_t runs)
 {
     // The longest stride of windows that every filed entry's run allows: it
@@ -733,6 +786,10 @@ struct ListIndex::UrlHashes {
 std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
                                      UrlHashes& hashes) const
 {
+    if (!GramFilter(m_literalFilter, m_key, m_literalShift, 1)
+             .Holds(LiteralSignature(url, offset))) {
+        return kNoEntry;
+    }
     const std::uint64_t full = hashes.Of(m_key, url, offset);
     const auto hash = static_cast<std::uint32_t>(full >> 29);
     const std::size_t mask = m_literals.Count() - 1;
@@ -910,8 +967,8 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
 
 std::size_t ListIndex::MemoryBytes() const
 {
-    return m_literals.Bytes() + m_forms.Bytes() + m_grams.Bytes() + m_segments.MemoryBytes() +
-           m_candidates.Bytes() + m_gramFilter.Bytes();
+    return m_literals.Bytes() + m_literalFilter.Bytes() + m_forms.Bytes() + m_grams.Bytes() +
+           m_segments.MemoryBytes() + m_candidates.Bytes() + m_gramFilter.Bytes();
 }
 
 bool ListPair::Build(const ListIndex& allow, const ListIndex& block)

@@ -98,6 +98,7 @@ class ListIndex {
     bool FileWildcards(const PodArray<std::uint32_t>& chosen,
                        const PodArray<std::uint64_t>& segments, std::size_t wildcards);
     bool BuildGramFilters(std::size_t runs);
+    bool BuildLiteralFilter(std::size_t literals);
     std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, UrlHashes& hashes) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
@@ -118,6 +119,10 @@ class ListIndex {
     // Literal entries by hash of the folded form as written.
     PodArray<LiteralSlot> m_literals;
     std::size_t m_longestLiteral = 0; // made to end with "/"
+    // Two bits of each literal entry's LiteralSignature, by GramFilter: most
+    // URLs are told from every literal entry without their hash.
+    PodArray<std::uint32_t> m_literalFilter;
+    unsigned m_literalShift = 0;
     // Wildcard entries: "http://", the entry, a "/", a NUL; the form as
     // written starts after "http://".
     PodArray<char> m_forms;
