@@ -116,6 +116,16 @@ class SegmentIndex {
     // that url holds, and its entries, once per place where it holds it.
     // Allocates nothing.
     template <typename Visit> void ForEachHeldKey(const SlashedText& url, Visit visit) const;
+    // The same for a and b at once, in one walk over url: both drew their
+    // coefficients from one seed (SameHash).
+    template <typename VisitA, typename VisitB>
+    static void ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentIndex& b,
+                                     const SlashedText& url, VisitA visitA, VisitB visitB);
+    // Whether a and b hash keys alike.
+    static bool SameHash(const SegmentIndex& a, const SegmentIndex& b)
+    {
+        return std::memcmp(&a.m_coefficients, &b.m_coefficients, sizeof(a.m_coefficients)) == 0;
+    }
 
     std::size_t MemoryBytes() const { return m_slots.Bytes() + m_filter.Bytes() + m_tails.Bytes(); }
 
@@ -159,6 +169,26 @@ class SegmentIndex {
     {
         return static_cast<std::size_t>(static_cast<std::uint32_t>(hash >> 32) >> m_filterShift);
     }
+    // Calls visit with the slot of a key of length bytes and this hash, if
+    // one is filed.
+    template <typename Visit> void Probe(std::uint64_t hash, std::size_t length, Visit& visit) const
+    {
+        if (length > m_longest) {
+            return;
+        }
+        const std::uint32_t bits = FilterBits(hash);
+        if ((m_filter[FilterWord(hash)] & bits) != bits) {
+            return;
+        }
+        const std::size_t s = Find(hash);
+        if (m_slots[s].check != 0) {
+            visit(s, m_slots[s].first, m_slots[s + 1].first - m_slots[s].first);
+        }
+    }
+    // Calls walk(slash) with each "/" of url, and the one made to end it,
+    // where tails(bytes, slash) says a filed key may end.
+    template <typename Tails, typename Walk>
+    static void ForEachKeyEnd(const SlashedText& url, Tails tails, Walk walk);
 
     SegmentCoefficients m_coefficients{};
     PodArray<Slot> m_slots;
@@ -171,22 +201,9 @@ class SegmentIndex {
     std::size_t m_longest = 0; // of the keys filed
 };
 
-template <typename Visit>
-void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
+template <typename Tails, typename Walk>
+void SegmentIndex::ForEachKeyEnd(const SlashedText& url, Tails tails, Walk walk)
 {
-    if (m_slots.Count() == 0) {
-        return;
-    }
-    const auto probe = [&](std::uint64_t hash, std::size_t) {
-        const std::uint32_t bits = FilterBits(hash);
-        if ((m_filter[FilterWord(hash)] & bits) != bits) {
-            return;
-        }
-        const std::size_t s = Find(hash);
-        if (m_slots[s].check != 0) {
-            visit(s, m_slots[s].first, m_slots[s + 1].first - m_slots[s].first);
-        }
-    };
     const char* const end = url.bytes + url.length;
     for (const char* at = url.bytes; at != end;) {
         const void* slash = std::memchr(at, '/', static_cast<std::size_t>(end - at));
@@ -194,14 +211,49 @@ void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
             break;
         }
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(slash) - url.bytes);
-        if (HasTail(url.bytes, q)) {
-            ForEachKeyEndingAt<false>(m_coefficients, url.bytes, q, m_longest, probe);
+        if (tails(url.bytes, q)) {
+            walk(q);
         }
         at = url.bytes + q + 1;
     }
-    if (url.size > url.length && HasTail(url.bytes, url.length)) {
-        ForEachKeyEndingAt<false>(m_coefficients, url.bytes, url.length, m_longest, probe);
+    if (url.size > url.length && tails(url.bytes, url.length)) {
+        walk(url.length);
     }
+}
+
+template <typename Visit>
+void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
+{
+    if (m_slots.Count() == 0) {
+        return;
+    }
+    const auto probe = [&](std::uint64_t hash, std::size_t length) { Probe(hash, length, visit); };
+    const auto tails = [&](const char* bytes, std::size_t slash) { return HasTail(bytes, slash); };
+    ForEachKeyEnd(url, tails, [&](std::size_t slash) {
+        ForEachKeyEndingAt<false>(m_coefficients, url.bytes, slash, m_longest, probe);
+    });
+}
+
+template <typename VisitA, typename VisitB>
+void SegmentIndex::ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentIndex& b,
+                                        const SlashedText& url, VisitA visitA, VisitB visitB)
+{
+    if (a.m_slots.Count() == 0 || b.m_slots.Count() == 0) {
+        a.ForEachHeldKey(url, visitA);
+        b.ForEachHeldKey(url, visitB);
+        return;
+    }
+    const std::size_t longest = a.m_longest > b.m_longest ? a.m_longest : b.m_longest;
+    const auto probe = [&](std::uint64_t hash, std::size_t length) {
+        a.Probe(hash, length, visitA);
+        b.Probe(hash, length, visitB);
+    };
+    const auto tails = [&](const char* bytes, std::size_t slash) {
+        return a.HasTail(bytes, slash) || b.HasTail(bytes, slash);
+    };
+    ForEachKeyEnd(url, tails, [&](std::size_t slash) {
+        ForEachKeyEndingAt<false>(a.m_coefficients, url.bytes, slash, longest, probe);
+    });
 }
 
 } // namespace pelorin

@@ -910,15 +910,25 @@ void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes
     }
 }
 
+// A key of the URL's met in the list's segment index: each key's entries
+// are tried once, as where it lies does not matter.
+struct ListIndex::SegmentVisit {
+    const ListIndex& index;
+    const SlashedText& url;
+    ScanState& state;
+
+    void operator()(std::size_t s, std::uint32_t first, std::uint32_t count) const
+    {
+        state.Mark();
+        if (state.Visit(index.m_grams.Count() + s) == 1) {
+            index.TryCandidates(url, first, first + count, nullptr, state);
+        }
+    }
+};
+
 void ListIndex::TrySegments(const SlashedText& url, ScanState& state) const
 {
-    // Each key's entries are tried once: where it lies does not matter.
-    m_segments.ForEachHeldKey(url, [&](std::size_t s, std::uint32_t first, std::uint32_t count) {
-        state.Mark();
-        if (state.Visit(m_grams.Count() + s) == 1) {
-            TryCandidates(url, first, first + count, nullptr, state);
-        }
-    });
+    m_segments.ForEachHeldKey(url, SegmentVisit{*this, url, state});
 }
 
 void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
@@ -976,6 +986,7 @@ bool ListPair::Build(const ListIndex& allow, const ListIndex& block)
     Clear();
     m_lists[0] = &allow;
     m_lists[1] = &block;
+    m_sameSegmentHash = SegmentIndex::SameHash(allow.m_segments, block.m_segments);
     std::size_t runs = 0;
     for (const ListIndex* list : m_lists) {
         if (list->m_filedRuns != 0) {
@@ -1002,6 +1013,7 @@ void ListPair::Clear()
     m_windowFilter.Clear();
     m_windowShift = 0;
     m_stride = kMostStride;
+    m_sameSegmentHash = false;
 }
 
 int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
@@ -1012,7 +1024,15 @@ int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
     ListIndex::UrlHashes hashes;
     for (int i = 0; i < 2; ++i) {
         m_lists[i]->FindLiterals(text, states[i], hashes);
-        m_lists[i]->TrySegments(text, states[i]);
+    }
+    if (m_sameSegmentHash) {
+        SegmentIndex::ForEachHeldKeyOfBoth(m_lists[0]->m_segments, m_lists[1]->m_segments, text,
+                                           ListIndex::SegmentVisit{*m_lists[0], text, states[0]},
+                                           ListIndex::SegmentVisit{*m_lists[1], text, states[1]});
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            m_lists[i]->TrySegments(text, states[i]);
+        }
     }
     if (m_windowFilter.Count() != 0) {
         const GramFilter windows(m_windowFilter, m_lists[0]->m_key, m_windowShift, m_stride);

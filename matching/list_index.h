@@ -110,6 +110,7 @@ class ListIndex {
     void VisitAround(const SlashedText& url, std::size_t met, std::size_t reach,
                      ScanState& state) const;
     void FindLiterals(const SlashedText& url, ScanState& state, UrlHashes& hashes) const;
+    struct SegmentVisit;
     void TrySegments(const SlashedText& url, ScanState& state) const;
     void TryUnfiled(const SlashedText& url, ScanState& state) const;
     bool Answer(const ScanState& state, char* buffer, MatchInfo* info) const;
@@ -162,7 +163,8 @@ class ListPair {
     const ListIndex* m_lists[2] = {};
     PodArray<std::uint32_t> m_windowFilter; // both lists' windows at one stride
     unsigned m_windowShift = 0;
-    std::size_t m_stride = 1; // the smaller of the lists' own
+    std::size_t m_stride = 1;       // the smaller of the lists' own
+    bool m_sameSegmentHash = false; // the lists' keys are looked for in one walk
 };
 
 } // namespace pelorin
