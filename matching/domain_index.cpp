@@ -1,14 +1,14 @@
 #include "domain_index.h"
 
+#include "bit_filter.h"
+
 namespace pelorin {
 
 namespace {
 
-// Bits of the filter of filed keys per key, and at least: a scan reads it
-// once per "." and "/" of the URL.
-const std::size_t kFilterBitsPerKey = 16;
+// The least bits of the filter of filed keys: a scan reads it once per "."
+// and "/" of the URL.
 const std::size_t kFilterLeastBits = std::size_t{1} << 12;
-const std::size_t kFilterMostBits = std::size_t{1} << 31;
 
 } // namespace
 
@@ -116,16 +116,8 @@ bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entrie
         return true;
     }
     const std::size_t size = HashTableSize(keys);
-    std::size_t bits = kFilterLeastBits;
-    while (bits < keys * kFilterBitsPerKey && bits < kFilterMostBits) {
-        bits *= 2;
-    }
-    m_filterShift = 32;
-    for (std::size_t words = bits / 32; words > 1; words /= 2) {
-        --m_filterShift;
-    }
     if (size == 0 || !m_slots.Reset(size + 1) || !m_placed.Reset(size) ||
-        !m_filter.Reset(bits / 32)) {
+        !ResetBitFilter(keys, kFilterLeastBits, m_filter, m_filterShift)) {
         return false;
     }
     for (std::size_t e = 0; e < entries; ++e) {

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "bit_filter.h"
 #include "text.h"
 #include "wildcard.h"
 
@@ -16,11 +17,10 @@ namespace pelorin {
 namespace {
 
 const std::uint32_t kNoEntry = 0xFFFFFFFFu;
-// Bits of the filter of filed runs per wildcard entry, and at least: small
-// enough to stay in the caches, as a scan reads it at every URL byte.
-const std::size_t kFilterBitsPerEntry = 16;
+// The least bits of the filters of runs and of windows, which a scan reads
+// every few URL bytes, and of the filter of literal entries, read once.
 const std::size_t kFilterLeastBits = std::size_t{1} << 16;
-const std::size_t kFilterMostBits = std::size_t{1} << 31;
+const std::size_t kLiteralFilterLeastBits = std::size_t{1} << 12;
 // URL positions from one probe of the filter to the next, at most: the
 // filter holds as many runs per entry.
 const std::size_t kMostStride = 4;
@@ -666,21 +666,6 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
 
 namespace {
 
-// A filter of bits / 32 words, and the shift that names one of them.
-bool ResetFilter(std::size_t entries, PodArray<std::uint32_t>& filter, unsigned& shift)
-{
-    std::size_t bits = kFilterLeastBits;
-    while (bits < entries * kFilterBitsPerEntry && bits < kFilterMostBits) {
-        bits *= 2;
-    }
-    // The top bits of a product of 32 name one of bits / 32 words.
-    shift = 32;
-    for (std::size_t words = bits / 32; words > 1; words /= 2) {
-        --shift;
-    }
-    return filter.Reset(bits / 32);
-}
-
 void AddToFilter(PodArray<std::uint32_t>& words, const GramFilter& filter, std::uint32_t loose)
 {
     words[filter.Word(loose)] |= filter.Bits(loose);
@@ -705,7 +690,7 @@ bool ListIndex::BuildLiteralFilter(std::size_t literals)
     if (literals == 0) {
         return true;
     }
-    if (!ResetFilter(literals, m_literalFilter, m_literalShift)) {
+    if (!ResetBitFilter(literals, kLiteralFilterLeastBits, m_literalFilter, m_literalShift)) {
         return false;
     }
     const GramFilter filter(m_literalFilter, m_key, m_literalShift, 1);
@@ -728,7 +713,7 @@ bool ListIndex::BuildGramFilters(std::size_t runs)
         m_windowStride = grams < m_windowStride ? grams : m_windowStride;
     });
     m_filedRuns = runs;
-    if (!ResetFilter(runs, m_gramFilter, m_filterShift)) {
+    if (!ResetBitFilter(runs, kFilterLeastBits, m_gramFilter, m_filterShift)) {
         return false;
     }
     const GramFilter filed(m_gramFilter, m_key, m_filterShift, 1);
@@ -997,7 +982,7 @@ bool ListPair::Build(const ListIndex& allow, const ListIndex& block)
     if (runs == 0) {
         return true;
     }
-    if (!ResetFilter(runs * m_stride, m_windowFilter, m_windowShift)) {
+    if (!ResetBitFilter(runs * m_stride, kFilterLeastBits, m_windowFilter, m_windowShift)) {
         Clear();
         return false;
     }
