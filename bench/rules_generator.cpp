@@ -104,28 +104,17 @@ std::string FeedHost(Random& random)
 
 std::string DomainForm(Random& random, const std::string& host)
 {
-    switch (random.Below(10)) {
-    case 0:
-        return host;
-    case 1:
-        return host + "/*";
-    case 2:
-        return "*." + host + "/*";
-    case 3:
-        return "http://" + host + "/*";
-    case 4:
-        return "https://" + host + "/*";
-    case 5:
-        return "http://*." + host + "/*";
-    case 6:
-        return "https://*." + host + "/*";
-    case 7:
-        return "*" + host + "/*";
-    case 8:
-        return "*://" + host + "/*";
-    default:
-        return "*://*." + host + "/*";
-    }
+    struct Form {
+        const char* before;
+        const char* after;
+    };
+    static const Form kForms[] = {
+        {"", ""},           {"", "/*"},          {"*.", "/*"},         {"http://", "/*"},
+        {"https://", "/*"}, {"http://*.", "/*"}, {"https://*.", "/*"}, {"*", "/*"},
+        {"*://", "/*"},     {"*://*.", "/*"},
+    };
+    const Form& form = kForms[random.Below(sizeof(kForms) / sizeof(kForms[0]))];
+    return form.before + host + form.after;
 }
 
 std::string SensitiveHost(Random& random)

@@ -224,9 +224,9 @@ bool PlatformPrepareThread()
     // What this thread's first throw would allocate for the thread itself
     // (the runtime aborts when it cannot) comes to well under 1 KB: the
     // thread's exception globals in emulated thread-local storage, their
-    // array, and winpthreads' record of a thread it did not start. A free block of 4 KB, freed just
-    // before, serves it. std::uncaught_exceptions() reaches the globals
-    // without a throw.
+    // array, and winpthreads' record of a thread it did not start. A free
+    // block of 4 KB, freed just before, serves it. std::uncaught_exceptions()
+    // reaches the globals without a throw.
     constexpr std::size_t kProbeBytes = 4096;
     void* probe = std::malloc(kProbeBytes);
     if (probe == nullptr) {
