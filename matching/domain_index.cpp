@@ -1,5 +1,7 @@
 #include "domain_index.h"
 
+#include <cstring>
+
 #include "bit_filter.h"
 
 namespace pelorin {
@@ -29,9 +31,10 @@ std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* k
                           std::size_t length)
 {
     std::uint64_t hash = 0;
-    ForEachKeyEndingAt<false>(
-        coefficients, key, length - 1, length,
-        [&](std::uint64_t h, std::size_t keyLength) { hash = keyLength == length ? h : hash; });
+    for (std::size_t distance = 0; distance < length; ++distance) {
+        hash += coefficients.at[distance] *
+                static_cast<unsigned char>(FoldAscii(key[length - 1 - distance]));
+    }
     return hash;
 }
 
@@ -43,6 +46,7 @@ void SegmentIndex::Clear()
     m_tails.Clear();
     m_filterShift = 0;
     m_longest = 0;
+    m_tailLengths = 0;
 }
 
 bool SegmentIndex::Prepare(std::uint64_t seed)
@@ -64,7 +68,7 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uin
         ++slash;
     }
     std::size_t found = 0;
-    ForEachKeyEndingAt<true>(m_coefficients, pattern, slash, kSegmentKeyMost,
+    ForEachKeyEndingAt<true>(m_coefficients, pattern, slash, kSegmentKeyMost, 0,
                              [&](std::uint64_t key, std::size_t length) {
                                  // It starts at slash + 1 - length, which is -1
                                  // for the "/" read before the pattern.
@@ -74,7 +78,22 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uin
                                  }
                              });
     if (found == 0) {
-        return false;
+        // No "." or "/" comes before the four bytes in their run: the tail
+        // key from the run's start, or from as far back as a key reaches.
+        std::size_t start = slash + 1 > kSegmentKeyMost ? slash + 1 - kSegmentKeyMost : 0;
+        for (std::size_t i = gramEnd - 3; i > start; --i) {
+            if (pattern[i - 1] == '*' || pattern[i - 1] == '?') {
+                start = i;
+                break;
+            }
+        }
+        if (start + 3 > gramEnd ||
+            std::memchr(pattern + start, '/', slash - start) != nullptr) {
+            return false;
+        }
+        found = slash + 1 - start;
+        hash = SegmentHash(m_coefficients, pattern + start, found);
+        m_tailLengths |= std::uint64_t{1} << (found - 1);
     }
     m_longest = found > m_longest ? found : m_longest;
     const std::size_t tail = Tail(pattern, slash);

@@ -1,15 +1,17 @@
-// SegmentIndex: wildcard entries filed by a run that a URL can hold only at
-// delimiter-bounded places, so that a scan looks it up once per "." and "/"
-// of the URL rather than at every byte. Domain patterns such as
-// "http://*.host/*" or "host/*" all have one.
+// SegmentIndex: wildcard entries filed by a run that a URL can hold only
+// where a "/" follows it, so that a scan looks it up from the URL's "/"
+// rather than at every byte. Domain patterns such as "http://*.host/*",
+// "host/*" or "*host/*" all have one.
 //
-// A segment key is a "." or "/", then bytes without "/", then a "/". In a
-// text made to end with "/" and read as if a "/" stood before its first
-// byte, a key that starts at some place ends at the first "/" after it: each
-// "." and "/" starts exactly one candidate key. An entry's keys are taken
-// from its form as written, read likewise when it starts with no wildcard:
-// a URL matches that form only if it starts with the first run, and the
-// "http://" form puts a "/" before the first run too.
+// A segment key is bytes without "/", then a "/". A delimited key starts
+// with a "." or "/": in a text made to end with "/" and read as if a "/"
+// stood before its first byte, a key that starts at some place ends at the
+// first "/" after it, so each "." and "/" starts exactly one candidate key.
+// A tail key starts anywhere and is looked for by its length, for entries
+// whose run has no "." or "/" before the bytes it is filed by ("*host/*").
+// An entry's keys are taken from its form as written, read likewise when it
+// starts with no wildcard: a URL matches that form only if it starts with
+// the first run, and the "http://" form puts a "/" before the first run too.
 #ifndef PELORIN_DOMAIN_INDEX_H
 #define PELORIN_DOMAIN_INDEX_H
 
@@ -46,10 +48,12 @@ std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* k
 // kSegmentKeyMost) that ends at bytes[slash], a "/" (or the one made to end
 // the text, slash then being its length), walking back to the "/" before
 // it, or with WildcardsBreak to a "*" or "?"; as if a "/" stood before
-// bytes[0].
+// bytes[0]. The keys are those that start with "." or "/", and those of
+// length k + 1 for each bit k of tailLengths.
 template <bool WildcardsBreak, typename Visit>
 void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* bytes,
-                        std::size_t slash, std::size_t longest, Visit visit)
+                        std::size_t slash, std::size_t longest, std::uint64_t tailLengths,
+                        Visit visit)
 {
     std::uint64_t hash = coefficients.at[0] * std::uint64_t{'/'};
     // The bytes before the "/" that a key of longest bytes can take in.
@@ -61,13 +65,13 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
         }
         hash += coefficients.at[distance] * static_cast<unsigned char>(c);
         // "." and "/" differ only in the lowest bit.
-        if ((c | 1) == '/') {
-            if (distance + 1 >= kSegmentKeyLeast) {
-                visit(hash, distance + 1);
-            }
-            if (c == '/') {
-                return;
-            }
+        const bool delimiter = (c | 1) == '/';
+        if ((delimiter || ((tailLengths >> distance) & 1u) != 0) &&
+            distance + 1 >= kSegmentKeyLeast) {
+            visit(hash, distance + 1);
+        }
+        if (c == '/') {
+            return;
         }
     }
     if (slash + 2 <= longest && slash + 2 >= kSegmentKeyLeast) {
@@ -98,9 +102,10 @@ class SegmentIndex {
     bool Prepare(std::uint64_t seed);
     // The hash of the longest key of pattern (a form as written, made to end
     // with "/", NUL-terminated) that holds the four bytes ending at
-    // pattern[gramEnd]; false when none does. Every entry that holds the key
-    // holds those bytes, so it is no commoner than they are. A key found is
-    // one to file: scans look for keys as long as the longest found.
+    // pattern[gramEnd], a delimited one where there is one; false when none
+    // does. Every entry that holds the key holds those bytes, so it is no
+    // commoner than they are. A key found is one to file: scans look for
+    // keys as long as the longest found, and for tail keys of its length.
     bool KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash);
 
     // Makes the table for the nonzero hashes of filed[0, entries): each
@@ -198,7 +203,8 @@ class SegmentIndex {
     // a "/" only after one of those.
     PodArray<std::uint32_t> m_tails;
     unsigned m_filterShift = 0;
-    std::size_t m_longest = 0; // of the keys filed
+    std::size_t m_longest = 0;       // of the keys filed
+    std::uint64_t m_tailLengths = 0; // bit k: tail keys of k + 1 bytes are filed
 };
 
 template <typename Tails, typename Walk>
@@ -230,7 +236,8 @@ void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
     const auto probe = [&](std::uint64_t hash, std::size_t length) { Probe(hash, length, visit); };
     const auto tails = [&](const char* bytes, std::size_t slash) { return HasTail(bytes, slash); };
     ForEachKeyEnd(url, tails, [&](std::size_t slash) {
-        ForEachKeyEndingAt<false>(m_coefficients, url.bytes, slash, m_longest, probe);
+        ForEachKeyEndingAt<false>(m_coefficients, url.bytes, slash, m_longest, m_tailLengths,
+                                  probe);
     });
 }
 
@@ -244,6 +251,7 @@ void SegmentIndex::ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentInde
         return;
     }
     const std::size_t longest = a.m_longest > b.m_longest ? a.m_longest : b.m_longest;
+    const std::uint64_t tailLengths = a.m_tailLengths | b.m_tailLengths;
     const auto probe = [&](std::uint64_t hash, std::size_t length) {
         a.Probe(hash, length, visitA);
         b.Probe(hash, length, visitB);
@@ -252,7 +260,7 @@ void SegmentIndex::ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentInde
         return a.HasTail(bytes, slash) || b.HasTail(bytes, slash);
     };
     ForEachKeyEnd(url, tails, [&](std::size_t slash) {
-        ForEachKeyEndingAt<false>(a.m_coefficients, url.bytes, slash, longest, probe);
+        ForEachKeyEndingAt<false>(a.m_coefficients, url.bytes, slash, longest, tailLengths, probe);
     });
 }
 
