@@ -69,7 +69,7 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uin
     }
     std::size_t found = 0;
     ForEachKeyEndingAt<true>(m_coefficients, pattern, slash, kSegmentKeyMost, 0,
-                             [&](std::uint64_t key, std::size_t length) {
+                             [&](std::uint64_t key, std::size_t length, bool) {
                                  // It starts at slash + 1 - length, which is -1
                                  // for the "/" read before the pattern.
                                  if (slash + 4 <= gramEnd + length) {
@@ -87,8 +87,7 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uin
                 break;
             }
         }
-        if (start + 3 > gramEnd ||
-            std::memchr(pattern + start, '/', slash - start) != nullptr) {
+        if (start + 3 > gramEnd || std::memchr(pattern + start, '/', slash - start) != nullptr) {
             return false;
         }
         found = slash + 1 - start;

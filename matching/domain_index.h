@@ -44,12 +44,12 @@ SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
 std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
                           std::size_t length);
 
-// Calls visit(hash, length) with each key of up to longest bytes (at most
+// Calls visit(hash, length, delimited) with each key of up to longest bytes (at most
 // kSegmentKeyMost) that ends at bytes[slash], a "/" (or the one made to end
 // the text, slash then being its length), walking back to the "/" before
 // it, or with WildcardsBreak to a "*" or "?"; as if a "/" stood before
-// bytes[0]. The keys are those that start with "." or "/", and those of
-// length k + 1 for each bit k of tailLengths.
+// bytes[0]. The keys are those that start with "." or "/" (delimited), and
+// those of length k + 1 for each bit k of tailLengths.
 template <bool WildcardsBreak, typename Visit>
 void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* bytes,
                         std::size_t slash, std::size_t longest, std::uint64_t tailLengths,
@@ -68,14 +68,14 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
         const bool delimiter = (c | 1) == '/';
         if ((delimiter || ((tailLengths >> distance) & 1u) != 0) &&
             distance + 1 >= kSegmentKeyLeast) {
-            visit(hash, distance + 1);
+            visit(hash, distance + 1, delimiter);
         }
         if (c == '/') {
             return;
         }
     }
     if (slash + 2 <= longest && slash + 2 >= kSegmentKeyLeast) {
-        visit(hash + coefficients.at[slash + 1] * std::uint64_t{'/'}, slash + 2);
+        visit(hash + coefficients.at[slash + 1] * std::uint64_t{'/'}, slash + 2, true);
     }
 }
 
@@ -175,10 +175,12 @@ class SegmentIndex {
         return static_cast<std::size_t>(static_cast<std::uint32_t>(hash >> 32) >> m_filterShift);
     }
     // Calls visit with the slot of a key of length bytes and this hash, if
-    // one is filed.
-    template <typename Visit> void Probe(std::uint64_t hash, std::size_t length, Visit& visit) const
+    // one is filed: a key that does not start with "." or "/" only where
+    // tail keys of its length are.
+    template <typename Visit>
+    void Probe(std::uint64_t hash, std::size_t length, bool delimited, Visit& visit) const
     {
-        if (length > m_longest) {
+        if (length > m_longest || (!delimited && ((m_tailLengths >> (length - 1)) & 1u) == 0)) {
             return;
         }
         const std::uint32_t bits = FilterBits(hash);
@@ -233,7 +235,9 @@ void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
     if (m_slots.Count() == 0) {
         return;
     }
-    const auto probe = [&](std::uint64_t hash, std::size_t length) { Probe(hash, length, visit); };
+    const auto probe = [&](std::uint64_t hash, std::size_t length, bool delimited) {
+        Probe(hash, length, delimited, visit);
+    };
     const auto tails = [&](const char* bytes, std::size_t slash) { return HasTail(bytes, slash); };
     ForEachKeyEnd(url, tails, [&](std::size_t slash) {
         ForEachKeyEndingAt<false>(m_coefficients, url.bytes, slash, m_longest, m_tailLengths,
@@ -252,9 +256,9 @@ void SegmentIndex::ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentInde
     }
     const std::size_t longest = a.m_longest > b.m_longest ? a.m_longest : b.m_longest;
     const std::uint64_t tailLengths = a.m_tailLengths | b.m_tailLengths;
-    const auto probe = [&](std::uint64_t hash, std::size_t length) {
-        a.Probe(hash, length, visitA);
-        b.Probe(hash, length, visitB);
+    const auto probe = [&](std::uint64_t hash, std::size_t length, bool delimited) {
+        a.Probe(hash, length, delimited, visitA);
+        b.Probe(hash, length, delimited, visitB);
     };
     const auto tails = [&](const char* bytes, std::size_t slash) {
         return a.HasTail(bytes, slash) || b.HasTail(bytes, slash);

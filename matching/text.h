@@ -17,7 +17,11 @@ constexpr std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 
 inline char FoldAscii(char c)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+    // One unsigned comparison, which compilers make a conditional move: the
+    // scans fold bytes whose case no branch predictor can guess.
+    const auto byte = static_cast<unsigned char>(c);
+    const unsigned lower = static_cast<unsigned>(byte - 'a') < 26u ? 1u : 0u;
+    return static_cast<char>(byte - lower * ('a' - 'A'));
 }
 
 inline void UpperAscii(char* text, std::size_t length)
