@@ -12,6 +12,24 @@ namespace {
 // and "/" of the URL.
 const std::size_t kFilterLeastBits = std::size_t{1} << 12;
 
+// The lengths tail keys are cut to where they can be: a scan probes each
+// length filed once per "/" it walks back from.
+const std::size_t kTailLengths[] = {8, 10, 12, 14, 16, 20, 24, 32, 48, 64};
+// How many times commoner than the run an entry is filed by the runs of a
+// cut tail key may be, a few counts of the sketch's noise aside.
+const std::uint32_t kTailCommoner = 8;
+
+// The longest of kTailLengths up to most, or most itself when it is shorter
+// than them all.
+std::size_t TailLength(std::size_t most)
+{
+    std::size_t length = most;
+    for (std::size_t tail : kTailLengths) {
+        length = tail <= most ? tail : length;
+    }
+    return length;
+}
+
 } // namespace
 
 SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed)
@@ -56,7 +74,8 @@ bool SegmentIndex::Prepare(std::uint64_t seed)
     return m_tails.Reset((std::size_t{1} << 12) / 32);
 }
 
-bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash)
+bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
+                              std::uint64_t& hash)
 {
     // The key ends at the first "/" from the four bytes on, if no wildcard
     // comes first.
@@ -90,8 +109,19 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, std::uin
         if (start + 3 > gramEnd || std::memchr(pattern + start, '/', slash - start) != nullptr) {
             return false;
         }
-        found = slash + 1 - start;
-        hash = SegmentHash(m_coefficients, pattern + start, found);
+        // The last bytes of the run, cut to one of the lengths scans share,
+        // unless all the runs they hold are many times commoner than the one
+        // the entry is filed by: no key then has many more entries than that
+        // run would have had.
+        found = TailLength(slash + 1 - start);
+        std::uint32_t rarest = counts[slash];
+        for (std::size_t e = slash + 4 - found; e < slash; ++e) {
+            rarest = counts[e] < rarest ? counts[e] : rarest;
+        }
+        if (rarest / kTailCommoner > counts[gramEnd] + kTailCommoner) {
+            found = slash + 1 - start;
+        }
+        hash = SegmentHash(m_coefficients, pattern + slash + 1 - found, found);
         m_tailLengths |= std::uint64_t{1} << (found - 1);
     }
     m_longest = found > m_longest ? found : m_longest;

@@ -100,13 +100,16 @@ class SegmentIndex {
     // Empties the index and draws the coefficients of its hash from seed.
     // False when memory is short.
     bool Prepare(std::uint64_t seed);
-    // The hash of the longest key of pattern (a form as written, made to end
-    // with "/", NUL-terminated) that holds the four bytes ending at
-    // pattern[gramEnd], a delimited one where there is one; false when none
-    // does. Every entry that holds the key holds those bytes, so it is no
-    // commoner than they are. A key found is one to file: scans look for
-    // keys as long as the longest found, and for tail keys of its length.
-    bool KeyHolding(const char* pattern, std::size_t gramEnd, std::uint64_t& hash);
+    // The hash of a key of pattern (a form as written, made to end with "/",
+    // NUL-terminated) that holds the four bytes ending at pattern[gramEnd];
+    // false when none does. Every entry that holds the key holds those
+    // bytes, so it is no commoner than they are. The longest delimited key
+    // where there is one; else a tail key, of one of a few lengths where
+    // the runs it holds are as rare, by counts[e] for the run that ends at
+    // pattern[e]. A key found is one to file: scans look for keys as long as
+    // the longest found, and for tail keys of its length.
+    bool KeyHolding(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
+                    std::uint64_t& hash);
 
     // Makes the table for the nonzero hashes of filed[0, entries): each
     // key's entries get places in the candidates from first on, by key; the

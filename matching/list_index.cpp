@@ -535,11 +535,13 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         return false;
     }
     std::size_t used = 0;
+    std::size_t longest = 0;
     for (std::size_t i = 0, w = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
         if (IsLiteral(list.At(i), length)) {
             continue;
         }
+        longest = length > longest ? length : longest;
         m_candidates[w++] =
             Candidate{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(used), 0, 0, 0};
         char* form = m_forms.Data() + used;
@@ -556,7 +558,10 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     // so a run may look commoner than it is, never rarer. Only the speed of
     // a scan depends on the choice, never its answer.
     PodArray<std::uint32_t> sketch;
-    if (!sketch.Reset(kSketchSize)) {
+    // The estimate of each run of one entry, by the place of its last byte
+    // in the form as written, its "/" counted.
+    PodArray<std::uint32_t> counts;
+    if (!sketch.Reset(kSketchSize) || !counts.Reset(longest + 1)) {
         return false;
     }
     for (std::size_t w = 0; w < wildcards; ++w) {
@@ -574,6 +579,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         Candidate& candidate = m_candidates[w];
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t end) {
             const std::uint32_t count = sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
+            counts[end] = count;
             if (rarest == 0 || count < rarestCount) {
                 rarest = gram;
                 rarestCount = count;
@@ -583,7 +589,8 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         // A segment key that holds the run is looked up only at a URL's "."
         // and "/", and no commoner.
         std::uint64_t segment = 0;
-        if (rarest != 0 && m_segments.KeyHolding(pattern.bytes, candidate.gramEnd, segment)) {
+        if (rarest != 0 &&
+            m_segments.KeyHolding(pattern.bytes, candidate.gramEnd, counts.Data(), segment)) {
             segments[w] = segment;
             continue;
         }

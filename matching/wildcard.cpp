@@ -1,6 +1,7 @@
 #include "wildcard.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "text.h"
 
@@ -14,6 +15,34 @@ struct TerminatedText {
     char At(std::size_t i) const { return bytes[i]; }
     bool End(std::size_t i) const { return bytes[i] == '\0'; }
 };
+
+// The first place from i on whose byte folds to folded, or the text's end.
+std::size_t NextPlace(const TerminatedText& text, std::size_t i, char folded)
+{
+    while (text.bytes[i] != '\0' && FoldAscii(text.bytes[i]) != folded) {
+        ++i;
+    }
+    return i;
+}
+
+std::size_t NextPlace(const SlashedText& text, std::size_t i, char folded)
+{
+    if (folded >= 'A' && folded <= 'Z') {
+        while (i < text.length && FoldAscii(text.bytes[i]) != folded) {
+            ++i;
+        }
+        return i;
+    }
+    if (i < text.length) {
+        const void* found = std::memchr(text.bytes + i, folded, text.length - i);
+        if (found != nullptr) {
+            return static_cast<std::size_t>(static_cast<const char*>(found) - text.bytes);
+        }
+        i = text.length;
+    }
+    // Past the bytes only the "/" made to end the text is left.
+    return folded == '/' ? i : text.size;
+}
 
 bool SameByte(char patternByte, char textByte)
 {
@@ -58,7 +87,18 @@ template <typename Text> int Match(const Text& text, const char* pattern)
             }
             patternResume = p;
             textResume = t + 1;
-        } else if (SameByte(*p, text.At(t))) {
+            continue;
+        }
+        if (p == patternResume && *p != '?') {
+            // A try from here fails at once wherever the byte after the
+            // "*" is not the text's: the next place it is.
+            t = NextPlace(text, t, FoldAscii(*p));
+            if (text.End(t)) {
+                break;
+            }
+            textResume = t + 1;
+        }
+        if (SameByte(*p, text.At(t))) {
             ++t;
             ++p;
         } else {
