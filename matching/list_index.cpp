@@ -22,8 +22,10 @@ const std::uint32_t kNoEntry = 0xFFFFFFFFu;
 const std::size_t kFilterLeastBits = std::size_t{1} << 16;
 const std::size_t kLiteralFilterLeastBits = std::size_t{1} << 12;
 // URL positions from one probe of the filter to the next, at most: the
-// filter holds as many runs per entry.
-const std::size_t kMostStride = 4;
+// filter holds as many runs per entry. Strides up to kNearStride are taken
+// as the entries' runs allow; kMostStride only where every run allows it.
+const std::size_t kNearStride = 4;
+const std::size_t kMostStride = 8;
 // Visits to one slot in one scan that look for the filed run where its four
 // bytes occur; the visit after them tries the slot's entries outright.
 const std::uint32_t kLocalVisits = 8;
@@ -203,15 +205,21 @@ std::uint32_t FoldedGram(const SlashedText& url, std::size_t end)
 // The portable loop below does the same on every other processor.
 // NOLINTBEGIN(portability-simd-intrinsics)
 
+// The bytes HeldWindowsAvx2 reads.
+constexpr std::size_t HeldWindowsSpan(std::size_t stride)
+{
+    return stride == kMostStride ? 64 : 4 * stride + 16;
+}
+
 // Of the eight runs of four bytes at text, stride bytes apart, which the
-// filter holds: bit k for the run from byte k * stride. Reads 4 * stride +
-// 16 bytes.
+// filter holds: bit k for the run from byte k * stride. Reads
+// HeldWindowsSpan(stride) bytes.
 __attribute__((target("avx2"))) inline unsigned HeldWindowsAvx2(const unsigned char* text,
                                                                 const GramFilter& filter)
 {
-    // Each half holds four runs from its sixteen bytes, the second half's
-    // from 4 * stride on.
-    alignas(32) static const unsigned char kOrders[kMostStride][32] = {
+    // At stride 4 or less each half holds four runs from its sixteen bytes,
+    // the second half's from 4 * stride on.
+    alignas(32) static const unsigned char kOrders[kNearStride][32] = {
         {0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6,
          0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6},
         {0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9,
@@ -220,13 +228,22 @@ __attribute__((target("avx2"))) inline unsigned HeldWindowsAvx2(const unsigned c
          0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12},
         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
          0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
-    const __m256i bytes =
-        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(text + 4 * filter.stride),
-                            reinterpret_cast<const __m128i*>(text));
-    const __m256i order =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kOrders[filter.stride - 1]));
-    const __m256i loose = _mm256_and_si256(_mm256_shuffle_epi8(bytes, order),
-                                           _mm256_set1_epi8(static_cast<char>(0xDF)));
+    __m256i runs;
+    if (filter.stride == kMostStride) {
+        // The even words of 64 bytes, in order.
+        const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(text));
+        const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(text + 32));
+        runs =
+            _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88)), 0xD8);
+    } else {
+        const __m256i bytes =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(text + 4 * filter.stride),
+                                reinterpret_cast<const __m128i*>(text));
+        const __m256i order =
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kOrders[filter.stride - 1]));
+        runs = _mm256_shuffle_epi8(bytes, order);
+    }
+    const __m256i loose = _mm256_and_si256(runs, _mm256_set1_epi8(static_cast<char>(0xDF)));
     const __m256i word = _mm256_srl_epi32(
         _mm256_mullo_epi32(loose, _mm256_set1_epi32(static_cast<int>(filter.wordMultiplier))),
         _mm_cvtsi32_si128(static_cast<int>(filter.shift)));
@@ -250,7 +267,7 @@ __attribute__((target("avx2"))) std::size_t ForEachMetAvx2(const unsigned char* 
                                                            const GramFilter& windows, Met met)
 {
     const std::size_t stride = windows.stride;
-    for (; p + 4 * stride + 13 <= length; p += 8 * stride) {
+    for (; p + HeldWindowsSpan(stride) <= length + 3; p += 8 * stride) {
         for (unsigned held = HeldWindowsAvx2(bytes + p - 3, windows); held != 0; held &= held - 1) {
             met(p + static_cast<unsigned>(__builtin_ctz(held)) * stride);
         }
@@ -719,6 +736,9 @@ bool ListIndex::BuildGramFilters(std::size_t runs)
         const std::size_t grams = candidate.runEnd - candidate.runStart - 3;
         m_windowStride = grams < m_windowStride ? grams : m_windowStride;
     });
+    if (m_windowStride < kMostStride && m_windowStride > kNearStride) {
+        m_windowStride = kNearStride;
+    }
     m_filedRuns = runs;
     if (!ResetBitFilter(runs, kFilterLeastBits, m_gramFilter, m_filterShift)) {
         return false;
@@ -867,19 +887,22 @@ void ListIndex::VisitAround(const SlashedText& url, std::size_t met, std::size_t
     const std::size_t last = met + reach < url.size ? met + reach : url.size - 1;
     // A "*" or "?" in a URL is a plain byte: runs that hold one are looked
     // at too, and find no filed run.
+    std::size_t q = first;
 #ifdef PELORIN_WINDOWS_AVX2
-    // The eight places from first at once, where their bytes can be read.
-    if (first + 17 < url.length && __builtin_cpu_supports("avx2")) {
+    // Eight places at once, where their bytes can be read.
+    if (__builtin_cpu_supports("avx2")) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
-        unsigned held = HeldWindowsAvx2(bytes + first - 3, filed) & ((2u << (last - first)) - 1);
-        for (; held != 0; held &= held - 1) {
-            const std::size_t q = first + static_cast<unsigned>(__builtin_ctz(held));
-            VisitGram(url, FoldedGram(url, q), q, state);
+        for (; q <= last && q + HeldWindowsSpan(1) <= url.length + 3; q += 8) {
+            unsigned held = HeldWindowsAvx2(bytes + q - 3, filed);
+            held &= last - q < 7 ? (2u << (last - q)) - 1 : 0xFFu;
+            for (; held != 0; held &= held - 1) {
+                const std::size_t at = q + static_cast<unsigned>(__builtin_ctz(held));
+                VisitGram(url, FoldedGram(url, at), at, state);
+            }
         }
-        return;
     }
 #endif
-    for (std::size_t q = first; q <= last; ++q) {
+    for (; q <= last; ++q) {
         if (filed.Holds(LooseWordAt(url, q))) {
             VisitGram(url, FoldedGram(url, q), q, state);
         }

@@ -106,7 +106,8 @@ TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
 // A filed run at every place of URLs of every length up to well past the
 // bytes a wide step of eight probes reads, in either case and beside bytes
 // from 0x80 up: lists with runs of four bytes, probed at every position, and
-// lists whose runs allow a probe every two, three and four positions.
+// lists whose runs allow a probe every two, three, four and eight positions
+// (runs that allow five to seven are probed every four).
 TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
 {
     struct Case {
@@ -122,6 +123,9 @@ TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
          {"BcdEFg", "\351aB\351CD", "z.Host.test/"}},
         {{"*bcDefgh*", "*\351Ab\351cde*", "http://*.host.test/*", "*://*.ab.cdefgh/*"},
          {"BcdEFgH", "\351aB\351CDe", "s.HOST.TEST/", "http://w.ab.cdefgh/"}},
+        {{"*bcDefghi*", "*\351Ab\351cdef*"}, {"BcdEFgHI", "\351aB\351CDEF"}},
+        {{"*bcDefghijkl*", "*\351Ab\351cdefghi*", "http://*.host.test/*"},
+         {"BcdEFgHIJKL", "\351aB\351CDEFGHI", "s.HOST.TEST/"}},
     };
     // Each list alone, as the block list after the last and as the allow
     // list before the first: a pair probes at the smaller stride of the two.
@@ -139,7 +143,9 @@ TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
         ListPair last;
         ASSERT_TRUE(first.Build(indexes[std::size(cases) - 1], indexes[i]));
         ASSERT_TRUE(last.Build(indexes[i], indexes[0]));
-        for (std::size_t length = 0; length <= 100; ++length) {
+        // Past two wide steps of the widest stride, which reads 64 bytes.
+        const std::size_t longest = i + 1 == std::size(cases) ? 144 : 100;
+        for (std::size_t length = 0; length <= longest; ++length) {
             for (const char* run : cases[i].runs) {
                 for (std::size_t at = 0; at <= length; ++at) {
                     std::string url(length, length % 2 == 0 ? 'z' : 'y');
