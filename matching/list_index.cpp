@@ -64,13 +64,50 @@ bool StartsWithHttp(const SlashedText& text)
     return true;
 }
 
+// x with the letters a to z among its bytes folded, all at once.
+template <typename Word> Word FoldLetters(Word x)
+{
+    const Word ones = static_cast<Word>(~Word{0}) / 0xFF;
+    const Word low7 = x & (ones * 0x7F);
+    // A byte's top bit is set where its low seven bits are 'a' or more, and
+    // where they are past 'z'; bytes from 0x80 up are left alone.
+    const Word fromA = low7 + ones * 0x1F;
+    const Word pastZ = low7 + ones * 0x05;
+    const Word lower = fromA & ~pastZ & ~x & (ones * 0x80);
+    return x ^ (lower >> 2);
+}
+
+// Four bytes read as a little-endian word, letters a to z folded.
+std::uint32_t FoldedWord(const char* bytes)
+{
+    std::uint32_t x = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        x |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+    }
+    return FoldLetters(x);
+}
+
 // Whether text from offset on equals key, letter case aside.
 bool SameFolded(const SlashedText& key, const SlashedText& text, std::size_t offset)
 {
     if (text.size - offset != key.size) {
         return false;
     }
-    for (std::size_t i = 0; i < key.size; ++i) {
+    // Eight bytes at a time while both have them as bytes, the "/" made to
+    // end either aside.
+    const std::size_t textBytes = text.length > offset ? text.length - offset : 0;
+    const std::size_t whole = key.length < textBytes ? key.length : textBytes;
+    std::size_t i = 0;
+    for (; i + 8 <= whole; i += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, key.bytes + i, 8);
+        std::memcpy(&b, text.bytes + offset + i, 8);
+        if (FoldLetters(a) != FoldLetters(b)) {
+            return false;
+        }
+    }
+    for (; i < key.size; ++i) {
         if (FoldAscii(key.At(i)) != FoldAscii(text.At(offset + i))) {
             return false;
         }
@@ -345,22 +382,6 @@ std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b)
                               aHigh * bHigh * 8;
     return Reduce61(sum);
 #endif
-}
-
-// Four bytes read as a little-endian word, letters a to z folded at once.
-std::uint32_t FoldedWord(const char* bytes)
-{
-    std::uint32_t x = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-        x |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
-    }
-    const std::uint32_t low7 = x & 0x7F7F7F7Fu;
-    // A byte's top bit is set where its low seven bits are 'a' or more, and
-    // where they are past 'z'; bytes from 0x80 up are left alone.
-    const std::uint32_t fromA = low7 + 0x1F1F1F1Fu;
-    const std::uint32_t pastZ = low7 + 0x05050505u;
-    const std::uint32_t lower = fromA & ~pastZ & ~x & 0x80808080u;
-    return x ^ (lower >> 2);
 }
 
 } // namespace
@@ -773,11 +794,24 @@ void ListIndex::AddWindows(PodArray<std::uint32_t>& filter, unsigned shift,
 }
 
 // A URL's literal hashes as written and past "http://", each worked out at
-// its first need and kept for the next list of the same key.
+// its first need and kept for the next list of the same key, and its
+// LiteralSignatures, which no key changes.
 struct ListIndex::UrlHashes {
     const ListHashKey* key = nullptr;
     std::uint64_t full[2] = {};
     bool known[2] = {};
+    std::uint32_t signatures[2] = {};
+    bool signatureKnown[2] = {};
+
+    std::uint32_t Signature(const SlashedText& url, std::size_t offset)
+    {
+        const std::size_t k = offset == 0 ? 0 : 1;
+        if (!signatureKnown[k]) {
+            signatures[k] = LiteralSignature(url, offset);
+            signatureKnown[k] = true;
+        }
+        return signatures[k];
+    }
 
     std::uint64_t Of(const ListHashKey& listKey, const SlashedText& url, std::size_t offset)
     {
@@ -799,7 +833,7 @@ std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
                                      UrlHashes& hashes) const
 {
     if (!GramFilter(m_literalFilter, m_key, m_literalShift, 1)
-             .Holds(LiteralSignature(url, offset))) {
+             .Holds(hashes.Signature(url, offset))) {
         return kNoEntry;
     }
     const std::uint64_t full = hashes.Of(m_key, url, offset);
