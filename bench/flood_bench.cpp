@@ -108,6 +108,7 @@ int main()
         pelorin_test::ClusteredRuns(100000, &guessed), &guessed);
     Row("segment keys on one home slot of SegmentHash, guessed key",
         pelorin_test::ClusteredSegments(100000, guessed), &guessed);
+    Row("tail keys that share a long tail", pelorin_test::SharedTails(100000), nullptr);
     Row("literals of one unkeyed FNV-1a hash", pelorin_test::OneFnvHash(65536), nullptr);
     Row("literals on one home slot of LiteralHash, guessed key",
         pelorin_test::ClusteredLiterals(65536, guessed), &guessed);

@@ -148,6 +148,18 @@ FloodList ClusteredSegments(std::size_t count, const ListHashKey& key)
     return list;
 }
 
+FloodList SharedTails(std::size_t count)
+{
+    const std::string tail = "-and-a-tail-that-every-entry-of-the-list-shares.test";
+    count = std::min(count, kRunAlphabet * kRunAlphabet * kRunAlphabet * kRunAlphabet);
+    FloodList list;
+    for (std::size_t n = 0; n < count; ++n) {
+        list.entries.push_back("*" + RunNumbered(n) + tail + "/*");
+    }
+    AddUrls(list, 7);
+    return list;
+}
+
 FloodList OneFnvHash(std::size_t count)
 {
     // Each pair of blocks leads from one state to one state, so any choice

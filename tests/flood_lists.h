@@ -39,6 +39,10 @@ FloodList ClusteredRuns(std::size_t count, const ListHashKey* key);
 // lie as close together as SegmentHash with key allows.
 FloodList ClusteredSegments(std::size_t count, const ListHashKey& key);
 
+// count wildcard entries "*abcd" + one long tail + "/*", filed by tail
+// keys: a key cut from the shared tail alone would hold every entry.
+FloodList SharedTails(std::size_t count);
+
 // count literal entries of one hash under the backward FNV-1a the literal
 // table used before it had a key: 2^16 of them from 16 colliding pairs.
 FloodList OneFnvHash(std::size_t count);

@@ -33,6 +33,7 @@ const FloodCase kFloodCases[] = {
      [] { return pelorin_test::ClusteredRuns(100000, &kGuessedKey); }},
     {"segment keys on one home slot, guessed key",
      [] { return pelorin_test::ClusteredSegments(100000, kGuessedKey); }},
+    {"tail keys that share a long tail", [] { return pelorin_test::SharedTails(100000); }},
     {"literals of one FNV-1a hash", [] { return pelorin_test::OneFnvHash(65536); }},
     {"literals on one home slot, guessed key",
      [] { return pelorin_test::ClusteredLiterals(65536, kGuessedKey); }},
