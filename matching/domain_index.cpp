@@ -122,6 +122,8 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, const st
             found = slash + 1 - start;
         }
         hash = SegmentHash(m_coefficients, pattern + slash + 1 - found, found);
+        // start + 3 <= gramEnd <= slash: found is 4 to 64.
+        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
         m_tailLengths |= std::uint64_t{1} << (found - 1);
     }
     m_longest = found > m_longest ? found : m_longest;
