@@ -242,20 +242,13 @@ std::uint32_t FoldedGram(const SlashedText& url, std::size_t end)
 // The portable loop below does the same on every other processor.
 // NOLINTBEGIN(portability-simd-intrinsics)
 
-// The bytes HeldWindowsAvx2 reads.
-constexpr std::size_t HeldWindowsSpan(std::size_t stride)
+// The eight runs of four bytes at text, stride bytes apart (at most
+// kNearStride), run k from byte k * stride. Reads 4 * stride + 16 bytes.
+__attribute__((target("avx2"))) inline __m256i NearRunsAvx2(const unsigned char* text,
+                                                            std::size_t stride)
 {
-    return stride == kMostStride ? 64 : 4 * stride + 16;
-}
-
-// Of the eight runs of four bytes at text, stride bytes apart, which the
-// filter holds: bit k for the run from byte k * stride. Reads
-// HeldWindowsSpan(stride) bytes.
-__attribute__((target("avx2"))) inline unsigned HeldWindowsAvx2(const unsigned char* text,
-                                                                const GramFilter& filter)
-{
-    // At stride 4 or less each half holds four runs from its sixteen bytes,
-    // the second half's from 4 * stride on.
+    // Each half holds four runs from its sixteen bytes, the second half's
+    // from 4 * stride on.
     alignas(32) static const unsigned char kOrders[kNearStride][32] = {
         {0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6,
          0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6},
@@ -265,21 +258,24 @@ __attribute__((target("avx2"))) inline unsigned HeldWindowsAvx2(const unsigned c
          0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12},
         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
          0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
-    __m256i runs;
-    if (filter.stride == kMostStride) {
-        // The even words of 64 bytes, in order.
-        const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(text));
-        const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(text + 32));
-        runs =
-            _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88)), 0xD8);
-    } else {
-        const __m256i bytes =
-            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(text + 4 * filter.stride),
-                                reinterpret_cast<const __m128i*>(text));
-        const __m256i order =
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(kOrders[filter.stride - 1]));
-        runs = _mm256_shuffle_epi8(bytes, order);
-    }
+    const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(text + 4 * stride),
+                                              reinterpret_cast<const __m128i*>(text));
+    return _mm256_shuffle_epi8(
+        bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(kOrders[stride - 1])));
+}
+
+// The eight runs of four bytes at text, kMostStride bytes apart: the even
+// words of 64 bytes, in order.
+__attribute__((target("avx2"))) inline __m256i WideRunsAvx2(const unsigned char* text)
+{
+    const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(text));
+    const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(text + 32));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88)), 0xD8);
+}
+
+// Which of the eight runs the filter holds: bit k for run k.
+__attribute__((target("avx2"))) inline unsigned HeldRunsAvx2(__m256i runs, const GramFilter& filter)
+{
     const __m256i loose = _mm256_and_si256(runs, _mm256_set1_epi8(static_cast<char>(0xDF)));
     const __m256i word = _mm256_srl_epi32(
         _mm256_mullo_epi32(loose, _mm256_set1_epi32(static_cast<int>(filter.wordMultiplier))),
@@ -296,16 +292,27 @@ __attribute__((target("avx2"))) inline unsigned HeldWindowsAvx2(const unsigned c
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(held)));
 }
 
+// Which of the eight runs of four bytes in a row at text the filter holds.
+__attribute__((target("avx2"))) unsigned HeldInARowAvx2(const unsigned char* text,
+                                                        const GramFilter& filter)
+{
+    return HeldRunsAvx2(NearRunsAvx2(text, 1), filter);
+}
+
 // ForEachMet's probes from p on, eight at a time while their bytes can be
-// read; where they stopped.
-template <typename Met>
+// read, at kMostStride when Wide; where they stopped.
+template <bool Wide, typename Met>
 __attribute__((target("avx2"))) std::size_t ForEachMetAvx2(const unsigned char* bytes,
                                                            std::size_t length, std::size_t p,
                                                            const GramFilter& windows, Met met)
 {
-    const std::size_t stride = windows.stride;
-    for (; p + HeldWindowsSpan(stride) <= length + 3; p += 8 * stride) {
-        for (unsigned held = HeldWindowsAvx2(bytes + p - 3, windows); held != 0; held &= held - 1) {
+    const std::size_t stride = Wide ? kMostStride : windows.stride;
+    const std::size_t span = Wide ? 64 : 4 * stride + 16;
+    for (; p + span <= length + 3; p += 8 * stride) {
+        const unsigned char* text = bytes + p - 3;
+        unsigned held =
+            HeldRunsAvx2(Wide ? WideRunsAvx2(text) : NearRunsAvx2(text, stride), windows);
+        for (; held != 0; held &= held - 1) {
             met(p + static_cast<unsigned>(__builtin_ctz(held)) * stride);
         }
     }
@@ -330,7 +337,8 @@ template <typename Met> void ForEachMet(const SlashedText& url, const GramFilter
     std::size_t p = 3;
 #ifdef PELORIN_WINDOWS_AVX2
     if (__builtin_cpu_supports("avx2")) {
-        p = ForEachMetAvx2(bytes, url.length, p, windows, met);
+        p = stride == kMostStride ? ForEachMetAvx2<true>(bytes, url.length, p, windows, met)
+                                  : ForEachMetAvx2<false>(bytes, url.length, p, windows, met);
     }
 #endif
     for (; p < url.size; p += stride) {
@@ -926,8 +934,9 @@ void ListIndex::VisitAround(const SlashedText& url, std::size_t met, std::size_t
     // Eight places at once, where their bytes can be read.
     if (__builtin_cpu_supports("avx2")) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes);
-        for (; q <= last && q + HeldWindowsSpan(1) <= url.length + 3; q += 8) {
-            unsigned held = HeldWindowsAvx2(bytes + q - 3, filed);
+        // Each step reads 20 bytes from three before q.
+        for (; q <= last && q + 17 <= url.length; q += 8) {
+            unsigned held = HeldInARowAvx2(bytes + q - 3, filed);
             held &= last - q < 7 ? (2u << (last - q)) - 1 : 0xFFu;
             for (; held != 0; held &= held - 1) {
                 const std::size_t at = q + static_cast<unsigned>(__builtin_ctz(held));
