@@ -108,58 +108,65 @@ TEST(ListIndex, ScansBeyondTheScansOwnMemoryAnswerAsTheWalk)
 // from 0x80 up: lists with runs of four bytes, probed at every position, and
 // lists whose runs allow a probe every two, three, four and eight positions
 // (runs that allow five to seven are probed every four).
-TEST(ListIndex, EveryPlaceOfARunAnswersAsTheWalk)
+struct RunCase {
+    std::vector<const char*> entries;
+    std::vector<const char*> runs;
+};
+
+const RunCase kRunCases[] = {
+    {{"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"},
+     {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}},
+    {{"*bcDef*", "*\351Ab\351c*", "http://*.host.test/*"},
+     {"BcdEF", "\351aB\351C", "x.HOST.test/"}},
+    {{"*bcDefg*", "*\351Ab\351cd*", "http://*.host.test/*"},
+     {"BcdEFg", "\351aB\351CD", "z.Host.test/"}},
+    {{"*bcDefgh*", "*\351Ab\351cde*", "http://*.host.test/*", "*://*.ab.cdefgh/*"},
+     {"BcdEFgH", "\351aB\351CDe", "s.HOST.TEST/", "http://w.ab.cdefgh/"}},
+    {{"*bcDefghi*", "*\351Ab\351cdef*"}, {"BcdEFgHI", "\351aB\351CDEF"}},
+    {{"*bcDefghijkl*", "*\351Ab\351cdefghi*", "http://*.host.test/*"},
+     {"BcdEFgHIJKL", "\351aB\351CDEFGHI", "s.HOST.TEST/"}},
+};
+
+// One test per list, which runs alone under valgrind.
+class EveryPlaceOfARun : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(EveryPlaceOfARun, AnswersAsTheWalk)
 {
-    struct Case {
-        std::vector<const char*> entries;
-        std::vector<const char*> runs;
-    };
-    const Case cases[] = {
-        {{"*bcDe*", "*\351Ab\351*", "http://*.host.test/*", "zz?z", "*q/"},
-         {"BcdE", "\351aB\351", ".HOST.test/", "zzzz", "q"}},
-        {{"*bcDef*", "*\351Ab\351c*", "http://*.host.test/*"},
-         {"BcdEF", "\351aB\351C", "x.HOST.test/"}},
-        {{"*bcDefg*", "*\351Ab\351cd*", "http://*.host.test/*"},
-         {"BcdEFg", "\351aB\351CD", "z.Host.test/"}},
-        {{"*bcDefgh*", "*\351Ab\351cde*", "http://*.host.test/*", "*://*.ab.cdefgh/*"},
-         {"BcdEFgH", "\351aB\351CDe", "s.HOST.TEST/", "http://w.ab.cdefgh/"}},
-        {{"*bcDefghi*", "*\351Ab\351cdef*"}, {"BcdEFgHI", "\351aB\351CDEF"}},
-        {{"*bcDefghijkl*", "*\351Ab\351cdefghi*", "http://*.host.test/*"},
-         {"BcdEFgHIJKL", "\351aB\351CDEFGHI", "s.HOST.TEST/"}},
-    };
-    // Each list alone, as the block list after the last and as the allow
+    // The list alone, as the block list after the last and as the allow
     // list before the first: a pair probes at the smaller stride of the two.
+    const std::size_t count = std::size(kRunCases);
+    const std::size_t i = GetParam();
     const ListHashKey key = pelorin_test::RandomKey();
-    RuleList lists[std::size(cases)];
-    ListIndex indexes[std::size(cases)];
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        for (const char* entry : cases[i].entries) {
-            ASSERT_TRUE(lists[i].Append(entry));
+    RuleList lists[std::size(kRunCases)];
+    ListIndex indexes[std::size(kRunCases)];
+    for (std::size_t k = 0; k < count; ++k) {
+        for (const char* entry : kRunCases[k].entries) {
+            ASSERT_TRUE(lists[k].Append(entry));
         }
-        ASSERT_TRUE(indexes[i].Build(lists[i], key));
+        ASSERT_TRUE(indexes[k].Build(lists[k], key));
     }
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        ListPair first;
-        ListPair last;
-        ASSERT_TRUE(first.Build(indexes[std::size(cases) - 1], indexes[i]));
-        ASSERT_TRUE(last.Build(indexes[i], indexes[0]));
-        // Past two wide steps of the widest stride, which reads 64 bytes.
-        const std::size_t longest = i + 1 == std::size(cases) ? 144 : 100;
-        for (std::size_t length = 0; length <= longest; ++length) {
-            for (const char* run : cases[i].runs) {
-                for (std::size_t at = 0; at <= length; ++at) {
-                    std::string url(length, length % 2 == 0 ? 'z' : 'y');
-                    url.replace(at, std::string(run).size(), run);
-                    url.resize(std::max(length, std::string(run).size()));
-                    EXPECT_TRUE(SameAnswer(indexes[i], url, Straight(lists[i], url))) << url;
-                    EXPECT_TRUE(SamePairAnswer(first, lists[std::size(cases) - 1], lists[i], url))
-                        << url;
-                    EXPECT_TRUE(SamePairAnswer(last, lists[i], lists[0], url)) << url;
-                }
+    ListPair first;
+    ListPair last;
+    ASSERT_TRUE(first.Build(indexes[count - 1], indexes[i]));
+    ASSERT_TRUE(last.Build(indexes[i], indexes[0]));
+    // Past two wide steps of the widest stride, which reads 64 bytes.
+    const std::size_t longest = i + 1 == count ? 144 : 100;
+    for (std::size_t length = 0; length <= longest; ++length) {
+        for (const char* run : kRunCases[i].runs) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string url(length, length % 2 == 0 ? 'z' : 'y');
+                url.replace(at, std::string(run).size(), run);
+                url.resize(std::max(length, std::string(run).size()));
+                EXPECT_TRUE(SameAnswer(indexes[i], url, Straight(lists[i], url))) << url;
+                EXPECT_TRUE(SamePairAnswer(first, lists[count - 1], lists[i], url)) << url;
+                EXPECT_TRUE(SamePairAnswer(last, lists[i], lists[0], url)) << url;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ListIndex, EveryPlaceOfARun,
+                         testing::Range(std::size_t{0}, std::size(kRunCases)));
 
 // Entries filed by a segment key (a "." or "/", bytes without "/", a "/"),
 // beside the cases that the key must not miss or must not take for itself:
