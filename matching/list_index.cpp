@@ -445,10 +445,11 @@ std::uint32_t GramHash(const ListHashKey& key, std::uint32_t gram)
 struct ListIndex::ScanState {
     std::uint32_t best = kNoEntry;
     int form = MATCH_AS_WRITTEN;
-    bool marked = false;                   // whether the caches have been cleared for this scan
-    std::uint32_t slot[kSeenSlots];        // slot + 1; 0 for none
-    std::uint32_t visits[kSeenSlots];      // of that slot
-    std::uint32_t tried[kTriedCandidates]; // candidate + 1; 0 for none
+    const Candidate* bestCandidate = nullptr; // when the best is a wildcard entry
+    bool marked = false;                      // whether the caches have been cleared for this scan
+    std::uint32_t slot[kSeenSlots];           // slot + 1; 0 for none
+    std::uint32_t visits[kSeenSlots];         // of that slot
+    std::uint32_t tried[kTriedCandidates];    // candidate + 1; 0 for none
 
     // Clears the caches on first use: most scans never visit a slot.
     void Mark()
@@ -588,8 +589,12 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
             continue;
         }
         longest = length > longest ? length : longest;
-        m_candidates[w++] =
-            Candidate{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(used), 0, 0, 0};
+        m_candidates[w++] = Candidate{static_cast<std::uint32_t>(i),
+                                      static_cast<std::uint32_t>(length),
+                                      static_cast<std::uint32_t>(used),
+                                      0,
+                                      0,
+                                      0};
         char* form = m_forms.Data() + used;
         std::memcpy(form, kHttpPrefix, kHttpPrefixLength);
         std::memcpy(form + kHttpPrefixLength, list.At(i), length);
@@ -892,9 +897,11 @@ void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::si
         if (WildcardMatchSlashed(url.bytes, url.length, withHttp + kHttpPrefixLength) != 0) {
             state.best = candidate.entry;
             state.form = MATCH_AS_WRITTEN;
+            state.bestCandidate = &candidate;
         } else if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
             state.best = candidate.entry;
             state.form = MATCH_WITH_HTTP;
+            state.bestCandidate = &candidate;
         }
     }
 }
@@ -1003,8 +1010,13 @@ bool ListIndex::Answer(const ScanState& state, char* buffer, MatchInfo* info) co
         return false;
     }
     const std::uint32_t best = state.best;
-    CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP, m_list->At(best),
-                    m_list->LengthAt(best));
+    // A wildcard entry's bytes are those of its form, which its match has
+    // just read: the list's own are likely out of the cache.
+    const Candidate* candidate = state.bestCandidate;
+    CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP,
+                    candidate != nullptr ? reinterpret_cast<const char*>(FormAsWritten(*candidate))
+                                         : m_list->At(best),
+                    candidate != nullptr ? candidate->length : m_list->LengthAt(best));
     if (info != nullptr) {
         info->index = best;
         info->form = state.form;
