@@ -17,8 +17,9 @@ constexpr std::size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
 
 inline char FoldAscii(char c)
 {
-    // One unsigned comparison, which compilers make a conditional move: the
-    // scans fold bytes whose case no branch predictor can guess.
+    // The comparison is used as a number rather than a branch: the scans
+    // fold bytes whose case no branch predictor can guess, and a plain
+    // conditional compiles to branches here.
     const auto byte = static_cast<unsigned char>(c);
     const unsigned lower = static_cast<unsigned>(byte - 'a') < 26u ? 1u : 0u;
     return static_cast<char>(byte - lower * ('a' - 'A'));

@@ -30,6 +30,8 @@ namespace {
 
 const char kRunBytes[] = "abcdefghijklmnopqrstuvwxyz0123456789-._~";
 const std::size_t kRunAlphabet = sizeof(kRunBytes) - 1;
+// How many runs of four bytes the alphabet makes.
+const std::size_t kAllRuns = kRunAlphabet * kRunAlphabet * kRunAlphabet * kRunAlphabet;
 const char kSite[] = "http://flood.test/";
 
 std::uint32_t MurmurFinaliser(std::uint32_t h)
@@ -109,15 +111,14 @@ std::uint32_t FnvBackward(std::uint32_t state, const std::string& bytes)
 FloodList ClusteredRuns(std::size_t count, const ListHashKey* key)
 {
     const std::size_t mask = HashTableSize(count) - 1;
-    const std::size_t all = kRunAlphabet * kRunAlphabet * kRunAlphabet * kRunAlphabet;
     // Every run of the alphabet by its home slot, then the count lowest.
     std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (std::size_t n = 0; n < all; ++n) {
+    for (std::size_t n = 0; n < kAllRuns; ++n) {
         const std::uint32_t gram = FoldedRun(RunNumbered(n));
         const std::uint32_t hash = key == nullptr ? MurmurFinaliser(gram) : GramHash(*key, gram);
         runs.emplace_back(hash & mask, n);
     }
-    count = std::min(count, all);
+    count = std::min(count, kAllRuns);
     std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(count), runs.end());
     FloodList list;
     for (std::size_t i = 0; i < count; ++i) {
@@ -131,14 +132,13 @@ FloodList ClusteredSegments(std::size_t count, const ListHashKey& key)
 {
     const SegmentCoefficients coefficients = MakeSegmentCoefficients(key.segmentSeed);
     const std::size_t mask = HashTableSize(count) - 1;
-    const std::size_t all = kRunAlphabet * kRunAlphabet * kRunAlphabet * kRunAlphabet;
     std::vector<std::pair<std::size_t, std::size_t>> keys;
-    for (std::size_t n = 0; n < all; ++n) {
+    for (std::size_t n = 0; n < kAllRuns; ++n) {
         const std::string segment = "/" + RunNumbered(n) + "/";
         const std::uint64_t hash = SegmentHash(coefficients, segment.c_str(), segment.size());
         keys.emplace_back(static_cast<std::size_t>(hash >> 32) & mask, n);
     }
-    count = std::min(count, all);
+    count = std::min(count, kAllRuns);
     std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count), keys.end());
     FloodList list;
     for (std::size_t i = 0; i < count; ++i) {
@@ -151,7 +151,7 @@ FloodList ClusteredSegments(std::size_t count, const ListHashKey& key)
 FloodList SharedTails(std::size_t count)
 {
     const std::string tail = "-and-a-tail-that-every-entry-of-the-list-shares.test";
-    count = std::min(count, kRunAlphabet * kRunAlphabet * kRunAlphabet * kRunAlphabet);
+    count = std::min(count, kAllRuns);
     FloodList list;
     for (std::size_t n = 0; n < count; ++n) {
         list.entries.push_back("*" + RunNumbered(n) + tail + "/*");
