@@ -15,9 +15,27 @@ const std::size_t kFilterLeastBits = std::size_t{1} << 12;
 // The lengths tail keys are cut to where they can be: a scan probes each
 // length filed once per "/" it walks back from.
 const std::size_t kTailLengths[] = {8, 10, 12, 14, 16, 20, 24, 32, 48, 64};
-// How many times commoner than the run an entry is filed by the runs of a
-// cut tail key may be, a few counts of the sketch's noise aside.
-const std::uint32_t kTailCommoner = 8;
+// How many times commoner than the run an entry would be filed by the runs
+// of the key it is filed by instead may be, a few counts of the sketch's
+// noise aside.
+const std::uint32_t kKeyCommoner = 8;
+
+// Whether runs counted held are about as rare as those counted rarest.
+bool AboutAsRare(std::uint32_t held, std::uint32_t rarest)
+{
+    return held / kKeyCommoner <= rarest + kKeyCommoner;
+}
+
+// The least count of the runs a key of length bytes that ends at slash
+// holds, by counts[e] for the run that ends at e.
+std::uint32_t RarestHeld(const std::uint32_t* counts, std::size_t slash, std::size_t length)
+{
+    std::uint32_t rarest = counts[slash];
+    for (std::size_t e = slash + 4 > length ? slash + 4 - length : 0; e < slash; ++e) {
+        rarest = counts[e] < rarest ? counts[e] : rarest;
+    }
+    return rarest;
+}
 
 // The longest of kTailLengths up to most, or most itself when it is shorter
 // than them all.
@@ -74,61 +92,96 @@ bool SegmentIndex::Prepare(std::uint64_t seed)
     return m_tails.Reset((std::size_t{1} << 12) / 32);
 }
 
-bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
-                              std::uint64_t& hash)
+bool SegmentIndex::FindKey(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
+                           FoundKey& key) const
 {
     // The key ends at the first "/" from the four bytes on, if no wildcard
-    // comes first.
+    // comes first; a key that holds them ends within reach.
     std::size_t slash = gramEnd;
     while (pattern[slash] != '/') {
-        if (pattern[slash] == '\0' || pattern[slash] == '*' || pattern[slash] == '?') {
+        if (pattern[slash] == '\0' || pattern[slash] == '*' || pattern[slash] == '?' ||
+            slash + 4 >= gramEnd + kSegmentKeyMost) {
             return false;
         }
         ++slash;
     }
-    std::size_t found = 0;
+    key = FoundKey{0, 0, slash, true};
     ForEachKeyEndingAt<true>(m_coefficients, pattern, slash, kSegmentKeyMost, 0,
-                             [&](std::uint64_t key, std::size_t length, bool) {
+                             [&](std::uint64_t hash, std::size_t length, bool) {
                                  // It starts at slash + 1 - length, which is -1
                                  // for the "/" read before the pattern.
                                  if (slash + 4 <= gramEnd + length) {
-                                     hash = key;
-                                     found = length;
+                                     key.hash = hash;
+                                     key.length = length;
                                  }
                              });
-    if (found == 0) {
-        // No "." or "/" comes before the four bytes in their run: the tail
-        // key from the run's start, or from as far back as a key reaches.
-        std::size_t start = slash + 1 > kSegmentKeyMost ? slash + 1 - kSegmentKeyMost : 0;
-        for (std::size_t i = gramEnd - 3; i > start; --i) {
-            if (pattern[i - 1] == '*' || pattern[i - 1] == '?') {
-                start = i;
-                break;
+    if (key.length != 0) {
+        return true;
+    }
+    // No "." or "/" comes before the four bytes in their run: the tail key
+    // from the run's start, or from as far back as a key reaches.
+    std::size_t start = slash + 1 > kSegmentKeyMost ? slash + 1 - kSegmentKeyMost : 0;
+    for (std::size_t i = gramEnd - 3; i > start; --i) {
+        if (pattern[i - 1] == '*' || pattern[i - 1] == '?') {
+            start = i;
+            break;
+        }
+    }
+    if (start + 3 > gramEnd || std::memchr(pattern + start, '/', slash - start) != nullptr) {
+        return false;
+    }
+    // The last bytes of the run, cut to one of the lengths scans share,
+    // unless all the runs they hold are many times commoner than the one
+    // the entry is filed by: no key then has many more entries than that
+    // run would have had.
+    key.length = TailLength(slash + 1 - start);
+    if (!AboutAsRare(RarestHeld(counts, slash, key.length), counts[gramEnd])) {
+        key.length = slash + 1 - start;
+    }
+    key.hash = SegmentHash(m_coefficients, pattern + slash + 1 - key.length, key.length);
+    key.delimited = false;
+    return true;
+}
+
+void SegmentIndex::Hold(const char* pattern, const FoundKey& key)
+{
+    if (!key.delimited) {
+        // A tail key is 4 to kSegmentKeyMost bytes long.
+        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
+        m_tailLengths |= std::uint64_t{1} << (key.length - 1);
+    }
+    m_longest = key.length > m_longest ? key.length : m_longest;
+    const std::size_t tail = Tail(pattern, key.slash);
+    m_tails[tail / 32] |= 1u << (tail % 32);
+}
+
+bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
+                              std::uint64_t& hash)
+{
+    FoundKey key{};
+    if (!FindKey(pattern, gramEnd, counts, key)) {
+        // The longest key at each "/" that ends four bytes of a run, and of
+        // those the one whose runs are rarest, if they are about as rare as
+        // the four bytes asked for.
+        std::uint32_t best = 0;
+        for (std::size_t slash = 0; pattern[slash] != '\0'; ++slash) {
+            FoundKey found{};
+            if (pattern[slash] != '/' || slash < 3 || counts[slash] == kNoRunCount ||
+                !FindKey(pattern, slash, counts, found)) {
+                continue;
+            }
+            const std::uint32_t rarest = RarestHeld(counts, slash, found.length);
+            if (key.length == 0 || rarest < best) {
+                key = found;
+                best = rarest;
             }
         }
-        if (start + 3 > gramEnd || std::memchr(pattern + start, '/', slash - start) != nullptr) {
+        if (key.length == 0 || !AboutAsRare(best, counts[gramEnd])) {
             return false;
         }
-        // The last bytes of the run, cut to one of the lengths scans share,
-        // unless all the runs they hold are many times commoner than the one
-        // the entry is filed by: no key then has many more entries than that
-        // run would have had.
-        found = TailLength(slash + 1 - start);
-        std::uint32_t rarest = counts[slash];
-        for (std::size_t e = slash + 4 - found; e < slash; ++e) {
-            rarest = counts[e] < rarest ? counts[e] : rarest;
-        }
-        if (rarest / kTailCommoner > counts[gramEnd] + kTailCommoner) {
-            found = slash + 1 - start;
-        }
-        hash = SegmentHash(m_coefficients, pattern + slash + 1 - found, found);
-        // start + 3 <= gramEnd <= slash: found is 4 to 64.
-        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
-        m_tailLengths |= std::uint64_t{1} << (found - 1);
     }
-    m_longest = found > m_longest ? found : m_longest;
-    const std::size_t tail = Tail(pattern, slash);
-    m_tails[tail / 32] |= 1u << (tail % 32);
+    Hold(pattern, key);
+    hash = key.hash;
     return true;
 }
 

@@ -29,6 +29,8 @@ namespace pelorin {
 constexpr std::size_t kSegmentKeyMost = 64;
 // The shortest: "/x/".
 constexpr std::size_t kSegmentKeyLeast = 3;
+// The count KeyHolding reads at a place where no run of four bytes ends.
+constexpr std::uint32_t kNoRunCount = 0xFFFFFFFFu;
 
 // The coefficients of the multilinear hash of a key, by distance from the
 // key's last byte, drawn from seed.
@@ -106,8 +108,10 @@ class SegmentIndex {
     // bytes, so it is no commoner than they are. The longest delimited key
     // where there is one; else a tail key, of one of a few lengths where
     // the runs it holds are as rare, by counts[e] for the run that ends at
-    // pattern[e]. A key found is one to file: scans look for keys as long as
-    // the longest found, and for tail keys of its length.
+    // pattern[e] (kNoRunCount where none does). Where no key holds those
+    // bytes, the key at another "/" whose runs are about as rare. A key
+    // found is one to file: scans look for keys as long as the longest
+    // found, and for tail keys of its length.
     bool KeyHolding(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
                     std::uint64_t& hash);
 
@@ -138,6 +142,19 @@ class SegmentIndex {
     std::size_t MemoryBytes() const { return m_slots.Bytes() + m_filter.Bytes() + m_tails.Bytes(); }
 
   private:
+    // A key of a pattern: its hash and length, where its "/" lies, and
+    // whether it starts with "." or "/".
+    struct FoundKey {
+        std::uint64_t hash;
+        std::size_t length;
+        std::size_t slash;
+        bool delimited;
+    };
+    // KeyHolding's key for the four bytes alone; false when none.
+    bool FindKey(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
+                 FoundKey& key) const;
+    // Makes scans look for key.
+    void Hold(const char* pattern, const FoundKey& key);
     // The slot of hash, or the free slot where it belongs.
     std::size_t Find(std::uint64_t hash) const
     {

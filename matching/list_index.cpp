@@ -628,6 +628,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         std::uint32_t rarest = 0;
         std::uint32_t rarestCount = 0;
         Candidate& candidate = m_candidates[w];
+        std::fill(counts.Data(), counts.Data() + candidate.length + 1, kNoRunCount);
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t end) {
             const std::uint32_t count = sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
             counts[end] = count;
@@ -637,8 +638,8 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
                 candidate.gramEnd = static_cast<std::uint32_t>(end);
             }
         });
-        // A segment key that holds the run is looked up only at a URL's "."
-        // and "/", and no commoner.
+        // A segment key is looked up only at a URL's "." and "/": one that
+        // holds the run, which is no commoner, or one about as rare.
         std::uint64_t segment = 0;
         if (rarest != 0 &&
             m_segments.KeyHolding(pattern.bytes, candidate.gramEnd, counts.Data(), segment)) {

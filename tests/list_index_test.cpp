@@ -206,6 +206,10 @@ DomainCase DomainEntries()
                  "*.a/*",
                  "/ab/*",
                  "*./*"};
+    // Their first run has no key: a later run's is filed.
+    for (const char* entry : {"login?x.host.test/*", "login?xhost.test/*", "login?xhosttest/*"}) {
+        c.entries.emplace_back(entry);
+    }
     const std::string prefix = "http://" + std::string(200, 'p');
     for (int n = 0; n < 40; ++n) {
         c.entries.push_back(prefix + "." + std::to_string(n) + "/*");
@@ -236,6 +240,12 @@ DomainCase DomainEntries()
                                   "e.a/",
                                   "/ab/",
                                   "./",
+                                  "login.x.host.test/a",
+                                  "loginZx.HOST.test/a/b",
+                                  "login-xhost.test/b",
+                                  "login_xhosttest/b",
+                                  "logiN.y.host.test/c",
+                                  "loginxxhosttesT/d",
                                   "http://" + std::string(100, 'k') + ".test/",
                                   "x." + std::string(100, 'K') + ".test/y",
                                   prefix + ".17/",
