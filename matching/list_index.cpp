@@ -183,13 +183,26 @@ std::uint32_t LooseWord(const unsigned char* bytes)
            0xDFDFDFDFu;
 }
 
+// The four bytes of the URL that end at end, as LooseWord takes them.
+std::uint32_t LooseWordAt(const SlashedText& url, std::size_t end)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes) + end - 3;
+    if (end < url.length) {
+        return LooseWord(bytes);
+    }
+    const unsigned char slashed[4] = {bytes[0], bytes[1], bytes[2], '/'};
+    return LooseWord(slashed);
+}
+
 // What a literal entry and a URL's text from offset on share when they are
-// equal, letter case aside: the size and the four bytes at either end, each
-// with bit 5 cleared as in LooseWord.
+// equal, letter case aside: the size and the four bytes at either end and
+// in the middle, each with bit 5 cleared as in LooseWord. Many URLs start
+// and end alike ("http", "com/"); their middles mostly differ.
 std::uint32_t LiteralSignature(const SlashedText& text, std::size_t offset)
 {
     const std::size_t size = text.size - offset;
     std::uint32_t first = 0;
+    std::uint32_t middle = 0;
     std::uint32_t last = 0;
     if (offset + 4 <= text.length) {
         // The bytes themselves, but for a "/" made to end the text.
@@ -212,18 +225,12 @@ std::uint32_t LiteralSignature(const SlashedText& text, std::size_t offset)
             last = last << 8 | (static_cast<unsigned char>(text.At(text.size - 1 - k)) & 0xDFu);
         }
     }
-    return first ^ last * 0x9E3779B9u ^ static_cast<std::uint32_t>(size) * 0x85EBCA77u;
-}
-
-// The four bytes of the URL that end at end, as LooseWord takes them.
-std::uint32_t LooseWordAt(const SlashedText& url, std::size_t end)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(url.bytes) + end - 3;
-    if (end < url.length) {
-        return LooseWord(bytes);
+    if (size >= 4) {
+        // Its last byte lies at most at the "/" made to end the text.
+        middle = LooseWordAt(text, offset + size / 2 + 1);
     }
-    const unsigned char slashed[4] = {bytes[0], bytes[1], bytes[2], '/'};
-    return LooseWord(slashed);
+    return first ^ last * 0x9E3779B9u ^ middle * 0xC2B2AE3Du ^
+           static_cast<std::uint32_t>(size) * 0x85EBCA77u;
 }
 
 // The run of four bytes of the URL whose last is at end, folded, as
