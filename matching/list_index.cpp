@@ -51,19 +51,6 @@ bool IsLiteral(const char* entry, std::size_t length)
     return true;
 }
 
-bool StartsWithHttp(const SlashedText& text)
-{
-    if (text.size < kHttpPrefixLength) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kHttpPrefixLength; ++i) {
-        if (FoldAscii(text.At(i)) != FoldAscii(kHttpPrefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // x with the letters a to z among its bytes folded, all at once.
 template <typename Word> Word FoldLetters(Word x)
 {
@@ -75,6 +62,31 @@ template <typename Word> Word FoldLetters(Word x)
     const Word pastZ = low7 + ones * 0x05;
     const Word lower = fromA & ~pastZ & ~x & (ones * 0x80);
     return x ^ (lower >> 2);
+}
+
+bool StartsWithHttp(const SlashedText& text)
+{
+    if (text.size < kHttpPrefixLength) {
+        return false;
+    }
+    static_assert(sizeof(kHttpPrefix) == 8, "the prefix and its NUL make one word");
+    if (text.length >= sizeof(kHttpPrefix)) {
+        // One word of each, folded, the NUL's place aside.
+        static const unsigned char kKept[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+        std::uint64_t bytes = 0;
+        std::uint64_t prefix = 0;
+        std::uint64_t kept = 0;
+        std::memcpy(&bytes, text.bytes, 8);
+        std::memcpy(&prefix, kHttpPrefix, 8);
+        std::memcpy(&kept, kKept, 8);
+        return ((FoldLetters(bytes) ^ FoldLetters(prefix)) & kept) == 0;
+    }
+    for (std::size_t i = 0; i < kHttpPrefixLength; ++i) {
+        if (FoldAscii(text.At(i)) != FoldAscii(kHttpPrefix[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Four bytes read as a little-endian word, letters a to z folded.
