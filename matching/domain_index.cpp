@@ -249,9 +249,4 @@ std::uint32_t SegmentIndex::Place(std::uint64_t hash)
     return m_slots[s].first + m_placed[s]++;
 }
 
-void SegmentIndex::Placed()
-{
-    m_placed.Clear();
-}
-
 } // namespace pelorin

@@ -84,12 +84,13 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
 class SegmentIndex {
   public:
     // A slot: the top half of the hash of one key, its lowest bit set, 0
-    // for a free slot; and where its entries start in the list index's
-    // candidates. They end where the next slot's start: the table has one
-    // slot more, past the end.
+    // for a free slot; where its entries start in the list index's
+    // candidates, and a word the list index keeps of them. They end where
+    // the next slot's start: the table has one slot more, past the end.
     struct Slot {
         std::uint32_t check;
         std::uint32_t first;
+        std::uint32_t hint;
     };
 
     SegmentIndex() = default;
@@ -118,15 +119,24 @@ class SegmentIndex {
     // Makes the table for the nonzero hashes of filed[0, entries): each
     // key's entries get places in the candidates from first on, by key; the
     // number of places goes to used. Place(hash) then gives the next place of
-    // that key's, in the order of calls; Placed() ends the placing.
+    // that key's, in the order of calls; Placed(hint) ends the placing, each
+    // slot keeping hint(first) of where its entries start.
     bool File(const PodArray<std::uint64_t>& filed, std::size_t entries, std::uint32_t first,
               std::uint32_t& used);
     std::uint32_t Place(std::uint64_t hash);
-    void Placed();
+    template <typename Hint> void Placed(Hint hint)
+    {
+        m_placed.Clear();
+        for (std::size_t s = 0; s + 1 < m_slots.Count(); ++s) {
+            if (m_slots[s].check != 0) {
+                m_slots[s].hint = hint(m_slots[s].first);
+            }
+        }
+    }
 
-    // Calls visit(slot, first, count) with the number of each slot of a key
-    // that url holds, and its entries, once per place where it holds it.
-    // Allocates nothing.
+    // Calls visit(slot, first, count, hint) with the number of each slot of
+    // a key that url holds, its entries and its hint, once per place where
+    // it holds it. Allocates nothing.
     template <typename Visit> void ForEachHeldKey(const SlashedText& url, Visit visit) const;
     // The same for a and b at once, in one walk over url: both drew their
     // coefficients from one seed (SameHash).
@@ -209,7 +219,7 @@ class SegmentIndex {
         }
         const std::size_t s = Find(hash);
         if (m_slots[s].check != 0) {
-            visit(s, m_slots[s].first, m_slots[s + 1].first - m_slots[s].first);
+            visit(s, m_slots[s].first, m_slots[s + 1].first - m_slots[s].first, m_slots[s].hint);
         }
     }
     // Calls walk(slash) with each "/" of url, and the one made to end it,

@@ -464,11 +464,14 @@ std::uint32_t GramHash(const ListHashKey& key, std::uint32_t gram)
 struct ListIndex::ScanState {
     std::uint32_t best = kNoEntry;
     int form = MATCH_AS_WRITTEN;
-    const Candidate* bestCandidate = nullptr; // when the best is a wildcard entry
-    bool marked = false;                      // whether the caches have been cleared for this scan
-    std::uint32_t slot[kSeenSlots];           // slot + 1; 0 for none
-    std::uint32_t visits[kSeenSlots];         // of that slot
-    std::uint32_t tried[kTriedCandidates];    // candidate + 1; 0 for none
+    // The best entry's bytes: a wildcard entry's form, which its match has
+    // just read, or a literal entry's text, which its compare has.
+    const char* bestText = nullptr;
+    std::size_t bestLength = 0;
+    bool marked = false;                   // whether the caches have been cleared for this scan
+    std::uint32_t slot[kSeenSlots];        // slot + 1; 0 for none
+    std::uint32_t visits[kSeenSlots];      // of that slot
+    std::uint32_t tried[kTriedCandidates]; // candidate + 1; 0 for none
 
     // Clears the caches on first use: most scans never visit a slot.
     void Mark()
@@ -478,6 +481,14 @@ struct ListIndex::ScanState {
             std::memset(tried, 0, sizeof(tried));
             marked = true;
         }
+    }
+
+    void Best(const Candidate& candidate, const char* asWritten, int matchForm)
+    {
+        best = candidate.entry;
+        form = matchForm;
+        bestText = asWritten;
+        bestLength = candidate.length;
     }
 
     // How often the scan has now visited slot s, this visit counted.
@@ -580,7 +591,7 @@ bool ListIndex::BuildLiterals(std::size_t literals)
             slot = (slot + 1) & (size - 1);
         }
         if (m_literals[slot].entry == 0) {
-            m_literals[slot] = LiteralSlot{hash, static_cast<std::uint32_t>(i + 1)};
+            m_literals[slot] = LiteralSlot{hash, static_cast<std::uint32_t>(i + 1), key.bytes};
         }
     }
     return true;
@@ -737,7 +748,9 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
         GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         filed[slot.first + slot.count++] = m_candidates[w];
     }
-    m_segments.Placed();
+    // A key's entries are read from their first's form: a scan that meets
+    // the key can ask for it at once.
+    m_segments.Placed([&](std::uint32_t first) { return filed[first].form; });
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
     return BuildGramFilters(runs);
 }
@@ -862,25 +875,25 @@ struct ListIndex::UrlHashes {
     }
 };
 
-std::uint32_t ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
-                                     UrlHashes& hashes) const
+const ListIndex::LiteralSlot* ListIndex::FindLiteral(const SlashedText& url, std::size_t offset,
+                                                     UrlHashes& hashes) const
 {
     if (!GramFilter(m_literalFilter, m_key, m_literalShift, 1)
              .Holds(hashes.Signature(url, offset))) {
-        return kNoEntry;
+        return nullptr;
     }
     const std::uint64_t full = hashes.Of(m_key, url, offset);
     const auto hash = static_cast<std::uint32_t>(full >> 29);
     const std::size_t mask = m_literals.Count() - 1;
     for (std::size_t slot = static_cast<std::size_t>(full) & mask; m_literals[slot].entry != 0;
          slot = (slot + 1) & mask) {
-        const std::uint32_t entry = m_literals[slot].entry - 1;
-        if (m_literals[slot].hash == hash &&
-            SameFolded(SlashedText(m_list->At(entry), m_list->LengthAt(entry)), url, offset)) {
-            return entry;
+        const LiteralSlot& literal = m_literals[slot];
+        if (literal.hash == hash &&
+            SameFolded(SlashedText(literal.text, std::strlen(literal.text)), url, offset)) {
+            return &literal;
         }
     }
-    return kNoEntry;
+    return nullptr;
 }
 
 bool ListIndex::RunOccursAt(const SlashedText& url, const Candidate& candidate,
@@ -915,13 +928,9 @@ void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::si
         }
         const char* withHttp = m_forms.Data() + candidate.form;
         if (WildcardMatchSlashed(url.bytes, url.length, withHttp + kHttpPrefixLength) != 0) {
-            state.best = candidate.entry;
-            state.form = MATCH_AS_WRITTEN;
-            state.bestCandidate = &candidate;
+            state.Best(candidate, withHttp + kHttpPrefixLength, MATCH_AS_WRITTEN);
         } else if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
-            state.best = candidate.entry;
-            state.form = MATCH_WITH_HTTP;
-            state.bestCandidate = &candidate;
+            state.Best(candidate, withHttp + kHttpPrefixLength, MATCH_WITH_HTTP);
         }
     }
 }
@@ -985,13 +994,18 @@ void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes
     if (m_literals.Count() == 0 || url.size > m_longestLiteral + kHttpPrefixLength) {
         return;
     }
-    state.best = FindLiteral(url, 0, hashes);
+    const LiteralSlot* found = FindLiteral(url, 0, hashes);
     if (StartsWithHttp(url)) {
-        const std::uint32_t withHttp = FindLiteral(url, kHttpPrefixLength, hashes);
-        if (withHttp < state.best) {
-            state.best = withHttp;
+        const LiteralSlot* withHttp = FindLiteral(url, kHttpPrefixLength, hashes);
+        if (withHttp != nullptr && (found == nullptr || withHttp->entry < found->entry)) {
+            found = withHttp;
             state.form = MATCH_WITH_HTTP;
         }
+    }
+    if (found != nullptr) {
+        state.best = found->entry - 1;
+        state.bestText = found->text;
+        state.bestLength = std::strlen(found->text);
     }
 }
 
@@ -1002,10 +1016,15 @@ struct ListIndex::SegmentVisit {
     const SlashedText& url;
     ScanState& state;
 
-    void operator()(std::size_t s, std::uint32_t first, std::uint32_t count) const
+    void operator()(std::size_t s, std::uint32_t first, std::uint32_t count,
+                    std::uint32_t form) const
     {
         state.Mark();
         if (state.Visit(index.m_grams.Count() + s) == 1) {
+#ifdef __GNUC__
+            // While the entries themselves are read.
+            __builtin_prefetch(index.m_forms.Data() + form);
+#endif
             index.TryCandidates(url, first, first + count, nullptr, state);
         }
     }
@@ -1029,16 +1048,9 @@ bool ListIndex::Answer(const ScanState& state, char* buffer, MatchInfo* info) co
     if (state.best == kNoEntry) {
         return false;
     }
-    const std::uint32_t best = state.best;
-    // A wildcard entry's bytes are those of its form, which its match has
-    // just read: the list's own are likely out of the cache.
-    const Candidate* candidate = state.bestCandidate;
-    CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP,
-                    candidate != nullptr ? reinterpret_cast<const char*>(FormAsWritten(*candidate))
-                                         : m_list->At(best),
-                    candidate != nullptr ? candidate->length : m_list->LengthAt(best));
+    CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP, state.bestText, state.bestLength);
     if (info != nullptr) {
-        info->index = best;
+        info->index = state.best;
         info->form = state.form;
     }
     return true;

@@ -70,6 +70,7 @@ class ListIndex {
     struct LiteralSlot {
         std::uint32_t hash;  // the top bits of the entry's LiteralHash
         std::uint32_t entry; // index + 1; 0 for a free slot
+        const char* text;    // the entry's, so that a scan reads no more of the list
     };
     // A slot of the table of four-byte runs: wildcard entries are filed
     // under one run of theirs, and only looked at when it occurs in the URL.
@@ -100,7 +101,8 @@ class ListIndex {
                        const PodArray<std::uint64_t>& segments, std::size_t wildcards);
     bool BuildGramFilters(std::size_t runs);
     bool BuildLiteralFilter(std::size_t literals);
-    std::uint32_t FindLiteral(const SlashedText& url, std::size_t offset, UrlHashes& hashes) const;
+    const LiteralSlot* FindLiteral(const SlashedText& url, std::size_t offset,
+                                   UrlHashes& hashes) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
                        const std::size_t* gramEnd, ScanState& state) const;
