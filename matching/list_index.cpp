@@ -464,10 +464,11 @@ std::uint32_t GramHash(const ListHashKey& key, std::uint32_t gram)
 struct ListIndex::ScanState {
     std::uint32_t best = kNoEntry;
     int form = MATCH_AS_WRITTEN;
-    // The best entry's bytes: a wildcard entry's form, which its match has
-    // just read, or a literal entry's text, which its compare has.
+    // The best entry's bytes: a wildcard entry's form as written, which its
+    // match has just read, or a literal entry's text, which its compare has.
+    // Either ends with a NUL, and a form as written with the "/" that
+    // CopyMatchedForm would add.
     const char* bestText = nullptr;
-    std::size_t bestLength = 0;
     bool marked = false;                   // whether the caches have been cleared for this scan
     std::uint32_t slot[kSeenSlots];        // slot + 1; 0 for none
     std::uint32_t visits[kSeenSlots];      // of that slot
@@ -488,7 +489,6 @@ struct ListIndex::ScanState {
         best = candidate.entry;
         form = matchForm;
         bestText = asWritten;
-        bestLength = candidate.length;
     }
 
     // How often the scan has now visited slot s, this visit counted.
@@ -619,12 +619,8 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
             continue;
         }
         longest = length > longest ? length : longest;
-        m_candidates[w++] = Candidate{static_cast<std::uint32_t>(i),
-                                      static_cast<std::uint32_t>(length),
-                                      static_cast<std::uint32_t>(used),
-                                      0,
-                                      0,
-                                      0};
+        m_candidates[w++] =
+            Candidate{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(used), 0, 0, 0};
         char* form = m_forms.Data() + used;
         std::memcpy(form, kHttpPrefix, kHttpPrefixLength);
         std::memcpy(form + kHttpPrefixLength, list.At(i), length);
@@ -658,7 +654,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
         std::uint32_t rarest = 0;
         std::uint32_t rarestCount = 0;
         Candidate& candidate = m_candidates[w];
-        std::fill(counts.Data(), counts.Data() + candidate.length + 1, kNoRunCount);
+        std::fill(counts.Data(), counts.Data() + std::strlen(pattern.bytes), kNoRunCount);
         ForEachGram(pattern, [&](std::uint32_t gram, std::size_t end) {
             const std::uint32_t count = sketch[GramHash(m_key, gram) & (kSketchSize - 1)];
             counts[end] = count;
@@ -1005,7 +1001,6 @@ void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes
     if (found != nullptr) {
         state.best = found->entry - 1;
         state.bestText = found->text;
-        state.bestLength = std::strlen(found->text);
     }
 }
 
@@ -1048,7 +1043,8 @@ bool ListIndex::Answer(const ScanState& state, char* buffer, MatchInfo* info) co
     if (state.best == kNoEntry) {
         return false;
     }
-    CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP, state.bestText, state.bestLength);
+    CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP, state.bestText,
+                    std::strlen(state.bestText));
     if (info != nullptr) {
         info->index = state.best;
         info->form = state.form;

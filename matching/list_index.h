@@ -79,12 +79,11 @@ class ListIndex {
         std::uint32_t first; // the slot's entries in m_candidates
         std::uint32_t count;
     };
-    // A wildcard entry: its index and length, its prepared "http://" form,
-    // and where in the form as written lie the four bytes it is filed under
-    // (their last) and the run that holds them.
+    // A wildcard entry: its index, its prepared "http://" form, and where in
+    // the form as written lie the four bytes it is filed under (their last)
+    // and the run that holds them.
     struct Candidate {
         std::uint32_t entry;
-        std::uint32_t length;
         std::uint32_t form;
         std::uint32_t gramEnd;
         std::uint32_t runStart;
