@@ -12,6 +12,11 @@ namespace {
 // and "/" of the URL.
 const std::size_t kFilterLeastBits = std::size_t{1} << 12;
 
+// The bits of the filter of key ends, by the keys filed: a scan reads it
+// once per "/" of the URL.
+const unsigned kTailLeastBits = 12;
+const unsigned kTailMostBits = 15;
+
 // The lengths tail keys are cut to where they can be: a scan probes each
 // length filed once per "/" it walks back from.
 const std::size_t kTailLengths[] = {8, 10, 12, 14, 16, 20, 24, 32, 48, 64};
@@ -81,15 +86,22 @@ void SegmentIndex::Clear()
     m_filter.Clear();
     m_tails.Clear();
     m_filterShift = 0;
+    m_tailShift = 0;
     m_longest = 0;
     m_tailLengths = 0;
 }
 
-bool SegmentIndex::Prepare(std::uint64_t seed)
+bool SegmentIndex::Prepare(std::uint64_t seed, std::size_t entries)
 {
     Clear();
     m_coefficients = MakeSegmentCoefficients(seed);
-    return m_tails.Reset((std::size_t{1} << 12) / 32);
+    // Two bits or more per key, within what stays in the cache.
+    unsigned bits = kTailLeastBits;
+    while (bits < kTailMostBits && (std::size_t{1} << bits) < 2 * entries) {
+        ++bits;
+    }
+    m_tailShift = 32 - bits;
+    return m_tails.Reset((std::size_t{1} << bits) / 32);
 }
 
 bool SegmentIndex::FindKey(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
@@ -151,7 +163,7 @@ void SegmentIndex::Hold(const char* pattern, const FoundKey& key)
         m_tailLengths |= std::uint64_t{1} << (key.length - 1);
     }
     m_longest = key.length > m_longest ? key.length : m_longest;
-    const std::size_t tail = Tail(pattern, key.slash);
+    const std::size_t tail = Tail(Ends(pattern, key.slash));
     m_tails[tail / 32] |= 1u << (tail % 32);
 }
 

@@ -100,9 +100,9 @@ class SegmentIndex {
 
     void Clear();
 
-    // Empties the index and draws the coefficients of its hash from seed.
-    // False when memory is short.
-    bool Prepare(std::uint64_t seed);
+    // Empties the index, for up to entries keys, and draws the coefficients
+    // of its hash from seed. False when memory is short.
+    bool Prepare(std::uint64_t seed, std::size_t entries);
     // The hash of a key of pattern (a form as written, made to end with "/",
     // NUL-terminated) that holds the four bytes ending at pattern[gramEnd];
     // false when none does. Every entry that holds the key holds those
@@ -175,22 +175,31 @@ class SegmentIndex {
         }
         return slot;
     }
-    // The low six bits of the two bytes before bytes[slash], folded, a "/"
-    // read before bytes[0]: letters, digits, ".", "/", "-" and "_" differ
-    // there.
-    static std::size_t Tail(const char* bytes, std::size_t slash)
+    // The low six bits of the byte back bytes before bytes[slash], folded,
+    // a "/" read before bytes[0]: letters, digits, ".", "/", "-" and "_"
+    // differ there.
+    static std::uint32_t ByteBack(const char* bytes, std::size_t slash, std::size_t back)
     {
-        const char before = slash >= 2 ? FoldAscii(bytes[slash - 2]) : '/';
-        return (static_cast<std::size_t>(before & 63) << 6) |
-               static_cast<std::size_t>(FoldAscii(bytes[slash - 1]) & 63);
+        return static_cast<std::uint32_t>((slash >= back ? FoldAscii(bytes[slash - back]) : '/') &
+                                          63);
     }
-    bool HasTail(const char* bytes, std::size_t slash) const
+    // The three bytes before bytes[slash] as ByteBack gives them, which a
+    // scan tests once per "/" for both lists: every key filed holds four
+    // bytes of a run, so three before its "/". 0 for the first byte, where
+    // no key ends.
+    static std::uint32_t Ends(const char* bytes, std::size_t slash)
     {
         if (slash == 0) {
-            return false;
+            return 0;
         }
-        const std::size_t tail = Tail(bytes, slash);
-        return ((m_tails[tail / 32] >> (tail % 32)) & 1u) != 0;
+        return ByteBack(bytes, slash, 3) << 12 | ByteBack(bytes, slash, 2) << 6 |
+               ByteBack(bytes, slash, 1);
+    }
+    std::size_t Tail(std::uint32_t ends) const { return (ends * 0x9E3779B1u) >> m_tailShift; }
+    bool HasTail(std::uint32_t ends) const
+    {
+        const std::size_t tail = Tail(ends);
+        return ends != 0 && ((m_tails[tail / 32] >> (tail % 32)) & 1u) != 0;
     }
     static std::uint32_t Check(std::uint64_t hash)
     {
@@ -234,6 +243,7 @@ class SegmentIndex {
     // A bit for each Tail of a filed key's last "/": a scan walks back from
     // a "/" only after one of those.
     PodArray<std::uint32_t> m_tails;
+    unsigned m_tailShift = 0; // 32 less the bits of a Tail
     unsigned m_filterShift = 0;
     std::size_t m_longest = 0;       // of the keys filed
     std::uint64_t m_tailLengths = 0; // bit k: tail keys of k + 1 bytes are filed
@@ -268,7 +278,9 @@ void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
     const auto probe = [&](std::uint64_t hash, std::size_t length, bool delimited) {
         Probe(hash, length, delimited, visit);
     };
-    const auto tails = [&](const char* bytes, std::size_t slash) { return HasTail(bytes, slash); };
+    const auto tails = [&](const char* bytes, std::size_t slash) {
+        return HasTail(Ends(bytes, slash));
+    };
     ForEachKeyEnd(url, tails, [&](std::size_t slash) {
         ForEachKeyEndingAt<false>(m_coefficients, url.bytes, slash, m_longest, m_tailLengths,
                                   probe);
@@ -291,7 +303,8 @@ void SegmentIndex::ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentInde
         b.Probe(hash, length, delimited, visitB);
     };
     const auto tails = [&](const char* bytes, std::size_t slash) {
-        return a.HasTail(bytes, slash) || b.HasTail(bytes, slash);
+        const std::uint32_t ends = Ends(bytes, slash);
+        return a.HasTail(ends) || b.HasTail(ends);
     };
     ForEachKeyEnd(url, tails, [&](std::size_t slash) {
         ForEachKeyEndingAt<false>(a.m_coefficients, url.bytes, slash, longest, tailLengths, probe);

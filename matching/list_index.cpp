@@ -608,7 +608,7 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     // Every wildcard entry has a form of at least "http://" and "/".
     if (formBytes == 0 || !m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) ||
         !chosen.Reset(wildcards) || !segments.Reset(wildcards) ||
-        !m_segments.Prepare(m_key.segmentSeed)) {
+        !m_segments.Prepare(m_key.segmentSeed, wildcards)) {
         return false;
     }
     std::size_t used = 0;
