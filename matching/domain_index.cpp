@@ -172,13 +172,13 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, const st
 {
     FoundKey key{};
     if (!FindKey(pattern, gramEnd, counts, key)) {
-        // The longest key at each "/" that ends four bytes of a run, and of
-        // those the one whose runs are rarest, if they are about as rare as
-        // the four bytes asked for.
+        // The longest key at each "/" that ends four bytes of a run (no run
+        // ends before the fourth byte), and of those the one whose runs are
+        // rarest, if they are about as rare as the four bytes asked for.
         std::uint32_t best = 0;
         for (std::size_t slash = 0; pattern[slash] != '\0'; ++slash) {
             FoundKey found{};
-            if (pattern[slash] != '/' || slash < 3 || counts[slash] == kNoRunCount ||
+            if (pattern[slash] != '/' || counts[slash] == kNoRunCount ||
                 !FindKey(pattern, slash, counts, found)) {
                 continue;
             }
