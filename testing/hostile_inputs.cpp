@@ -28,14 +28,8 @@ namespace {
 const std::string kList = "<R><BlackList><E Key=\"phish.test\"/></BlackList></R>";
 const std::string kLevels = Repeat("<a>", 100000);
 
-// A file that states size bytes and holds head at its start and nothing
-// (no disk) after it: refused by its size before a byte is read, so what
-// would follow never matters.
-void WriteSparse(const std::string& path, const std::string& head, std::uintmax_t size)
-{
-    WriteFile(path, head);
-    std::filesystem::resize_file(path, size);
-}
+// The large files below are sparse: each is refused by its size before a
+// byte is read, so what would follow its head never matters.
 
 // 1. The declaration's "VERSION" in upper case: read in ASCII, by TinyXML
 // and by the nesting count alike, it is "version", and the levels lie in

@@ -6,6 +6,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winioctl.h>
+#endif
+
 namespace pelorin_test {
 
 TempDir::TempDir()
@@ -40,6 +45,32 @@ void WriteFile(const std::string& path, const std::string& content)
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+void WriteSparse(const std::string& path, const std::string& head, std::uintmax_t size)
+{
+    WriteFile(path, head);
+#ifdef _WIN32
+    // mingw's ftruncate, under std::filesystem::resize_file, refuses to grow
+    // a file past the volume's free space, as if every byte were written.
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    DWORD returned = 0;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool extended =
+        DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) != 0 &&
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(file) != 0;
+    CloseHandle(file);
+    if (!extended) {
+        throw std::runtime_error("cannot extend " + path);
+    }
+#else
+    std::filesystem::resize_file(path, size);
+#endif
 }
 
 std::filesystem::path MakeDeepDirectory(const std::filesystem::path& root, std::size_t length)

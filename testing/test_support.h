@@ -2,6 +2,7 @@
 #ifndef PELORIN_TEST_SUPPORT_H
 #define PELORIN_TEST_SUPPORT_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ class TempDir {
 };
 
 void WriteFile(const std::string& path, const std::string& content);
+
+// A file that holds head at its start and states size bytes, with no disk
+// behind the rest.
+void WriteSparse(const std::string& path, const std::string& head, std::uintmax_t size);
 
 // Creates under root a chain of directories whose path is exactly length
 // characters long (more than root's, plus one), and returns that path.

@@ -2,7 +2,6 @@
 // at its line, on small rules files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,6 +24,7 @@ using pelorin::Finding;
 using pelorin::rules_tool::RulesReport;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
+using pelorin_test::WriteSparse;
 
 using Places = std::vector<std::pair<std::string, int>>; // code, line
 
@@ -184,9 +184,7 @@ TEST(Check, ReportsWhyAFileCannotBeRead)
     WriteFile(dir.File("deep.xml"), deep);
     WriteFile(dir.File("attributes.xml"), attributes + "/></R>");
     WriteFile(dir.File("cut.xml"), "<?xml version=\"1.0\"?><R>\xF0");
-    // Sparse: no disk is written.
-    WriteFile(dir.File("large.xml"), "<R/>");
-    std::filesystem::resize_file(dir.File("large.xml"), kMaxRulesFileBytes + 1);
+    WriteSparse(dir.File("large.xml"), "<R/>", kMaxRulesFileBytes + 1);
     struct Case {
         std::string path;
         std::string message;
