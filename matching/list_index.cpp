@@ -474,6 +474,8 @@ struct ListIndex::ScanState {
     std::uint32_t visits[kSeenSlots];      // of that slot
     std::uint32_t tried[kTriedCandidates]; // candidate + 1; 0 for none
 
+    bool Matched() const { return best != kNoEntry; }
+
     // Clears the caches on first use: most scans never visit a slot.
     void Mark()
     {
@@ -1005,15 +1007,20 @@ void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes
 }
 
 // A key of the URL's met in the list's segment index: each key's entries
-// are tried once, as where it lies does not matter.
+// are tried once, as where it lies does not matter. Nothing is tried once
+// the list before this one, whose match would answer first, has a match.
 struct ListIndex::SegmentVisit {
     const ListIndex& index;
     const SlashedText& url;
     ScanState& state;
+    const ScanState* before = nullptr;
 
     void operator()(std::size_t s, std::uint32_t first, std::uint32_t count,
                     std::uint32_t form) const
     {
+        if (before != nullptr && before->Matched()) {
+            return;
+        }
         state.Mark();
         if (state.Visit(index.m_grams.Count() + s) == 1) {
 #ifdef __GNUC__
@@ -1040,7 +1047,7 @@ void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
 
 bool ListIndex::Answer(const ScanState& state, char* buffer, MatchInfo* info) const
 {
-    if (state.best == kNoEntry) {
+    if (!state.Matched()) {
         return false;
     }
     CopyMatchedForm(buffer, state.form == MATCH_WITH_HTTP, state.bestText,
@@ -1120,23 +1127,29 @@ int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
     const SlashedText text(url, std::strlen(url));
     ListIndex::ScanState states[2];
     ListIndex::UrlHashes hashes;
-    for (int i = 0; i < 2; ++i) {
-        m_lists[i]->FindLiterals(text, states[i], hashes);
+    // Once the allow list has a match, it answers: the block list's is not
+    // looked for.
+    m_lists[0]->FindLiterals(text, states[0], hashes);
+    if (!states[0].Matched()) {
+        m_lists[1]->FindLiterals(text, states[1], hashes);
     }
     if (m_sameSegmentHash) {
-        SegmentIndex::ForEachHeldKeyOfBoth(m_lists[0]->m_segments, m_lists[1]->m_segments, text,
-                                           ListIndex::SegmentVisit{*m_lists[0], text, states[0]},
-                                           ListIndex::SegmentVisit{*m_lists[1], text, states[1]});
+        SegmentIndex::ForEachHeldKeyOfBoth(
+            m_lists[0]->m_segments, m_lists[1]->m_segments, text,
+            ListIndex::SegmentVisit{*m_lists[0], text, states[0]},
+            ListIndex::SegmentVisit{*m_lists[1], text, states[1], &states[0]});
     } else {
-        for (int i = 0; i < 2; ++i) {
-            m_lists[i]->TrySegments(text, states[i]);
+        m_lists[0]->TrySegments(text, states[0]);
+        if (!states[0].Matched()) {
+            m_lists[1]->TrySegments(text, states[1]);
         }
     }
     if (m_windowFilter.Count() != 0) {
         const GramFilter windows(m_windowFilter, m_lists[0]->m_key, m_windowShift, m_stride);
         ForEachMet(text, windows, [&](std::size_t met) {
-            for (int i = 0; i < 2; ++i) {
-                m_lists[i]->VisitAround(text, met, m_stride - 1, states[i]);
+            m_lists[0]->VisitAround(text, met, m_stride - 1, states[0]);
+            if (!states[0].Matched()) {
+                m_lists[1]->VisitAround(text, met, m_stride - 1, states[1]);
             }
         });
     }
