@@ -486,9 +486,9 @@ struct ListIndex::ScanState {
         }
     }
 
-    void Best(const Candidate& candidate, const char* asWritten, int matchForm)
+    void Best(std::uint32_t entry, const char* asWritten, int matchForm)
     {
-        best = candidate.entry;
+        best = entry;
         form = matchForm;
         bestText = asWritten;
     }
@@ -551,7 +551,7 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
             continue;
         }
         // Offsets into the forms are 32 bits wide.
-        formBytes += kHttpPrefixLength + length + 2;
+        formBytes += sizeof(std::uint32_t) + kHttpPrefixLength + length + 2;
         if (formBytes >= kNoEntry) {
             Clear();
             return false;
@@ -621,8 +621,10 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
             continue;
         }
         longest = length > longest ? length : longest;
-        m_candidates[w++] =
-            Candidate{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(used), 0, 0, 0};
+        const auto entry = static_cast<std::uint32_t>(i);
+        std::memcpy(m_forms.Data() + used, &entry, sizeof(entry));
+        used += sizeof(entry);
+        m_candidates[w++] = Candidate{static_cast<std::uint32_t>(used), 0, 0, 0};
         char* form = m_forms.Data() + used;
         std::memcpy(form, kHttpPrefix, kHttpPrefixLength);
         std::memcpy(form + kHttpPrefixLength, list.At(i), length);
@@ -912,23 +914,42 @@ bool ListIndex::RunOccursAt(const SlashedText& url, const Candidate& candidate,
     return true;
 }
 
+std::uint32_t ListIndex::EntryOf(std::uint32_t form) const
+{
+    std::uint32_t entry = 0;
+    std::memcpy(&entry, m_forms.Data() + form - sizeof(entry), sizeof(entry));
+    return entry;
+}
+
 // Tries the wildcard entries in m_candidates[first, end), which ascend, as
 // long as they come before the best so far, each once per scan as far as
-// the scan remembers. With gramEnd, only those whose filed run lies in the
-// URL where its four bytes end there.
+// the scan remembers. form is the first's: a caller that knows it spares
+// the read of its candidate. With gramEnd, only those whose filed run lies
+// in the URL where its four bytes end there.
 void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
-                              const std::size_t* gramEnd, ScanState& state) const
+                              std::uint32_t form, const std::size_t* gramEnd,
+                              ScanState& state) const
 {
-    for (std::size_t c = first; c < end && m_candidates[c].entry < state.best; ++c) {
-        const Candidate& candidate = m_candidates[c];
-        if ((gramEnd != nullptr && !RunOccursAt(url, candidate, *gramEnd)) || !state.FirstTry(c)) {
+    for (std::size_t c = first; c < end; ++c) {
+        if (c != first) {
+            form = m_candidates[c].form;
+        }
+        // A run met at the wrong place is passed over before its index is read.
+        if (gramEnd != nullptr && !RunOccursAt(url, m_candidates[c], *gramEnd)) {
             continue;
         }
-        const char* withHttp = m_forms.Data() + candidate.form;
+        const std::uint32_t entry = EntryOf(form);
+        if (entry >= state.best) {
+            return;
+        }
+        if (!state.FirstTry(c)) {
+            continue;
+        }
+        const char* withHttp = m_forms.Data() + form;
         if (WildcardMatchSlashed(url.bytes, url.length, withHttp + kHttpPrefixLength) != 0) {
-            state.Best(candidate, withHttp + kHttpPrefixLength, MATCH_AS_WRITTEN);
+            state.Best(entry, withHttp + kHttpPrefixLength, MATCH_AS_WRITTEN);
         } else if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
-            state.Best(candidate, withHttp + kHttpPrefixLength, MATCH_WITH_HTTP);
+            state.Best(entry, withHttp + kHttpPrefixLength, MATCH_WITH_HTTP);
         }
     }
 }
@@ -948,7 +969,7 @@ void ListIndex::VisitGram(const SlashedText& url, std::uint32_t gram, std::size_
     if (visits > kLocalVisits + 1) {
         return;
     }
-    TryCandidates(url, slot.first, slot.first + slot.count,
+    TryCandidates(url, slot.first, slot.first + slot.count, m_candidates[slot.first].form,
                   visits <= kLocalVisits ? &gramEnd : nullptr, state);
 }
 
@@ -1024,10 +1045,14 @@ struct ListIndex::SegmentVisit {
         state.Mark();
         if (state.Visit(index.m_grams.Count() + s) == 1) {
 #ifdef __GNUC__
-            // While the entries themselves are read.
-            __builtin_prefetch(index.m_forms.Data() + form);
+            // The first form, with its entry's index, and the next entries,
+            // read at once.
+            __builtin_prefetch(index.m_forms.Data() + form - sizeof(std::uint32_t));
+            if (count > 1) {
+                __builtin_prefetch(&index.m_candidates[first + 1]);
+            }
 #endif
-            index.TryCandidates(url, first, first + count, nullptr, state);
+            index.TryCandidates(url, first, first + count, form, nullptr, state);
         }
     }
 };
@@ -1041,7 +1066,8 @@ void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
 {
     if (m_alwaysFirst < m_candidates.Count()) {
         state.Mark();
-        TryCandidates(url, m_alwaysFirst, m_candidates.Count(), nullptr, state);
+        TryCandidates(url, m_alwaysFirst, m_candidates.Count(), m_candidates[m_alwaysFirst].form,
+                      nullptr, state);
     }
 }
 

@@ -79,11 +79,10 @@ class ListIndex {
         std::uint32_t first; // the slot's entries in m_candidates
         std::uint32_t count;
     };
-    // A wildcard entry: its index, its prepared "http://" form, and where in
-    // the form as written lie the four bytes it is filed under (their last)
-    // and the run that holds them.
+    // A wildcard entry: where its prepared "http://" form lies, its index
+    // just before it, and where in the form as written lie the four bytes it
+    // is filed under (their last) and the run that holds them.
     struct Candidate {
-        std::uint32_t entry;
         std::uint32_t form;
         std::uint32_t gramEnd;
         std::uint32_t runStart;
@@ -103,8 +102,9 @@ class ListIndex {
     const LiteralSlot* FindLiteral(const SlashedText& url, std::size_t offset,
                                    UrlHashes& hashes) const;
     bool RunOccursAt(const SlashedText& url, const Candidate& candidate, std::size_t gramEnd) const;
+    std::uint32_t EntryOf(std::uint32_t form) const;
     void TryCandidates(const SlashedText& url, std::size_t first, std::size_t end,
-                       const std::size_t* gramEnd, ScanState& state) const;
+                       std::uint32_t form, const std::size_t* gramEnd, ScanState& state) const;
     void VisitGram(const SlashedText& url, std::uint32_t gram, std::size_t gramEnd,
                    ScanState& state) const;
     const unsigned char* FormAsWritten(const Candidate& candidate) const;
@@ -126,8 +126,9 @@ class ListIndex {
     // URLs are told from every literal entry without their hash.
     PodArray<std::uint32_t> m_literalFilter;
     unsigned m_literalShift = 0;
-    // Wildcard entries: "http://", the entry, a "/", a NUL; the form as
-    // written starts after "http://".
+    // Wildcard entries: the entry's index (four bytes, host order),
+    // "http://", the entry, a "/", a NUL; the form as written starts after
+    // "http://". A scan that reads a form has the index with it.
     PodArray<char> m_forms;
     PodArray<GramSlot> m_grams;
     SegmentIndex m_segments;              // wildcard entries filed by a segment key
