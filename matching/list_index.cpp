@@ -748,8 +748,8 @@ bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
         GramSlot& slot = m_grams[FindGram(m_grams, m_key, chosen[w])];
         filed[slot.first + slot.count++] = m_candidates[w];
     }
-    // A key's entries are read from their first's form: a scan that meets
-    // the key can ask for it at once.
+    // A key's first entry is tried from its form alone, which holds its
+    // index: a scan that meets the key reads no candidate for it.
     m_segments.Placed([&](std::uint32_t first) { return filed[first].form; });
     std::memcpy(m_candidates.Data(), filed.Data(), filed.Bytes());
     return BuildGramFilters(runs);
