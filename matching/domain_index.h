@@ -134,15 +134,49 @@ class SegmentIndex {
         }
     }
 
-    // Calls visit(slot, first, count, hint) with the number of each slot of
-    // a key that url holds, its entries and its hint, once per place where
-    // it holds it. Allocates nothing.
-    template <typename Visit> void ForEachHeldKey(const SlashedText& url, Visit visit) const;
+    // Keys of a URL that the filter lets through: their slots are asked for
+    // when they are found and read once the scan has done other work, so
+    // that the reads of several keys' slots, and of what they lead to,
+    // overlap. A key found when all places are taken is visited at once.
+    static constexpr std::size_t kHeldKeysMost = 8;
+    struct HeldKeys {
+        std::uint64_t hashes[kHeldKeysMost];
+        std::uint32_t slots[kHeldKeysMost]; // once located, of the keys filed
+        std::size_t count = 0;
+    };
+
+    // Finds the keys of url that may be filed, once per place where url
+    // holds them, into held; visit(slot, first, count, hint) for those that
+    // find held full. Allocates nothing.
+    template <typename Visit>
+    void FindHeldKeys(const SlashedText& url, HeldKeys& held, Visit visit) const;
     // The same for a and b at once, in one walk over url: both drew their
     // coefficients from one seed (SameHash).
     template <typename VisitA, typename VisitB>
-    static void ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentIndex& b,
-                                     const SlashedText& url, VisitA visitA, VisitB visitB);
+    static void FindHeldKeysOfBoth(const SegmentIndex& a, const SegmentIndex& b,
+                                   const SlashedText& url, HeldKeys& heldA, HeldKeys& heldB,
+                                   VisitA visitA, VisitB visitB);
+    // Reads the slots of held and keeps those of keys filed, calling
+    // ready(first, count, hint) with each.
+    template <typename Ready> void Locate(HeldKeys& held, Ready ready) const
+    {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < held.count; ++k) {
+            const std::size_t s = Find(held.hashes[k]);
+            if (m_slots[s].check != 0) {
+                held.slots[kept++] = static_cast<std::uint32_t>(s);
+                ready(m_slots[s].first, Count(s), m_slots[s].hint);
+            }
+        }
+        held.count = kept;
+    }
+    // Calls visit(slot, first, count, hint) with each slot Locate kept.
+    template <typename Visit> void VisitHeld(const HeldKeys& held, Visit visit) const
+    {
+        for (std::size_t k = 0; k < held.count; ++k) {
+            VisitSlot(held.slots[k], visit);
+        }
+    }
     // Whether a and b hash keys alike.
     static bool SameHash(const SegmentIndex& a, const SegmentIndex& b)
     {
@@ -165,11 +199,16 @@ class SegmentIndex {
                  FoundKey& key) const;
     // Makes scans look for key.
     void Hold(const char* pattern, const FoundKey& key);
+    // Where the search for hash starts.
+    std::size_t Home(std::uint64_t hash) const
+    {
+        return static_cast<std::size_t>(hash >> 32) & (m_slots.Count() - 2);
+    }
     // The slot of hash, or the free slot where it belongs.
     std::size_t Find(std::uint64_t hash) const
     {
         const std::size_t mask = m_slots.Count() - 2;
-        std::size_t slot = static_cast<std::size_t>(hash >> 32) & mask;
+        std::size_t slot = Home(hash);
         while (m_slots[slot].check != 0 && m_slots[slot].check != Check(hash)) {
             slot = (slot + 1) & mask;
         }
@@ -213,11 +252,17 @@ class SegmentIndex {
     {
         return static_cast<std::size_t>(static_cast<std::uint32_t>(hash >> 32) >> m_filterShift);
     }
-    // Calls visit with the slot of a key of length bytes and this hash, if
-    // one is filed: a key that does not start with "." or "/" only where
-    // tail keys of its length are.
+    std::uint32_t Count(std::size_t s) const { return m_slots[s + 1].first - m_slots[s].first; }
+    template <typename Visit> void VisitSlot(std::size_t s, Visit& visit) const
+    {
+        visit(s, m_slots[s].first, Count(s), m_slots[s].hint);
+    }
+    // Puts a key of length bytes and this hash into held, its slot asked
+    // for, if the filter holds it: a key that does not start with "." or
+    // "/" only where tail keys of its length are.
     template <typename Visit>
-    void Probe(std::uint64_t hash, std::size_t length, bool delimited, Visit& visit) const
+    void Probe(std::uint64_t hash, std::size_t length, bool delimited, HeldKeys& held,
+               Visit& visit) const
     {
         if (length > m_longest || (!delimited && ((m_tailLengths >> (length - 1)) & 1u) == 0)) {
             return;
@@ -226,10 +271,17 @@ class SegmentIndex {
         if ((m_filter[FilterWord(hash)] & bits) != bits) {
             return;
         }
-        const std::size_t s = Find(hash);
-        if (m_slots[s].check != 0) {
-            visit(s, m_slots[s].first, m_slots[s + 1].first - m_slots[s].first, m_slots[s].hint);
+        if (held.count == kHeldKeysMost) {
+            const std::size_t s = Find(hash);
+            if (m_slots[s].check != 0) {
+                VisitSlot(s, visit);
+            }
+            return;
         }
+#ifdef __GNUC__
+        __builtin_prefetch(&m_slots[Home(hash)]);
+#endif
+        held.hashes[held.count++] = hash;
     }
     // Calls walk(slash) with each "/" of url, and the one made to end it,
     // where tails(bytes, slash) says a filed key may end.
@@ -270,13 +322,13 @@ void SegmentIndex::ForEachKeyEnd(const SlashedText& url, Tails tails, Walk walk)
 }
 
 template <typename Visit>
-void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
+void SegmentIndex::FindHeldKeys(const SlashedText& url, HeldKeys& held, Visit visit) const
 {
     if (m_slots.Count() == 0) {
         return;
     }
     const auto probe = [&](std::uint64_t hash, std::size_t length, bool delimited) {
-        Probe(hash, length, delimited, visit);
+        Probe(hash, length, delimited, held, visit);
     };
     const auto tails = [&](const char* bytes, std::size_t slash) {
         return HasTail(Ends(bytes, slash));
@@ -288,19 +340,20 @@ void SegmentIndex::ForEachHeldKey(const SlashedText& url, Visit visit) const
 }
 
 template <typename VisitA, typename VisitB>
-void SegmentIndex::ForEachHeldKeyOfBoth(const SegmentIndex& a, const SegmentIndex& b,
-                                        const SlashedText& url, VisitA visitA, VisitB visitB)
+void SegmentIndex::FindHeldKeysOfBoth(const SegmentIndex& a, const SegmentIndex& b,
+                                      const SlashedText& url, HeldKeys& heldA, HeldKeys& heldB,
+                                      VisitA visitA, VisitB visitB)
 {
     if (a.m_slots.Count() == 0 || b.m_slots.Count() == 0) {
-        a.ForEachHeldKey(url, visitA);
-        b.ForEachHeldKey(url, visitB);
+        a.FindHeldKeys(url, heldA, visitA);
+        b.FindHeldKeys(url, heldB, visitB);
         return;
     }
     const std::size_t longest = a.m_longest > b.m_longest ? a.m_longest : b.m_longest;
     const std::uint64_t tailLengths = a.m_tailLengths | b.m_tailLengths;
     const auto probe = [&](std::uint64_t hash, std::size_t length, bool delimited) {
-        a.Probe(hash, length, delimited, visitA);
-        b.Probe(hash, length, delimited, visitB);
+        a.Probe(hash, length, delimited, heldA, visitA);
+        b.Probe(hash, length, delimited, heldB, visitB);
     };
     const auto tails = [&](const char* bytes, std::size_t slash) {
         const std::uint32_t ends = Ends(bytes, slash);

@@ -1014,16 +1014,18 @@ void ListIndex::FindLiterals(const SlashedText& url, ScanState& state, UrlHashes
         return;
     }
     const LiteralSlot* found = FindLiteral(url, 0, hashes);
+    int form = MATCH_AS_WRITTEN;
     if (StartsWithHttp(url)) {
         const LiteralSlot* withHttp = FindLiteral(url, kHttpPrefixLength, hashes);
         if (withHttp != nullptr && (found == nullptr || withHttp->entry < found->entry)) {
             found = withHttp;
-            state.form = MATCH_WITH_HTTP;
+            form = MATCH_WITH_HTTP;
         }
     }
-    if (found != nullptr) {
-        state.best = found->entry - 1;
-        state.bestText = found->text;
+    // Wildcard entries may have been tried before, when the scan found more
+    // keys than it keeps for later.
+    if (found != nullptr && found->entry - 1 < state.best) {
+        state.Best(found->entry - 1, found->text, form);
     }
 }
 
@@ -1044,23 +1046,30 @@ struct ListIndex::SegmentVisit {
         }
         state.Mark();
         if (state.Visit(index.m_grams.Count() + s) == 1) {
-#ifdef __GNUC__
-            // The first form, with its entry's index, and the next entries,
-            // read at once.
-            __builtin_prefetch(index.m_forms.Data() + form - sizeof(std::uint32_t));
-            if (count > 1) {
-                __builtin_prefetch(&index.m_candidates[first + 1]);
-            }
-#endif
             index.TryCandidates(url, first, first + count, form, nullptr, state);
         }
     }
 };
 
-void ListIndex::TrySegments(const SlashedText& url, ScanState& state) const
-{
-    m_segments.ForEachHeldKey(url, SegmentVisit{*this, url, state});
-}
+// Asks for what trying a located key's entries reads first: the first
+// form, with its entry's index, and the next entries.
+struct ListIndex::FormRead {
+    const ListIndex& index;
+
+    void operator()(std::uint32_t first, std::uint32_t count, std::uint32_t form) const
+    {
+#ifdef __GNUC__
+        __builtin_prefetch(index.m_forms.Data() + form - sizeof(std::uint32_t));
+        if (count > 1) {
+            __builtin_prefetch(&index.m_candidates[first + 1]);
+        }
+#else
+        (void)first;
+        (void)count;
+        (void)form;
+#endif
+    }
+};
 
 void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
 {
@@ -1094,8 +1103,12 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     const SlashedText text(url, std::strlen(url));
     ScanState state;
     UrlHashes hashes;
+    const SegmentVisit visit{*this, text, state};
+    SegmentIndex::HeldKeys held;
+    m_segments.FindHeldKeys(text, held, visit);
     FindLiterals(text, state, hashes);
-    TrySegments(text, state);
+    m_segments.Locate(held, FormRead{*this});
+    m_segments.VisitHeld(held, visit);
     if (m_filedRuns != 0) {
         // Alone, a list probes every position for its filed runs: the
         // windows are a pair's.
@@ -1153,22 +1166,29 @@ int ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
     const SlashedText text(url, std::strlen(url));
     ListIndex::ScanState states[2];
     ListIndex::UrlHashes hashes;
+    const ListIndex& allow = *m_lists[0];
+    const ListIndex& block = *m_lists[1];
+    const ListIndex::SegmentVisit visits[2] = {{allow, text, states[0]},
+                                               {block, text, states[1], &states[0]}};
+    // The keys' slots are asked for first and read after the literals, and
+    // the forms they lead to read after the allow list's entries are tried.
+    SegmentIndex::HeldKeys held[2];
+    if (m_sameSegmentHash) {
+        SegmentIndex::FindHeldKeysOfBoth(allow.m_segments, block.m_segments, text, held[0], held[1],
+                                         visits[0], visits[1]);
+    } else {
+        allow.m_segments.FindHeldKeys(text, held[0], visits[0]);
+        block.m_segments.FindHeldKeys(text, held[1], visits[1]);
+    }
+    allow.FindLiterals(text, states[0], hashes);
+    allow.m_segments.Locate(held[0], ListIndex::FormRead{allow});
+    block.m_segments.Locate(held[1], ListIndex::FormRead{block});
+    allow.m_segments.VisitHeld(held[0], visits[0]);
     // Once the allow list has a match, it answers: the block list's is not
     // looked for.
-    m_lists[0]->FindLiterals(text, states[0], hashes);
     if (!states[0].Matched()) {
-        m_lists[1]->FindLiterals(text, states[1], hashes);
-    }
-    if (m_sameSegmentHash) {
-        SegmentIndex::ForEachHeldKeyOfBoth(
-            m_lists[0]->m_segments, m_lists[1]->m_segments, text,
-            ListIndex::SegmentVisit{*m_lists[0], text, states[0]},
-            ListIndex::SegmentVisit{*m_lists[1], text, states[1], &states[0]});
-    } else {
-        m_lists[0]->TrySegments(text, states[0]);
-        if (!states[0].Matched()) {
-            m_lists[1]->TrySegments(text, states[1]);
-        }
+        block.FindLiterals(text, states[1], hashes);
+        block.m_segments.VisitHeld(held[1], visits[1]);
     }
     if (m_windowFilter.Count() != 0) {
         const GramFilter windows(m_windowFilter, m_lists[0]->m_key, m_windowShift, m_stride);

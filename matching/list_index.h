@@ -113,7 +113,7 @@ class ListIndex {
                      ScanState& state) const;
     void FindLiterals(const SlashedText& url, ScanState& state, UrlHashes& hashes) const;
     struct SegmentVisit;
-    void TrySegments(const SlashedText& url, ScanState& state) const;
+    struct FormRead;
     void TryUnfiled(const SlashedText& url, ScanState& state) const;
     bool Answer(const ScanState& state, char* buffer, MatchInfo* info) const;
 

@@ -175,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(ListIndex, EveryPlaceOfARun,
 // entries that share a long prefix.
 struct DomainCase {
     std::vector<std::string> entries;
+    // A URL with more keys filed than a scan keeps for later, whose last
+    // key's entry comes first, and the URL itself as a literal entry last.
+    std::vector<std::string> crowded;
     std::vector<std::string> urls;
 };
 
@@ -210,6 +213,16 @@ DomainCase DomainEntries()
     for (const char* entry : {"login?x.host.test/*", "login?xhost.test/*", "login?xhosttest/*"}) {
         c.entries.emplace_back(entry);
     }
+    std::string keys = "x";
+    c.crowded.emplace_back("*/d9/*");
+    for (int n = 0; n < 10; ++n) {
+        keys += "/d" + std::to_string(n);
+        if (n < 9) {
+            c.crowded.push_back("*/d" + std::to_string(n) + "/*");
+        }
+    }
+    keys += "/y";
+    c.crowded.push_back("http://" + keys);
     const std::string prefix = "http://" + std::string(200, 'p');
     for (int n = 0; n < 40; ++n) {
         c.entries.push_back(prefix + "." + std::to_string(n) + "/*");
@@ -251,7 +264,8 @@ DomainCase DomainEntries()
                                   prefix + ".17/",
                                   prefix + ".17",
                                   prefix + ".41/",
-                                  "http://" + std::string(199, 'p') + ".3/"}) {
+                                  "http://" + std::string(199, 'p') + ".3/",
+                                  keys}) {
         c.urls.push_back(hostUrl);
         c.urls.push_back("http://" + hostUrl);
         c.urls.push_back("HTTPS://" + hostUrl + "/");
@@ -283,6 +297,7 @@ TEST(ListIndex, SegmentKeysAnswerAsTheWalk)
         lists.push_back({entry});
     }
     lists.push_back(c.entries);
+    lists.push_back(c.crowded);
     // And paired, as block list, with an allow list of a key and a run.
     const ListHashKey key = pelorin_test::RandomKey();
     RuleList allow;
