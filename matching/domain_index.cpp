@@ -74,7 +74,7 @@ std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* k
     std::uint64_t hash = 0;
     for (std::size_t distance = 0; distance < length; ++distance) {
         hash += coefficients.at[distance] *
-                static_cast<unsigned char>(FoldAscii(key[length - 1 - distance]));
+                KeyByte(static_cast<unsigned char>(key[length - 1 - distance]));
     }
     return hash;
 }

@@ -39,10 +39,19 @@ struct SegmentCoefficients {
 };
 SegmentCoefficients MakeSegmentCoefficients(std::uint64_t seed);
 
-// The hash of a key of length bytes (kSegmentKeyLeast to kSegmentKeyMost),
-// letters folded, as a scan computes it: a multilinear sum over the bytes
-// with the coefficients by distance from the end. The tables use its top
-// half, the filter bits of the low half too.
+// A byte of a key as its hash takes it: bit 5 cleared, so that the two
+// cases of a letter meet. A few other pairs of bytes meet too ("[" and "{",
+// "." and 0x0E), which costs a scan at most a look at a slot it did not
+// need: every entry tried is matched in full.
+constexpr std::uint64_t KeyByte(unsigned char byte)
+{
+    return byte & 0xDFu;
+}
+
+// The hash of a key of length bytes (kSegmentKeyLeast to kSegmentKeyMost)
+// as a scan computes it: a multilinear sum over its KeyBytes with the
+// coefficients by distance from the end. The tables use its top half, the
+// filter bits of the low half too.
 std::uint64_t SegmentHash(const SegmentCoefficients& coefficients, const char* key,
                           std::size_t length);
 
@@ -57,27 +66,29 @@ void ForEachKeyEndingAt(const SegmentCoefficients& coefficients, const char* byt
                         std::size_t slash, std::size_t longest, std::uint64_t tailLengths,
                         Visit visit)
 {
-    std::uint64_t hash = coefficients.at[0] * std::uint64_t{'/'};
+    std::uint64_t hash = coefficients.at[0] * KeyByte('/');
     // The bytes before the "/" that a key of longest bytes can take in.
     const std::size_t reach = slash < longest - 1 ? slash : longest - 1;
     for (std::size_t distance = 1; distance <= reach; ++distance) {
-        const char c = FoldAscii(bytes[slash - distance]);
-        if (WildcardsBreak && (c == '*' || c == '?')) {
+        const auto byte = static_cast<unsigned char>(bytes[slash - distance]);
+        if (WildcardsBreak && (byte == '*' || byte == '?')) {
             return;
         }
-        hash += coefficients.at[distance] * static_cast<unsigned char>(c);
-        // "." and "/" differ only in the lowest bit.
-        const bool delimiter = (c | 1) == '/';
-        if ((delimiter || ((tailLengths >> distance) & 1u) != 0) &&
-            distance + 1 >= kSegmentKeyLeast) {
-            visit(hash, distance + 1, delimiter);
-        }
-        if (c == '/') {
-            return;
+        hash += coefficients.at[distance] * KeyByte(byte);
+        // "." and "/" differ only in the lowest bit. No tail key is shorter
+        // than four bytes.
+        const bool delimiter = (byte | 1u) == '/';
+        if (delimiter || ((tailLengths >> distance) & 1u) != 0) {
+            if (distance + 1 >= kSegmentKeyLeast) {
+                visit(hash, distance + 1, delimiter);
+            }
+            if (byte == '/') {
+                return;
+            }
         }
     }
     if (slash + 2 <= longest && slash + 2 >= kSegmentKeyLeast) {
-        visit(hash + coefficients.at[slash + 1] * std::uint64_t{'/'}, slash + 2, true);
+        visit(hash + coefficients.at[slash + 1] * KeyByte('/'), slash + 2, true);
     }
 }
 
