@@ -51,19 +51,6 @@ bool IsLiteral(const char* entry, std::size_t length)
     return true;
 }
 
-// x with the letters a to z among its bytes folded, all at once.
-template <typename Word> Word FoldLetters(Word x)
-{
-    const Word ones = static_cast<Word>(~Word{0}) / 0xFF;
-    const Word low7 = x & (ones * 0x7F);
-    // A byte's top bit is set where its low seven bits are 'a' or more, and
-    // where they are past 'z'; bytes from 0x80 up are left alone.
-    const Word fromA = low7 + ones * 0x1F;
-    const Word pastZ = low7 + ones * 0x05;
-    const Word lower = fromA & ~pastZ & ~x & (ones * 0x80);
-    return x ^ (lower >> 2);
-}
-
 bool StartsWithHttp(const SlashedText& text)
 {
     if (text.size < kHttpPrefixLength) {
@@ -608,8 +595,8 @@ bool ListIndex::BuildWildcards(std::size_t wildcards, std::size_t formBytes)
     PodArray<std::uint32_t> chosen;
     PodArray<std::uint64_t> segments;
     // Every wildcard entry has a form of at least "http://" and "/".
-    if (formBytes == 0 || !m_forms.Reset(formBytes) || !m_candidates.Reset(wildcards) ||
-        !chosen.Reset(wildcards) || !segments.Reset(wildcards) ||
+    if (formBytes == 0 || !m_forms.Reset(formBytes + kPatternReadPast) ||
+        !m_candidates.Reset(wildcards) || !chosen.Reset(wildcards) || !segments.Reset(wildcards) ||
         !m_segments.Prepare(m_key.segmentSeed, wildcards)) {
         return false;
     }

@@ -25,6 +25,19 @@ inline char FoldAscii(char c)
     return static_cast<char>(byte - lower * ('a' - 'A'));
 }
 
+// x with the letters a to z among its bytes folded, all at once.
+template <typename Word> Word FoldLetters(Word x)
+{
+    const Word ones = static_cast<Word>(~Word{0}) / 0xFF;
+    const Word low7 = x & (ones * 0x7F);
+    // A byte's top bit is set where its low seven bits are 'a' or more, and
+    // where they are past 'z'; bytes from 0x80 up are left alone.
+    const Word fromA = low7 + ones * 0x1F;
+    const Word pastZ = low7 + ones * 0x05;
+    const Word lower = fromA & ~pastZ & ~x & (ones * 0x80);
+    return x ^ (lower >> 2);
+}
+
 inline void UpperAscii(char* text, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {

@@ -1,6 +1,7 @@
 #include "wildcard.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "text.h"
@@ -49,6 +50,67 @@ bool SameByte(char patternByte, char textByte)
     return patternByte == '?' || FoldAscii(patternByte) == FoldAscii(textByte);
 }
 
+// Eight bytes, the first lowest. One load where the processor is
+// little-endian.
+std::uint64_t LittleWord(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return static_cast<std::uint64_t>(b[0]) | static_cast<std::uint64_t>(b[1]) << 8 |
+           static_cast<std::uint64_t>(b[2]) << 16 | static_cast<std::uint64_t>(b[3]) << 24 |
+           static_cast<std::uint64_t>(b[4]) << 32 | static_cast<std::uint64_t>(b[5]) << 40 |
+           static_cast<std::uint64_t>(b[6]) << 48 | static_cast<std::uint64_t>(b[7]) << 56;
+}
+
+const std::uint64_t kOnes = 0x0101010101010101u;
+const std::uint64_t kTops = 0x8080808080808080u;
+
+// The top bit of each byte of x that is zero, and no other bit.
+std::uint64_t ZeroBytes(std::uint64_t x)
+{
+    const std::uint64_t low7 = kOnes * 0x7F;
+    return ~(((x & low7) + low7) | x) & kTops;
+}
+
+// The place of the lowest byte of bits, which has only top bits set, one
+// at least.
+std::size_t LowestByte(std::uint64_t bits)
+{
+#ifdef __GNUC__
+    return static_cast<std::size_t>(__builtin_ctzll(bits)) / 8;
+#else
+    std::size_t k = 0;
+    for (; (bits & 0x80u) == 0; bits >>= 8) {
+        ++k;
+    }
+    return k;
+#endif
+}
+
+// How many bytes of the text from t and of the pattern from p agree in
+// step as SameByte has them, up to eight, stopping at a "*" or the
+// pattern's NUL; 0 where fewer than eight of the text's own bytes are left.
+std::size_t AgreeingBytes(const SlashedText& text, std::size_t t, const char* p)
+{
+    if (t + 8 > text.length) {
+        return 0;
+    }
+    const std::uint64_t pattern = LittleWord(p);
+    const std::uint64_t differ =
+        ~ZeroBytes(FoldLetters(pattern) ^ FoldLetters(LittleWord(text.bytes + t))) & kTops &
+        ~ZeroBytes(pattern ^ (kOnes * '?'));
+    const std::uint64_t stop = ZeroBytes(pattern ^ (kOnes * '*')) | ZeroBytes(pattern);
+    const std::uint64_t end = differ | stop;
+    return end == 0 ? 8 : LowestByte(end);
+}
+
+// Bytes that agree from t and p on, eight at a time, where the text is one
+// made to end with "/"; never for a NUL-terminated one, whose end is not
+// known.
+std::size_t AgreeingBytes(const TerminatedText&, std::size_t, const char*)
+{
+    return 0;
+}
+
 int OnlyStarsLeft(const char* p)
 {
     while (*p == '*') {
@@ -67,11 +129,16 @@ template <typename Text> int Match(const Text& text, const char* pattern)
     // Up to the first "*", text and pattern go in step. The end of the
     // pattern never equals a text byte, so it fails here too.
     while (*p != '*') {
-        if (!SameByte(*p, text.At(t))) {
+        const std::size_t agree = AgreeingBytes(text, t, p);
+        if (agree != 0) {
+            t += agree;
+            p += agree;
+        } else if (SameByte(*p, text.At(t))) {
+            ++t;
+            ++p;
+        } else {
             return 0;
         }
-        ++t;
-        ++p;
         if (text.End(t)) {
             return OnlyStarsLeft(p);
         }
@@ -98,7 +165,11 @@ template <typename Text> int Match(const Text& text, const char* pattern)
             }
             textResume = t + 1;
         }
-        if (SameByte(*p, text.At(t))) {
+        const std::size_t agree = AgreeingBytes(text, t, p);
+        if (agree != 0) {
+            t += agree;
+            p += agree;
+        } else if (SameByte(*p, text.At(t))) {
             ++t;
             ++p;
         } else {

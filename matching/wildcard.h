@@ -11,8 +11,13 @@ namespace pelorin {
 // passed is ever returned to. Neither string is null.
 int WildcardMatch(const char* text, const char* pattern);
 
+// The bytes past its NUL that WildcardMatchSlashed may read of a pattern:
+// it compares eight bytes at a time.
+constexpr std::size_t kPatternReadPast = 7;
+
 // WildcardMatch against the first length bytes of text made to end with "/":
-// one is added unless they already end with it. Needs no copy of the text.
+// one is added unless they already end with it. Needs no copy of the text;
+// pattern must be readable kPatternReadPast bytes past its NUL.
 int WildcardMatchSlashed(const char* text, std::size_t length, const char* pattern);
 
 } // namespace pelorin

@@ -283,16 +283,66 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
                 verdicts[VERDICT_LOOKALIKE], verdicts[VERDICT_NONE]);
 }
 
+// The answer of WildcardMatchSlashed, given the pattern with the bytes it
+// may read past its NUL (padded), against WildcardMatch on a copy of the
+// text made to end with "/" (slashed).
+void ExpectSlashedAgrees(const std::string& text, const std::string& slashed,
+                         const std::string& pattern, const std::string& padded)
+{
+    ASSERT_EQ(WildcardMatchSlashed(text.c_str(), text.size(), padded.c_str()),
+              WildcardMatch(slashed.c_str(), pattern.c_str()))
+        << text << " " << pattern;
+}
+
+std::string Slashed(const std::string& text)
+{
+    return !text.empty() && text.back() == '/' ? text : text + "/";
+}
+
+std::string Padded(const std::string& pattern)
+{
+    return pattern + std::string(kPatternReadPast, '\0');
+}
+
 TEST(Differential, WildcardMatchSlashedAgreesOnEverySmallCase)
 {
     const std::vector<std::string> strings = AllStrings("aA*?/", 5);
+    std::vector<std::string> slashed;
+    for (const std::string& text : strings) {
+        slashed.push_back(Slashed(text));
+    }
     for (const std::string& pattern : strings) {
-        for (const std::string& text : strings) {
-            const std::string slashed = !text.empty() && text.back() == '/' ? text : text + "/";
-            ASSERT_EQ(WildcardMatchSlashed(text.c_str(), text.size(), pattern.c_str()),
-                      WildcardMatch(slashed.c_str(), pattern.c_str()))
-                << text << " " << pattern;
+        const std::string padded = Padded(pattern);
+        for (std::size_t t = 0; t < strings.size(); ++t) {
+            ExpectSlashedAgrees(strings[t], slashed[t], pattern, padded);
         }
+    }
+}
+
+// Texts long enough to be compared eight bytes at a time, of a few bytes
+// that fold or nearly do, against patterns of the same bytes and wildcards,
+// and against patterns made from the text itself.
+TEST(Differential, WildcardMatchSlashedAgreesOnLongTexts)
+{
+    Random random(20261221);
+    const char bytes[] = "aAb*?/.\x80\xE1{[zZ@`";
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        std::string pattern;
+        for (std::size_t k = random.Below(40); k > 0; --k) {
+            text += bytes[random.OneIn(3) ? random.Below(sizeof(bytes) - 1) : random.Below(2)];
+        }
+        if (random.OneIn(2)) {
+            for (std::size_t k = random.Below(30); k > 0; --k) {
+                pattern += bytes[random.Below(sizeof(bytes) - 1)];
+            }
+        } else {
+            pattern = text;
+            for (std::size_t k = random.Below(4); k > 0; --k) {
+                Mutate(random, pattern);
+            }
+        }
+        ExpectSlashedAgrees(text, Slashed(text), pattern, Padded(pattern));
     }
 }
 
