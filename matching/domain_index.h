@@ -150,6 +150,7 @@ class SegmentIndex {
     // that the reads of several keys' slots, and of what they lead to,
     // overlap. A key found when all places are taken is visited at once.
     static constexpr std::size_t kHeldKeysMost = 8;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): only the first count are read
     struct HeldKeys {
         std::uint64_t hashes[kHeldKeysMost];
         std::uint32_t slots[kHeldKeysMost]; // once located, of the keys filed

@@ -50,15 +50,15 @@ bool SameByte(char patternByte, char textByte)
     return patternByte == '?' || FoldAscii(patternByte) == FoldAscii(textByte);
 }
 
-// Eight bytes, the first lowest. One load where the processor is
-// little-endian.
+// Eight bytes, the first lowest.
 std::uint64_t LittleWord(const char* bytes)
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return static_cast<std::uint64_t>(b[0]) | static_cast<std::uint64_t>(b[1]) << 8 |
-           static_cast<std::uint64_t>(b[2]) << 16 | static_cast<std::uint64_t>(b[3]) << 24 |
-           static_cast<std::uint64_t>(b[4]) << 32 | static_cast<std::uint64_t>(b[5]) << 40 |
-           static_cast<std::uint64_t>(b[6]) << 48 | static_cast<std::uint64_t>(b[7]) << 56;
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
 }
 
 const std::uint64_t kOnes = 0x0101010101010101u;
@@ -89,7 +89,7 @@ std::size_t LowestByte(std::uint64_t bits)
 // How many bytes of the text from t and of the pattern from p agree in
 // step as SameByte has them, up to eight, stopping at a "*" or the
 // pattern's NUL; 0 where fewer than eight of the text's own bytes are left.
-std::size_t AgreeingBytes(const SlashedText& text, std::size_t t, const char* p)
+inline std::size_t AgreeingBytes(const SlashedText& text, std::size_t t, const char* p)
 {
     if (t + 8 > text.length) {
         return 0;
@@ -119,6 +119,22 @@ int OnlyStarsLeft(const char* p)
     return *p == '\0' ? 1 : 0;
 }
 
+// Moves text and pattern on in step past the bytes that agree from t and p
+// on: up to eight at once, else one. False where the first does not.
+template <typename Text> inline bool Advance(const Text& text, std::size_t& t, const char*& p)
+{
+    std::size_t agree = AgreeingBytes(text, t, p);
+    if (agree == 0) {
+        if (!SameByte(*p, text.At(t))) {
+            return false;
+        }
+        agree = 1;
+    }
+    t += agree;
+    p += agree;
+    return true;
+}
+
 template <typename Text> int Match(const Text& text, const char* pattern)
 {
     std::size_t t = 0;
@@ -129,14 +145,7 @@ template <typename Text> int Match(const Text& text, const char* pattern)
     // Up to the first "*", text and pattern go in step. The end of the
     // pattern never equals a text byte, so it fails here too.
     while (*p != '*') {
-        const std::size_t agree = AgreeingBytes(text, t, p);
-        if (agree != 0) {
-            t += agree;
-            p += agree;
-        } else if (SameByte(*p, text.At(t))) {
-            ++t;
-            ++p;
-        } else {
+        if (!Advance(text, t, p)) {
             return 0;
         }
         if (text.End(t)) {
@@ -165,14 +174,7 @@ template <typename Text> int Match(const Text& text, const char* pattern)
             }
             textResume = t + 1;
         }
-        const std::size_t agree = AgreeingBytes(text, t, p);
-        if (agree != 0) {
-            t += agree;
-            p += agree;
-        } else if (SameByte(*p, text.At(t))) {
-            ++t;
-            ++p;
-        } else {
+        if (!Advance(text, t, p)) {
             // The last "*" passed takes one byte more; earlier ones stay.
             p = patternResume;
             t = textResume;

@@ -308,6 +308,7 @@ TEST(Differential, WildcardMatchSlashedAgreesOnEverySmallCase)
 {
     const std::vector<std::string> strings = AllStrings("aA*?/", 5);
     std::vector<std::string> slashed;
+    slashed.reserve(strings.size());
     for (const std::string& text : strings) {
         slashed.push_back(Slashed(text));
     }
