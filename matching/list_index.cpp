@@ -932,11 +932,16 @@ void ListIndex::TryCandidates(const SlashedText& url, std::size_t first, std::si
         if (!state.FirstTry(c)) {
             continue;
         }
+        // The entries ascend: none after one that matches comes before it,
+        // and neither the next candidate nor its form need be read.
         const char* withHttp = m_forms.Data() + form;
         if (WildcardMatchSlashed(url.bytes, url.length, withHttp + kHttpPrefixLength) != 0) {
             state.Best(entry, withHttp + kHttpPrefixLength, MATCH_AS_WRITTEN);
-        } else if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
+            return;
+        }
+        if (WildcardMatchSlashed(url.bytes, url.length, withHttp) != 0) {
             state.Best(entry, withHttp + kHttpPrefixLength, MATCH_WITH_HTTP);
+            return;
         }
     }
 }
