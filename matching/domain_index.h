@@ -169,7 +169,7 @@ class SegmentIndex {
                                    const SlashedText& url, HeldKeys& heldA, HeldKeys& heldB,
                                    VisitA visitA, VisitB visitB);
     // Reads the slots of held and keeps those of keys filed, calling
-    // ready(first, count, hint) with each.
+    // ready(hint) with each.
     template <typename Ready> void Locate(HeldKeys& held, Ready ready) const
     {
         std::size_t kept = 0;
@@ -177,7 +177,7 @@ class SegmentIndex {
             const std::size_t s = Find(held.hashes[k]);
             if (m_slots[s].check != 0) {
                 held.slots[kept++] = static_cast<std::uint32_t>(s);
-                ready(m_slots[s].first, Count(s), m_slots[s].hint);
+                ready(m_slots[s].hint);
             }
         }
         held.count = kept;

@@ -1044,20 +1044,16 @@ struct ListIndex::SegmentVisit {
 };
 
 // Asks for what trying a located key's entries reads first: the first
-// form, with its entry's index, and the next entries.
+// form, with its entry's index. Not the next entries: they are read only
+// where that one does not match.
 struct ListIndex::FormRead {
     const ListIndex& index;
 
-    void operator()(std::uint32_t first, std::uint32_t count, std::uint32_t form) const
+    void operator()(std::uint32_t form) const
     {
 #ifdef __GNUC__
         __builtin_prefetch(index.m_forms.Data() + form - sizeof(std::uint32_t));
-        if (count > 1) {
-            __builtin_prefetch(&index.m_candidates[first + 1]);
-        }
 #else
-        (void)first;
-        (void)count;
         (void)form;
 #endif
     }
