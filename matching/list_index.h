@@ -128,7 +128,8 @@ class ListIndex {
     unsigned m_literalShift = 0;
     // Wildcard entries: the entry's index (four bytes, host order),
     // "http://", the entry, a "/", a NUL; the form as written starts after
-    // "http://". A scan that reads a form has the index with it.
+    // "http://". A scan that reads a form has the index with it. The array
+    // ends with kPatternReadPast bytes more, which the wildcard match may read.
     PodArray<char> m_forms;
     PodArray<GramSlot> m_grams;
     SegmentIndex m_segments;              // wildcard entries filed by a segment key
