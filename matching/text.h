@@ -47,6 +47,9 @@ inline void UpperAscii(char* text, std::size_t length)
 
 // Copies text into the matched-rule buffer as strncpy does with a count of
 // kMatchedRuleSize - 1: cut there, zero-padded, the last byte never written.
+// The padding is written only up to the end of the text the buffer held, so
+// a buffer must have zeros past its text (or no NUL before its last byte),
+// as ClearMatchedRule and every copy leave it.
 void CopyMatchedRule(char* buffer, const char* text, std::size_t length);
 
 // Copies the form in which a list entry matched, as CopyMatchedRule does:

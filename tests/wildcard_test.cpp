@@ -174,6 +174,30 @@ TEST(MatchList, CutsALongMatchedFormAt4095Bytes)
     EXPECT_EQ(std::string(buffer), entry.substr(0, kMatchedRuleSize - 1));
 }
 
+// Copies pad only as far as the text held before, which leaves every buffer
+// that a clear or an earlier copy left (or one with no NUL at all) as
+// strncpy would.
+TEST(MatchList, LeavesTheBufferAsStrncpyWouldAfterAnyEarlierCopy)
+{
+    const std::string cut(5000, 'c');
+    const std::vector<std::string> texts = {"", "ab", std::string(300, 'b'), cut};
+    for (const std::string& before : texts) {
+        for (const std::string& after : texts) {
+            char buffer[kMatchedRuleSize];
+            std::memset(buffer, 'u', sizeof(buffer));
+            if (before != cut) {
+                CopyMatchedRule(buffer, before.data(), before.size());
+            }
+            char expected[kMatchedRuleSize];
+            std::memcpy(expected, buffer, sizeof(buffer));
+            std::strncpy(expected, after.c_str(), kMatchedRuleSize - 1);
+            CopyMatchedRule(buffer, after.data(), after.size());
+            EXPECT_EQ(std::memcmp(buffer, expected, sizeof(buffer)), 0)
+                << before.size() << " then " << after.size();
+        }
+    }
+}
+
 // An entry is looked for where its filed run occurs; a run that recurs all
 // over the URL ends with the entry tried outright, wherever it matches.
 TEST(MatchList, FindsEntriesWhoseRunRecursInTheUrl)
