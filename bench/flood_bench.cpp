@@ -56,7 +56,7 @@ Figures Measure(const FloodList& flood, const ListHashKey* key)
     }
     std::sort(loads.begin(), loads.end());
     figures.loadMs = loads[1];
-    char buffer[kMatchedRuleSize];
+    char buffer[kMatchedRuleSize] = {};
     std::size_t rounds = 0;
     std::size_t hits = 0;
     const Clock::time_point start = Clock::now();

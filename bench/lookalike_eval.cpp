@@ -325,7 +325,7 @@ int main(int argc, char** argv)
     if (!defaultIndex.Build(list)) {
         return 1;
     }
-    char buffer[kMatchedRuleSize];
+    char buffer[kMatchedRuleSize] = {};
     const auto defaultMatch = [&](const std::string& url) {
         return defaultIndex.Match(url.c_str(), buffer, kMaxDistance) != 0 ? KIND_SAME_LENGTH
                                                                           : KIND_NONE;

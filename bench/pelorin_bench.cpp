@@ -145,7 +145,7 @@ void SetupModes(const pelorin_test::TempDir& dir, const ListSetup& base)
         pelorin_test::WriteFile(path, chosen);
         mode.rules = std::make_unique<CRules>();
         mode.rules->Load(path.c_str());
-        char buffer[kMatchedRuleSize];
+        char buffer[kMatchedRuleSize] = {};
         HeapCountStart();
         for (const std::string& url : base.workload.urls) {
             int verdict = VERDICT_NONE;
@@ -173,7 +173,7 @@ void Setup(const pelorin_test::TempDir& dir)
             object->Load(setup->path.c_str());
         }
         setup->load = MeasureLoad(setup->path, content);
-        char buffer[kMatchedRuleSize];
+        char buffer[kMatchedRuleSize] = {};
         HeapCountStart();
         for (const std::string& url : setup->workload.urls) {
             int verdict = VERDICT_NONE;
@@ -203,7 +203,7 @@ ScanFigures TimeScans(benchmark::State& state, const std::vector<std::string>& u
     std::size_t next = first;
     ScanFigures figures;
     figures.latencies.reserve(static_cast<std::size_t>(state.max_iterations));
-    char buffer[kMatchedRuleSize];
+    char buffer[kMatchedRuleSize] = {};
     figures.start = Clock::now();
     for (auto _ : state) {
         const char* url = urls[next].c_str();

@@ -88,10 +88,11 @@ class ExtendedLookalikeIndex {
     // The first entry in list order that the host form of url (BrowserHost)
     // or one of its parent names imitates by a kind of DecideLookalike,
     // unless that host is an entry's own host or one of its subdomains. Its
-    // spelling in the list goes to buffer (kMatchedRuleSize bytes) and, when
-    // info is given, its index and the evidence of the first name (longest
-    // first) and kind that found it; 1. Otherwise 0, and buffer is not
-    // written. url is not null. Allocates nothing.
+    // spelling in the list goes to buffer (kMatchedRuleSize bytes, as
+    // CopyMatchedRule says) and, when info is given, its index and the
+    // evidence of the first name (longest first) and kind that found it; 1.
+    // Otherwise 0, and buffer is not written. url is not null. Allocates
+    // nothing.
     int Match(const char* url, char* buffer, int maxDistance, MatchInfo* info = nullptr) const;
 
     // Heap bytes the index holds, the list's own not counted.

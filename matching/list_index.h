@@ -58,9 +58,10 @@ class ListIndex {
     // The answer of the walk in list order: each entry, made to end with
     // "/", tried against the URL (likewise ended with "/") as written, then
     // with "http://" in front; the first entry that matches wins. Its
-    // matched form goes to buffer (kMatchedRuleSize bytes, cut to 4095) and,
-    // when info is given, its index and form; true. Otherwise buffer is not
-    // written; false. url is not null. Allocates nothing and writes nothing
+    // matched form goes to buffer (kMatchedRuleSize bytes, cut to 4095, as
+    // CopyMatchedForm says: a buffer zeroed, or left by an earlier match)
+    // and, when info is given, its index and form; true. Otherwise buffer is
+    // not written; false. url is not null. Allocates nothing and writes nothing
     // of the index: calls on one index may overlap.
     bool Match(const char* url, char* buffer, MatchInfo* info = nullptr) const;
 

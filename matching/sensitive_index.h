@@ -36,9 +36,10 @@ class SensitiveIndex {
     // The first entry in list order whose upper-cased copy has the
     // upper-cased host's length, lies at a distance of 1 to maxDistance
     // (at most kMaxEditCutoff) from it and scores above 0. Its spelling in
-    // the list goes to buffer (kMatchedRuleSize bytes) and, when info is
-    // given, its index, distance and score; 1. Otherwise 0, and buffer is
-    // not written. url is not null. Allocates nothing.
+    // the list goes to buffer (kMatchedRuleSize bytes, as CopyMatchedRule
+    // says) and, when info is given, its index, distance and score; 1.
+    // Otherwise 0, and buffer is not written. url is not null. Allocates
+    // nothing.
     int Match(const char* url, char* buffer, int maxDistance, MatchInfo* info = nullptr) const;
 
     // Lets an entry (its list index) through, with what the caller gave.

@@ -40,8 +40,9 @@ class CRules {
     void Clear();
 
     // Classifies url (may be null). Sets verdict on every call; on a match
-    // copies the deciding entry into buffer (kMatchedRuleSize bytes) and,
-    // when info is given, where it came from. Returns 1 for an allow-listed
+    // copies the deciding entry into buffer (kMatchedRuleSize bytes, zeros
+    // past any text it holds, as CopyMatchedRule says) and, when info is
+    // given, where it came from. Returns 1 for an allow-listed
     // or unmatched URL, 0 for a block-listed one, a lookalike or null.
     int Classify(const char* url, int& verdict, char* buffer, MatchInfo* info = nullptr);
 

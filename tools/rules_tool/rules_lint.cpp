@@ -419,7 +419,7 @@ ListMatcher::ListMatcher(const RuleList& list) : m_index(new ListIndex)
 
 std::size_t ListMatcher::First(const std::string& url)
 {
-    char buffer[kMatchedRuleSize];
+    char buffer[kMatchedRuleSize] = {};
     MatchInfo info;
     return m_index->Match(url.c_str(), buffer, &info) ? info.index : kNoEntry;
 }
