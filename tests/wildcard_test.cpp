@@ -175,19 +175,17 @@ TEST(MatchList, CutsALongMatchedFormAt4095Bytes)
 }
 
 // Copies pad only as far as the text held before, which leaves every buffer
-// that a clear or an earlier copy left (or one with no NUL at all) as
-// strncpy would.
+// that a clear or an earlier copy left (or one with no NUL at all, as a cut
+// text leaves it) as strncpy would.
 TEST(MatchList, LeavesTheBufferAsStrncpyWouldAfterAnyEarlierCopy)
 {
-    const std::string cut(5000, 'c');
-    const std::vector<std::string> texts = {"", "ab", std::string(300, 'b'), cut};
+    const std::vector<std::string> texts = {"", "ab", std::string(300, 'b'),
+                                            std::string(5000, 'c')};
     for (const std::string& before : texts) {
         for (const std::string& after : texts) {
             char buffer[kMatchedRuleSize];
             std::memset(buffer, 'u', sizeof(buffer));
-            if (before != cut) {
-                CopyMatchedRule(buffer, before.data(), before.size());
-            }
+            CopyMatchedRule(buffer, before.data(), before.size());
             char expected[kMatchedRuleSize];
             std::memcpy(expected, buffer, sizeof(buffer));
             std::strncpy(expected, after.c_str(), kMatchedRuleSize - 1);
