@@ -292,8 +292,14 @@ __attribute__((target("avx2"))) inline unsigned HeldRunsAvx2(__m256i runs, const
     const __m256i bits = _mm256_or_si256(
         _mm256_sllv_epi32(one, _mm256_srli_epi32(h, 27)),
         _mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(h, 22), _mm256_set1_epi32(31))));
-    const __m256i words =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(filter.words), word, 4);
+    // Eight loads of their own: a gather is slower here.
+    alignas(32) std::uint32_t at[8];
+    alignas(32) std::uint32_t read[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), word);
+    for (std::size_t k = 0; k < 8; ++k) {
+        read[k] = filter.words[at[k]];
+    }
+    const __m256i words = _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
     const __m256i held = _mm256_cmpeq_epi32(_mm256_and_si256(words, bits), bits);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(held)));
 }
