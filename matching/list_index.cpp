@@ -35,6 +35,11 @@ const std::size_t kSketchSize = 1u << 16;
 // tried: a few cache lines on the caller's stack, whatever the list.
 const std::size_t kSeenSlots = 64;
 const std::size_t kTriedCandidates = 256;
+// A scan clears those places a block at a time, each at its first use:
+// most scans use one or two blocks of either, or none.
+const std::size_t kPlacesPerBlock = 16;
+static_assert(kSeenSlots / kPlacesPerBlock <= 32 && kTriedCandidates / kPlacesPerBlock <= 32,
+              "a word of bits tells which blocks a scan has cleared");
 
 bool IsWildcard(char c)
 {
@@ -462,20 +467,24 @@ struct ListIndex::ScanState {
     // Either ends with a NUL, and a form as written with the "/" that
     // CopyMatchedForm would add.
     const char* bestText = nullptr;
-    bool marked = false;                   // whether the caches have been cleared for this scan
+    // Bit k: block k of slot, or of tried, has been cleared for this scan.
+    std::uint32_t clearedSlots = 0;
+    std::uint32_t clearedTried = 0;
     std::uint32_t slot[kSeenSlots];        // slot + 1; 0 for none
     std::uint32_t visits[kSeenSlots];      // of that slot
     std::uint32_t tried[kTriedCandidates]; // candidate + 1; 0 for none
 
     bool Matched() const { return best != kNoEntry; }
 
-    // Clears the caches on first use: most scans never visit a slot.
-    void Mark()
+    // Clears the block of table that holds table[place], unless this scan
+    // has already.
+    static void ClearBlock(std::uint32_t* table, std::size_t place, std::uint32_t& cleared)
     {
-        if (!marked) {
-            std::memset(slot, 0, sizeof(slot));
-            std::memset(tried, 0, sizeof(tried));
-            marked = true;
+        const std::size_t block = place / kPlacesPerBlock;
+        if (((cleared >> block) & 1u) == 0) {
+            std::memset(table + block * kPlacesPerBlock, 0,
+                        kPlacesPerBlock * sizeof(std::uint32_t));
+            cleared |= 1u << block;
         }
     }
 
@@ -490,6 +499,7 @@ struct ListIndex::ScanState {
     std::uint32_t Visit(std::size_t s)
     {
         const std::size_t place = s % kSeenSlots;
+        ClearBlock(slot, place, clearedSlots);
         if (slot[place] != s + 1) {
             slot[place] = static_cast<std::uint32_t>(s + 1);
             visits[place] = 0;
@@ -500,7 +510,9 @@ struct ListIndex::ScanState {
     // Whether candidate c is new to the scan; it is marked tried.
     bool FirstTry(std::size_t c)
     {
-        std::uint32_t& mark = tried[c % kTriedCandidates];
+        const std::size_t place = c % kTriedCandidates;
+        ClearBlock(tried, place, clearedTried);
+        std::uint32_t& mark = tried[place];
         if (mark == c + 1) {
             return false;
         }
@@ -960,7 +972,6 @@ void ListIndex::VisitGram(const SlashedText& url, std::uint32_t gram, std::size_
     if (slot.gram == 0) {
         return;
     }
-    state.Mark();
     // Runs that recur all over the URL: past a few visits, each entry of the
     // slot is tried once and the slot is done with.
     const std::uint32_t visits = state.Visit(s);
@@ -1042,7 +1053,6 @@ struct ListIndex::SegmentVisit {
         if (before != nullptr && before->Matched()) {
             return;
         }
-        state.Mark();
         if (state.Visit(index.m_grams.Count() + s) == 1) {
             index.TryCandidates(url, first, first + count, form, nullptr, state);
         }
@@ -1068,7 +1078,6 @@ struct ListIndex::FormRead {
 void ListIndex::TryUnfiled(const SlashedText& url, ScanState& state) const
 {
     if (m_alwaysFirst < m_candidates.Count()) {
-        state.Mark();
         TryCandidates(url, m_alwaysFirst, m_candidates.Count(), m_candidates[m_alwaysFirst].form,
                       nullptr, state);
     }
