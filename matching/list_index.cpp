@@ -35,8 +35,8 @@ const std::size_t kSketchSize = 1u << 16;
 // tried: a few cache lines on the caller's stack, whatever the list.
 const std::size_t kSeenSlots = 64;
 const std::size_t kTriedCandidates = 256;
-// A scan clears those places a block at a time, each at its first use:
-// most scans use one or two blocks of either, or none.
+// A scan clears those places a block at a time, each at its first use: one
+// that visits a few slots clears a few blocks, not all of them.
 const std::size_t kPlacesPerBlock = 16;
 static_assert(kSeenSlots / kPlacesPerBlock <= 32 && kTriedCandidates / kPlacesPerBlock <= 32,
               "a word of bits tells which blocks a scan has cleared");
@@ -297,7 +297,8 @@ __attribute__((target("avx2"))) inline unsigned HeldRunsAvx2(__m256i runs, const
     const __m256i bits = _mm256_or_si256(
         _mm256_sllv_epi32(one, _mm256_srli_epi32(h, 27)),
         _mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(h, 22), _mm256_set1_epi32(31))));
-    // Eight loads of their own: a gather is slower here.
+    // Eight plain loads: on the processor measured (AMD Zen 3) they beat
+    // one gather.
     alignas(32) std::uint32_t at[8];
     alignas(32) std::uint32_t read[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), word);
