@@ -236,13 +236,10 @@ class SegmentIndex {
     }
     // The three bytes before bytes[slash] as ByteBack gives them, which a
     // scan tests once per "/" for both lists: every key filed holds four
-    // bytes of a run, so three before its "/". 0 for the first byte, where
-    // no key ends.
+    // bytes of a run, so three before its "/". Any value can be a key's:
+    // bytes such as "@" and 0x80 give 0.
     static std::uint32_t Ends(const char* bytes, std::size_t slash)
     {
-        if (slash == 0) {
-            return 0;
-        }
         return ByteBack(bytes, slash, 3) << 12 | ByteBack(bytes, slash, 2) << 6 |
                ByteBack(bytes, slash, 1);
     }
@@ -250,7 +247,7 @@ class SegmentIndex {
     bool HasTail(std::uint32_t ends) const
     {
         const std::size_t tail = Tail(ends);
-        return ends != 0 && ((m_tails[tail / 32] >> (tail % 32)) & 1u) != 0;
+        return ((m_tails[tail / 32] >> (tail % 32)) & 1u) != 0;
     }
     static std::uint32_t Check(std::uint64_t hash)
     {

@@ -209,6 +209,10 @@ DomainCase DomainEntries()
                  "*.a/*",
                  "/ab/*",
                  "*./*"};
+    // Bytes whose low six bits are all zero end these keys.
+    for (const char* entry : {"*x@@@/*", "http://*.a``@/*", "*\xC0\x80\x80/*"}) {
+        c.entries.emplace_back(entry);
+    }
     // Their first run has no key: a later run's is filed.
     for (const char* entry : {"login?x.host.test/*", "login?xhost.test/*", "login?xhosttest/*"}) {
         c.entries.emplace_back(entry);
@@ -253,6 +257,9 @@ DomainCase DomainEntries()
                                   "e.a/",
                                   "/ab/",
                                   "./",
+                                  "q.x@@@/",
+                                  "y.a``@/b",
+                                  "z\xC0\x80\x80/",
                                   "login.x.host.test/a",
                                   "loginZx.HOST.test/a/b",
                                   "login-xhost.test/b",
