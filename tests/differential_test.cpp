@@ -393,7 +393,8 @@ TEST(Differential, DomainListsAnswerAsTheStraightWalk)
     const char* const forms[] = {"%",           "%/*",          "*.%/*",         "http://%/*",
                                  "https://%/*", "http://*.%/*", "https://*.%/*", "*%/*",
                                  "*://%/*",     "*://*.%/*",    "*.%",           "http://?%/*"};
-    const char* const pieces[] = {"a", "B", ".", "-", "ab.", "?", "x.test", "www.", "/", "*"};
+    const char* const pieces[] = {"a",    "B", ".", "-", "ab.", "?",    "x.test",
+                                  "www.", "/", "*", "@", "`",   "\x80", "\xC0"};
     Random random(20261220);
     std::size_t failures = 0;
     for (std::size_t round = 0; round < RandomCases() / 1000 && failures < 10; ++round) {
