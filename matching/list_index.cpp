@@ -1132,6 +1132,9 @@ std::size_t ListIndex::MemoryBytes() const
 bool ListPair::Build(const ListIndex& allow, const ListIndex& block)
 {
     Clear();
+    if (std::memcmp(&allow.m_key, &block.m_key, sizeof(ListHashKey)) != 0) {
+        return false;
+    }
     m_lists[0] = &allow;
     m_lists[1] = &block;
     m_sameSegmentHash = SegmentIndex::SameHash(allow.m_segments, block.m_segments);

@@ -151,8 +151,10 @@ class ListPair {
     ListPair(const ListPair&) = delete;
     ListPair& operator=(const ListPair&) = delete;
 
-    // Pairs two prepared lists, which must stay alive and unchanged while
-    // the pair is used. False when memory is short; the pair is then empty.
+    // Pairs two lists prepared with one key, which must stay alive and
+    // unchanged while the pair is used: the URL's hashes are taken once for
+    // both. False when memory is short or the keys differ; the pair is then
+    // empty.
     bool Build(const ListIndex& allow, const ListIndex& block);
     void Clear();
 

@@ -366,6 +366,27 @@ TEST(ListIndex, PairAnswersAsTheWalkOnBadInput)
     }
 }
 
+// A pair takes the URL's hashes once for both lists: lists prepared with
+// two keys are not paired.
+TEST(ListIndex, PairNeedsListsOfOneKey)
+{
+    RuleList allow;
+    RuleList block;
+    ASSERT_TRUE(allow.Append("http://allowed.test/"));
+    ASSERT_TRUE(block.Append("http://blocked.test/"));
+    const ListHashKey key = pelorin_test::RandomKey();
+    ListIndex allowIndex;
+    ListIndex blockIndex;
+    ASSERT_TRUE(allowIndex.Build(allow, key));
+    ASSERT_TRUE(blockIndex.Build(block, pelorin_test::RandomKey()));
+    ListPair pair;
+    EXPECT_FALSE(pair.Build(allowIndex, blockIndex));
+    ASSERT_TRUE(blockIndex.Build(block, key));
+    ASSERT_TRUE(pair.Build(allowIndex, blockIndex));
+    char buffer[kMatchedRuleSize] = {};
+    EXPECT_EQ(pair.Match("http://blocked.test/", buffer), 1);
+}
+
 TEST(ListIndex, ManyThreadsScanOneIndexAtOnce)
 {
     const Crowd crowd;
