@@ -18,6 +18,7 @@
 #include "heap_counter.h"
 #include "list_engines.h"
 #include "list_index.h"
+#include "list_pair.h"
 #include "rule_list.h"
 #include "rules_generator.h"
 
@@ -64,10 +65,11 @@ class Module : public ListEngine {
     {
         MatchInfo info;
         ListAnswer answer;
-        answer.list = m_lists.Match(url.c_str(), m_buffer, &info);
-        if (answer.list < 0) {
+        const Verdict verdict = m_lists.Match(url.c_str(), m_buffer, &info);
+        if (verdict == VERDICT_NONE) {
             return answer;
         }
+        answer.list = verdict == VERDICT_WHITE ? 0 : 1;
         answer.index = info.index;
         answer.form = info.form;
         return answer;

@@ -1,3 +1,4 @@
+// ByteString: growth and copies that report a short memory by value.
 #include "byte_string.h"
 
 #include <cstring>

@@ -1,14 +1,20 @@
+// The extended lookalike test's index: key tables of entry variants, and the scan of a host's names
+// against them.
 #include "extended_index.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "extended_lookalike.h"
+#include "hash_table.h"
 #include "text.h"
 
 namespace pelorin {
 
 namespace {
+
+// The least bits of a key table's filter: eight bits a slot of the fewest.
+const std::size_t kFilterLeastBits = 128;
 
 // Polynomial hashes over bytes, modulo 2^64: a hash of any range of a text
 // and of a range less one byte comes from the text's prefix hashes at once.
@@ -58,7 +64,6 @@ void KeyTable::Clear()
     m_entries.Clear();
     m_slots.Clear();
     m_filter.Clear();
-    m_filterShift = 63;
 }
 
 bool KeyTable::Build(Keyed* pairs, std::size_t count)
@@ -76,48 +81,41 @@ bool KeyTable::Build(Keyed* pairs, std::size_t count)
         }
     }
     const std::size_t slots = HashTableSize(distinct);
-    // Eight times the slots: 16 bits a key at least, as slots are twice the keys.
-    const std::size_t filterWords = slots / 8;
+    // Eight bits a slot: 16 bits a key at least, as slots are twice the keys.
     if (slots == 0 || !m_entries.Reset(count) || !m_slots.Reset(slots) ||
-        !m_filter.Reset(filterWords)) {
+        !m_filter.Reset(slots, kFilterLeastBits, BitFilter::kMostBits, 8)) {
         Clear();
         return false;
-    }
-    m_filterShift = 64;
-    for (std::size_t bits = filterWords * 64; bits > 1; bits /= 2) {
-        --m_filterShift;
     }
     for (std::size_t i = 0; i < count; ++i) {
         m_entries[i] = pairs[i].entry;
         if (i != 0 && pairs[i].key == pairs[i - 1].key) {
             continue;
         }
-        std::size_t slot = SlotOf(pairs[i].key, slots);
-        while (m_slots[slot].count != 0) {
-            slot = (slot + 1) & (slots - 1);
-        }
+        const std::size_t slot = ProbeSlot(SlotOf(pairs[i].key, slots), slots - 1,
+                                           [&](std::size_t s) { return m_slots[s].count == 0; });
         std::size_t last = i + 1;
         while (last < count && pairs[last].key == pairs[i].key) {
             ++last;
         }
         m_slots[slot] = {pairs[i].key, static_cast<std::uint32_t>(i),
                          static_cast<std::uint32_t>(last - i)};
-        const std::size_t bit = FilterBit(pairs[i].key);
-        m_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        m_filter.AddOne(FilterHash(pairs[i].key));
     }
     return true;
 }
 
 const std::uint32_t* KeyTable::FindSlot(std::uint64_t key, std::size_t* count) const
 {
-    for (std::size_t slot = SlotOf(key, m_slots.Count()); m_slots[slot].count != 0;
-         slot = (slot + 1) & (m_slots.Count() - 1)) {
-        if (m_slots[slot].key == key) {
-            *count = m_slots[slot].count;
-            return m_entries.Data() + m_slots[slot].first;
-        }
+    const Slot& slot =
+        m_slots[ProbeSlot(SlotOf(key, m_slots.Count()), m_slots.Count() - 1, [&](std::size_t s) {
+            return m_slots[s].count == 0 || m_slots[s].key == key;
+        })];
+    if (slot.count == 0) {
+        return nullptr;
     }
-    return nullptr;
+    *count = slot.count;
+    return m_entries.Data() + slot.first;
 }
 
 // One scan's host form, its names and what has been found so far.

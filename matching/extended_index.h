@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bit_filter.h"
 #include "extended_lookalike.h"
 #include "match_info.h"
 #include "pod_array.h"
@@ -42,8 +43,7 @@ class KeyTable {
     const std::uint32_t* Find(std::uint64_t key, std::size_t* count) const
     {
         *count = 0;
-        const std::size_t bit = FilterBit(key);
-        if (m_filter.Count() == 0 || ((m_filter[bit / 64] >> (bit % 64)) & 1U) == 0) {
+        if (m_filter.Empty() || !m_filter.HoldsOne(FilterHash(key))) {
             return nullptr;
         }
         return FindSlot(key, count);
@@ -61,15 +61,14 @@ class KeyTable {
         std::uint32_t count; // 0: an empty slot
     };
     const std::uint32_t* FindSlot(std::uint64_t key, std::size_t* count) const;
-    std::size_t FilterBit(std::uint64_t key) const
+    static std::uint32_t FilterHash(std::uint64_t key)
     {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> m_filterShift);
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ULL) >> 32);
     }
 
     PodArray<std::uint32_t> m_entries;
     PodArray<Slot> m_slots;
-    PodArray<std::uint64_t> m_filter; // 16 bits a key, each set where a key's hash falls
-    unsigned m_filterShift = 63;
+    BitFilter m_filter; // a bit of each key, 16 bits of room a key at least
 };
 
 class ExtendedLookalikeIndex {

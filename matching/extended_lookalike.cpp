@@ -1,3 +1,5 @@
+// The extended lookalike test read straight: the browser's host form, its names, and the kinds of
+// imitation.
 #include "extended_lookalike.h"
 
 #include <cstring>

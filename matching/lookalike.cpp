@@ -1,3 +1,4 @@
+// The default lookalike test: the host of a URL, the edit distance and the confusable score.
 #include "lookalike.h"
 
 #include <cassert>

@@ -1,11 +1,21 @@
-// What decided a classification, beyond the entry in the buffer: for tools
-// that explain a verdict to the people who write the rules file.
+// What decided a classification: the verdict, and beyond the entry in the
+// buffer, for tools that explain a verdict to the people who write the
+// rules file, which entry and how.
 #ifndef PELORIN_MATCH_INFO_H
 #define PELORIN_MATCH_INFO_H
 
 #include <cstddef>
 
 namespace pelorin {
+
+// What a classification found, stage by stage: the first stage that
+// matches decides.
+enum Verdict {
+    VERDICT_WHITE = 0,     // an allow-list entry matched
+    VERDICT_BLACK = 1,     // a block-list entry matched
+    VERDICT_LOOKALIKE = 2, // the host resembles a sensitive site
+    VERDICT_NONE = 3       // nothing matched, or there was no URL
+};
 
 enum MatchForm {
     MATCH_AS_WRITTEN = 0, // the entry with a "/" made to end it

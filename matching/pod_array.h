@@ -146,20 +146,6 @@ template <typename T> class PodArray {
     std::size_t m_capacity = 0;
 };
 
-// The smallest power of two that is at least twice count, so that an open
-// hash table stays at most half full; 0 when it cannot be represented.
-inline std::size_t HashTableSize(std::size_t count)
-{
-    std::size_t size = 16;
-    while (size / 2 < count) {
-        if (size > kMaxSize / 4) {
-            return 0;
-        }
-        size *= 2;
-    }
-    return size;
-}
-
 } // namespace pelorin
 
 #endif // PELORIN_POD_ARRAY_H

@@ -1,3 +1,4 @@
+// RuleList: entries appended to one block of text.
 #include "rule_list.h"
 
 #include <cstring>

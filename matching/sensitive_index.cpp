@@ -1,3 +1,5 @@
+// The default lookalike test prepared: sensitive entries by length, with a distance bounded by the
+// cutoff.
 #include "sensitive_index.h"
 
 #include <cassert>

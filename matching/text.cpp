@@ -1,3 +1,4 @@
+// The matched-rule buffer's copies and clearing.
 #include "text.h"
 
 #include <cassert>

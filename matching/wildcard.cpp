@@ -1,3 +1,4 @@
+// The wildcard match of one entry against one URL.
 #include "wildcard.h"
 
 #include <cassert>

@@ -140,12 +140,12 @@ const PreparedRules* PreparedRules::Load(const char* path)
 int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char* buffer,
                             MatchInfo* info) const
 {
-    const int list = m_lists.Match(url, buffer, info);
-    if (list == 0) {
+    const Verdict lists = m_lists.Match(url, buffer, info);
+    if (lists == VERDICT_WHITE) {
         verdict = VERDICT_WHITE;
         return 1;
     }
-    if (list == 1) {
+    if (lists == VERDICT_BLACK) {
         verdict = VERDICT_BLACK;
         return 0;
     }

@@ -12,19 +12,13 @@
 
 #include "extended_index.h"
 #include "list_index.h"
+#include "list_pair.h"
 #include "match_info.h"
 #include "rule_list.h"
 #include "rules_file.h"
 #include "sensitive_index.h"
 
 namespace pelorin {
-
-enum Verdict {
-    VERDICT_WHITE = 0,     // an allow-list entry matched
-    VERDICT_BLACK = 1,     // a block-list entry matched
-    VERDICT_LOOKALIKE = 2, // the host resembles a sensitive site
-    VERDICT_NONE = 3       // nothing matched, or the URL was null
-};
 
 // A key for the hashes of prepared allow and block lists, from the system's
 // random source; false when that cannot be read.

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "domain_index.h"
-#include "pod_array.h"
+#include "hash_table.h"
 #include "rules.h"
+#include "segment_index.h"
 #include "text.h"
 
 namespace pelorin_test {

@@ -12,6 +12,7 @@
 
 #include "flood_lists.h"
 #include "list_index.h"
+#include "list_pair.h"
 #include "reference.h"
 #include "rule_list.h"
 
@@ -51,10 +52,13 @@ bool SamePairAnswer(const ListPair& pair, const RuleList& allow, const RuleList&
     const Answer& expected = allowed.matched ? allowed : Straight(block, url);
     char buffer[kMatchedRuleSize] = {};
     MatchInfo info;
-    const int list = pair.Match(url.c_str(), buffer, &info);
-    const int expectedList = allowed.matched ? 0 : expected.matched ? 1 : -1;
-    return list == expectedList && expected.buffer == buffer &&
-           (list < 0 || (info.index == expected.info.index && info.form == expected.info.form));
+    const Verdict verdict = pair.Match(url.c_str(), buffer, &info);
+    const Verdict expectedVerdict = allowed.matched    ? VERDICT_WHITE
+                                    : expected.matched ? VERDICT_BLACK
+                                                       : VERDICT_NONE;
+    return verdict == expectedVerdict && expected.buffer == buffer &&
+           (verdict == VERDICT_NONE ||
+            (info.index == expected.info.index && info.form == expected.info.form));
 }
 
 // Entries "*tNNN*" and "http://NNN.tNNN/*" sharing runs, literals, and entries
@@ -384,7 +388,7 @@ TEST(ListIndex, PairNeedsListsOfOneKey)
     ASSERT_TRUE(blockIndex.Build(block, key));
     ASSERT_TRUE(pair.Build(allowIndex, blockIndex));
     char buffer[kMatchedRuleSize] = {};
-    EXPECT_EQ(pair.Match("http://blocked.test/", buffer), 1);
+    EXPECT_EQ(pair.Match("http://blocked.test/", buffer), VERDICT_BLACK);
 }
 
 TEST(ListIndex, ManyThreadsScanOneIndexAtOnce)

@@ -12,13 +12,15 @@
 // An entry's keys are taken from its form as written, read likewise when it
 // starts with no wildcard: a URL matches that form only if it starts with
 // the first run, and the "http://" form puts a "/" before the first run too.
-#ifndef PELORIN_DOMAIN_INDEX_H
-#define PELORIN_DOMAIN_INDEX_H
+#ifndef PELORIN_SEGMENT_INDEX_H
+#define PELORIN_SEGMENT_INDEX_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "bit_filter.h"
+#include "hash_table.h"
 #include "pod_array.h"
 #include "text.h"
 
@@ -219,12 +221,9 @@ class SegmentIndex {
     // The slot of hash, or the free slot where it belongs.
     std::size_t Find(std::uint64_t hash) const
     {
-        const std::size_t mask = m_slots.Count() - 2;
-        std::size_t slot = Home(hash);
-        while (m_slots[slot].check != 0 && m_slots[slot].check != Check(hash)) {
-            slot = (slot + 1) & mask;
-        }
-        return slot;
+        return ProbeSlot(Home(hash), m_slots.Count() - 2, [&](std::size_t s) {
+            return m_slots[s].check == 0 || m_slots[s].check == Check(hash);
+        });
     }
     // The low six bits of the byte back bytes before bytes[slash], folded,
     // a "/" read before bytes[0]: letters, digits, ".", "/", "-" and "_"
@@ -243,23 +242,18 @@ class SegmentIndex {
         return ByteBack(bytes, slash, 3) << 12 | ByteBack(bytes, slash, 2) << 6 |
                ByteBack(bytes, slash, 1);
     }
-    std::size_t Tail(std::uint32_t ends) const { return (ends * 0x9E3779B1u) >> m_tailShift; }
-    bool HasTail(std::uint32_t ends) const
-    {
-        const std::size_t tail = Tail(ends);
-        return ((m_tails[tail / 32] >> (tail % 32)) & 1u) != 0;
-    }
+    static std::uint32_t TailHash(std::uint32_t ends) { return ends * 0x9E3779B1u; }
+    bool HasTail(std::uint32_t ends) const { return m_tails.HoldsOne(TailHash(ends)); }
     static std::uint32_t Check(std::uint64_t hash)
     {
         return static_cast<std::uint32_t>(hash >> 32) | 1u;
     }
-    static std::uint32_t FilterBits(std::uint64_t hash)
+    // A key's word of the filter by the top half of its hash, and its two
+    // bits by the bottom half.
+    bool FilterHolds(std::uint64_t hash) const
     {
-        return (1u << ((hash >> 16) & 31)) | (1u << ((hash >> 21) & 31));
-    }
-    std::size_t FilterWord(std::uint64_t hash) const
-    {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(hash >> 32) >> m_filterShift);
+        return m_filter.Holds(static_cast<std::uint32_t>(hash >> 32),
+                              BitFilter::TwoBits(static_cast<std::uint32_t>(hash)));
     }
     std::uint32_t Count(std::size_t s) const { return m_slots[s + 1].first - m_slots[s].first; }
     template <typename Visit> void VisitSlot(std::size_t s, Visit& visit) const
@@ -276,8 +270,7 @@ class SegmentIndex {
         if (length > m_longest || (!delimited && ((m_tailLengths >> (length - 1)) & 1u) == 0)) {
             return;
         }
-        const std::uint32_t bits = FilterBits(hash);
-        if ((m_filter[FilterWord(hash)] & bits) != bits) {
+        if (!FilterHolds(hash)) {
             return;
         }
         if (held.count == kHeldKeysMost) {
@@ -300,12 +293,10 @@ class SegmentIndex {
     SegmentCoefficients m_coefficients{};
     PodArray<Slot> m_slots;
     PodArray<std::uint32_t> m_placed; // while filing: entries placed by slot
-    PodArray<std::uint32_t> m_filter; // two bits of each filed key
-    // A bit for each Tail of a filed key's last "/": a scan walks back from
-    // a "/" only after one of those.
-    PodArray<std::uint32_t> m_tails;
-    unsigned m_tailShift = 0; // 32 less the bits of a Tail
-    unsigned m_filterShift = 0;
+    BitFilter m_filter;               // two bits of each filed key
+    // A bit for the three bytes before each filed key's last "/", by their
+    // TailHash: a scan walks back from a "/" only after one of those.
+    BitFilter m_tails;
     std::size_t m_longest = 0;       // of the keys filed
     std::uint64_t m_tailLengths = 0; // bit k: tail keys of k + 1 bytes are filed
 };
@@ -375,4 +366,4 @@ void SegmentIndex::FindHeldKeysOfBoth(const SegmentIndex& a, const SegmentIndex&
 
 } // namespace pelorin
 
-#endif // PELORIN_DOMAIN_INDEX_H
+#endif // PELORIN_SEGMENT_INDEX_H

@@ -1,8 +1,8 @@
-#include "domain_index.h"
+// The segment keys of wildcard entries: choosing each entry's key, and filing the keys in their
+// table and filters.
+#include "segment_index.h"
 
 #include <cstring>
-
-#include "bit_filter.h"
 
 namespace pelorin {
 
@@ -12,10 +12,11 @@ namespace {
 // and "/" of the URL.
 const std::size_t kFilterLeastBits = std::size_t{1} << 12;
 
-// The bits of the filter of key ends, by the keys filed: a scan reads it
-// once per "/" of the URL.
-const unsigned kTailLeastBits = 12;
-const unsigned kTailMostBits = 15;
+// The bits of the filter of key ends, by the keys filed, two or more a
+// key, within what stays in the cache: a scan reads it once per "/" of the
+// URL.
+const std::size_t kTailLeastBits = std::size_t{1} << 12;
+const std::size_t kTailMostBits = std::size_t{1} << 15;
 
 // The lengths tail keys are cut to where they can be: a scan probes each
 // length filed once per "/" it walks back from.
@@ -85,8 +86,6 @@ void SegmentIndex::Clear()
     m_placed.Clear();
     m_filter.Clear();
     m_tails.Clear();
-    m_filterShift = 0;
-    m_tailShift = 0;
     m_longest = 0;
     m_tailLengths = 0;
 }
@@ -95,13 +94,7 @@ bool SegmentIndex::Prepare(std::uint64_t seed, std::size_t entries)
 {
     Clear();
     m_coefficients = MakeSegmentCoefficients(seed);
-    // Two bits or more per key, within what stays in the cache.
-    unsigned bits = kTailLeastBits;
-    while (bits < kTailMostBits && (std::size_t{1} << bits) < 2 * entries) {
-        ++bits;
-    }
-    m_tailShift = 32 - bits;
-    return m_tails.Reset((std::size_t{1} << bits) / 32);
+    return m_tails.Reset(entries, kTailLeastBits, kTailMostBits, 2);
 }
 
 bool SegmentIndex::FindKey(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
@@ -163,8 +156,7 @@ void SegmentIndex::Hold(const char* pattern, const FoundKey& key)
         m_tailLengths |= std::uint64_t{1} << (key.length - 1);
     }
     m_longest = key.length > m_longest ? key.length : m_longest;
-    const std::size_t tail = Tail(Ends(pattern, key.slash));
-    m_tails[tail / 32] |= 1u << (tail % 32);
+    m_tails.AddOne(TailHash(Ends(pattern, key.slash)));
 }
 
 bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
@@ -218,12 +210,12 @@ bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entrie
             if (filed[e] == 0) {
                 continue;
             }
-            std::size_t slot = static_cast<std::size_t>(filed[e] >> 32) & (size - 1);
-            while (seen[slot] != 0 && seen[slot] != Check(filed[e])) {
-                slot = (slot + 1) & (size - 1);
-            }
+            const std::uint32_t check = Check(filed[e]);
+            const std::size_t slot =
+                ProbeSlot(static_cast<std::size_t>(filed[e] >> 32), size - 1,
+                          [&](std::size_t s) { return seen[s] == 0 || seen[s] == check; });
             keys += seen[slot] == 0 ? 1u : 0u;
-            seen[slot] = Check(filed[e]);
+            seen[slot] = check;
         }
     }
     if (keys == 0) {
@@ -232,7 +224,7 @@ bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entrie
     }
     const std::size_t size = HashTableSize(keys);
     if (size == 0 || !m_slots.Reset(size + 1) || !m_placed.Reset(size) ||
-        !ResetBitFilter(keys, kFilterLeastBits, m_filter, m_filterShift)) {
+        !m_filter.Reset(keys, kFilterLeastBits)) {
         return false;
     }
     for (std::size_t e = 0; e < entries; ++e) {
@@ -242,7 +234,8 @@ bool SegmentIndex::File(const PodArray<std::uint64_t>& filed, std::size_t entrie
         const std::size_t s = Find(filed[e]);
         m_slots[s].check = Check(filed[e]);
         ++m_placed[s];
-        m_filter[FilterWord(filed[e])] |= FilterBits(filed[e]);
+        m_filter.Add(static_cast<std::uint32_t>(filed[e] >> 32),
+                     BitFilter::TwoBits(static_cast<std::uint32_t>(filed[e])));
     }
     std::uint32_t next = first;
     for (std::size_t s = 0; s < size; ++s) {

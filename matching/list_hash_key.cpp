@@ -1,0 +1,91 @@
+// The keyed hashes of a prepared list: the key from random bytes, and the polynomial hash of
+// literal entries modulo 2^61 - 1.
+#include "list_hash_key.h"
+
+#include <cstring>
+
+namespace pelorin {
+
+namespace {
+
+const std::uint64_t kPrime61 = (std::uint64_t{1} << 61) - 1;
+
+// x modulo 2^61 - 1, as 2^61 is 1 there.
+std::uint64_t Reduce61(std::uint64_t x)
+{
+    const std::uint64_t r = (x & kPrime61) + (x >> 61);
+    return r >= kPrime61 ? r - kPrime61 : r;
+}
+
+// a * b modulo 2^61 - 1, both below it.
+std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b)
+{
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 Wide; // a compiler's own type
+    const Wide product = static_cast<Wide>(a) * b;
+    return Reduce61(static_cast<std::uint64_t>(product & kPrime61) +
+                    static_cast<std::uint64_t>(product >> 61));
+#else
+    // In halves of 32 bits, with 2^64 = 8 and 2^61 = 1 modulo the prime.
+    const std::uint64_t aHigh = a >> 32;
+    const std::uint64_t aLow = a & 0xFFFFFFFFu;
+    const std::uint64_t bHigh = b >> 32;
+    const std::uint64_t bLow = b & 0xFFFFFFFFu;
+    const std::uint64_t low = aLow * bLow;
+    const std::uint64_t middle = aHigh * bLow + aLow * bHigh; // below 2^62
+    const std::uint64_t sum = (low & kPrime61) + (low >> 61) +
+                              ((middle & ((std::uint64_t{1} << 29) - 1)) << 32) + (middle >> 29) +
+                              aHigh * bHigh * 8;
+    return Reduce61(sum);
+#endif
+}
+
+// Four bytes read as a little-endian word, letters a to z folded.
+std::uint32_t FoldedWord(const char* bytes)
+{
+    std::uint32_t x = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        x |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+    }
+    return FoldLetters(x);
+}
+
+} // namespace
+
+ListHashKey MakeListHashKey(const unsigned char* random)
+{
+    std::uint64_t words[kListHashKeyBytes / 8];
+    std::memcpy(words, random, sizeof(words));
+    ListHashKey key{};
+    key.literalBase = 2 + words[0] % (kPrime61 - 3);
+    key.literalSeed = words[1] % kPrime61;
+    key.gramMultiplier = words[2];
+    key.gramAddend = words[3];
+    key.filterMultiplier = words[4] | 1u;
+    key.segmentSeed = words[5];
+    return key;
+}
+
+std::uint64_t LiteralHash(const ListHashKey& key, const SlashedText& text, std::size_t offset)
+{
+    std::uint64_t hash = key.literalSeed;
+    std::size_t i = offset;
+    for (; i + 4 <= text.length; i += 4) {
+        hash = Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(text.bytes + i));
+    }
+    // The last bytes, the "/" made to end the text among them, and how many.
+    char rest[4] = {};
+    std::size_t restCount = 0;
+    for (; i < text.size; ++i) {
+        rest[restCount++] = text.At(i);
+        if (restCount == 4) {
+            hash = Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(rest));
+            restCount = 0;
+        }
+    }
+    std::memset(rest + restCount, 0, sizeof(rest) - restCount);
+    return Reduce61(MulMod61(hash, key.literalBase) + FoldedWord(rest) +
+                    (static_cast<std::uint64_t>(restCount) << 32));
+}
+
+} // namespace pelorin
