@@ -42,7 +42,6 @@ struct Job {
     std::string url;
     int loaded = -1;
     int verdict = -1;
-    int answer = -1;
     double seconds = 0;
 };
 
@@ -54,7 +53,7 @@ void* LoadAndScan(void* argument)
     job->loaded = rules.Load(job->path.c_str());
     job->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char buffer[kMatchedRuleSize] = {};
-    job->answer = rules.Classify(job->url.c_str(), job->verdict, buffer);
+    job->verdict = rules.Classify(job->url.c_str(), buffer);
     return nullptr;
 }
 
@@ -234,9 +233,8 @@ int main(int argc, char** argv)
     RunOnHostStack(LoadAndScan, &job);
     std::filesystem::remove_all(dir);
     const double peak = PeakMegabytes();
-    std::printf("%-16s %7.1f MB  Load %d in %6.2f s  Classify %d verdict %d", argv[1],
-                static_cast<double>(size) / (1 << 20), job.loaded, job.seconds, job.answer,
-                job.verdict);
+    std::printf("%-16s %7.1f MB  Load %d in %6.2f s  verdict %d", argv[1],
+                static_cast<double>(size) / (1 << 20), job.loaded, job.seconds, job.verdict);
     if (peak > 0) {
         std::printf("  peak %.0f MB (%.0f before), %.1f bytes per byte of file", peak, before,
                     (peak - before) * (1 << 20) / static_cast<double>(size));

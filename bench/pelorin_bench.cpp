@@ -148,8 +148,7 @@ void SetupModes(const pelorin_test::TempDir& dir, const ListSetup& base)
         char buffer[kMatchedRuleSize] = {};
         HeapCountStart();
         for (const std::string& url : base.workload.urls) {
-            int verdict = VERDICT_NONE;
-            mode.rules->Classify(url.c_str(), verdict, buffer);
+            mode.rules->Classify(url.c_str(), buffer);
         }
         mode.scanHeapPeak = HeapCountStop().peak;
     }
@@ -176,8 +175,7 @@ void Setup(const pelorin_test::TempDir& dir)
         char buffer[kMatchedRuleSize] = {};
         HeapCountStart();
         for (const std::string& url : setup->workload.urls) {
-            int verdict = VERDICT_NONE;
-            setup->objects[0]->Classify(url.c_str(), verdict, buffer);
+            setup->objects[0]->Classify(url.c_str(), buffer);
         }
         setup->load.scanHeapPeak = HeapCountStop().peak;
         g_setups.push_back(std::move(setup));
@@ -185,14 +183,13 @@ void Setup(const pelorin_test::TempDir& dir)
     SetupModes(dir, *g_setups.front());
 }
 
-int ClassifyWith(bool reference, CRules& rules, const char* url, char* buffer)
+Verdict ClassifyWith(bool reference, CRules& rules, const char* url, char* buffer)
 {
-    int verdict = VERDICT_NONE;
     if (reference) {
         return reference::Classify(rules.WhiteList(), rules.BlackList(), rules.SensitivityList(),
-                                   url, verdict, buffer);
+                                   url, buffer);
     }
-    return rules.Classify(url, verdict, buffer);
+    return rules.Classify(url, buffer);
 }
 
 // Times classify on each URL in turn from first, one per iteration.
@@ -238,8 +235,7 @@ void ScanMode(benchmark::State& state, ModeSetup* mode)
 {
     ScanFigures figures =
         TimeScans(state, g_modeWorkload->urls, 0, [&](const char* url, char* buffer) {
-            int verdict = VERDICT_NONE;
-            return mode->rules->Classify(url, verdict, buffer);
+            return mode->rules->Classify(url, buffer);
         });
     std::lock_guard<std::mutex> hold(g_figuresLock);
     g_figures[std::string("lookalike|") + mode->name] = std::move(figures);

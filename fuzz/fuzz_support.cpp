@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "scan_result.h"
 #include "test_support.h"
 #include "text.h"
 
@@ -63,9 +64,9 @@ void CheckClassify(CRules& rules, const char* url)
     const oracle::Outcome expected = oracle::Classify(ListsOf(rules), url);
     char buffer[kMatchedRuleSize] = {};
     MatchInfo info;
-    int verdict = -1;
-    const int result = rules.Classify(url, verdict, buffer, &info);
-    Expect(result == expected.result, "Classify's answer");
+    const Verdict verdict = rules.Classify(url, buffer, &info);
+    Expect(ScanResultOf(url, verdict) == (expected.result == 1 ? SCAN_SAFE : SCAN_PHISHING),
+           "the scan result");
     Expect(verdict == expected.verdict, "the verdict");
     Expect(BufferHolds(buffer, expected.buffer), "the matched-rule buffer");
     if (expected.verdict == 0 || expected.verdict == 1) {

@@ -8,7 +8,13 @@
 
 namespace pelorin {
 
-// Every operation here is a boundary: nothing may be thrown through it.
+// Every operation here is a boundary, and nothing is thrown through it.
+// Nothing below throws on its normal paths either (allocation that may fail
+// is checked, never thrown), so each catch is a last guard, and what it
+// answers is the answer to a failure inside: Scan answers SCAN_PHISHING with
+// an empty buffer, so that a host that acts on the verdict blocks the URL
+// rather than lets it through; LoadRules answers false; the factory answers
+// null; Release frees without throwing.
 
 int PELORIN_METHOD PelorinImpl::Scan(const char* url)
 {
@@ -17,8 +23,7 @@ int PELORIN_METHOD PelorinImpl::Scan(const char* url)
         if (!LoadRules()) {
             return SCAN_NO_RULES;
         }
-        int verdict = VERDICT_NONE;
-        return ScanResultOf(m_rules.Classify(url, verdict, m_matched));
+        return ScanResultOf(url, m_rules.Classify(url, m_matched));
     } catch (...) {
         ClearMatchedRule(m_matched);
         return SCAN_PHISHING;

@@ -1,18 +1,23 @@
-// The scan result code that a scan object gives for a classification, for
-// the scan object itself and for tools that explain its answers.
+// The result code a host sees for a classification: the one place where
+// verdicts become result codes, for the scan object and for the tools that
+// explain its answers.
 #ifndef PELORIN_SCAN_RESULT_H
 #define PELORIN_SCAN_RESULT_H
 
 #include "PelorinLib.h"
+#include "match_info.h"
 
 namespace pelorin {
 
-// classified is CRules::Classify's answer: 1 for an allow-listed or unmatched
-// URL, 0 for a block-listed one, a lookalike or a null URL. A scan whose
-// attempt to read the rules file failed answers SCAN_NO_RULES instead.
-inline int ScanResultOf(int classified)
+// An allow-listed or unmatched URL is safe; a block-listed URL, a lookalike
+// host and a missing URL are phishing. A scan whose attempt to read the
+// rules file failed answers SCAN_NO_RULES before it classifies.
+inline int ScanResultOf(const char* url, Verdict verdict)
 {
-    return classified != 0 ? SCAN_SAFE : SCAN_PHISHING;
+    if (url == nullptr || verdict == VERDICT_BLACK || verdict == VERDICT_LOOKALIKE) {
+        return SCAN_PHISHING;
+    }
+    return SCAN_SAFE;
 }
 
 } // namespace pelorin

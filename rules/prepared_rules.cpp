@@ -137,26 +137,17 @@ const PreparedRules* PreparedRules::Load(const char* path)
     return fresh;
 }
 
-int PreparedRules::Classify(const char* url, int maxDistance, int& verdict, char* buffer,
-                            MatchInfo* info) const
+Verdict PreparedRules::Classify(const char* url, int maxDistance, char* buffer,
+                                MatchInfo* info) const
 {
     const Verdict lists = m_lists.Match(url, buffer, info);
-    if (lists == VERDICT_WHITE) {
-        verdict = VERDICT_WHITE;
-        return 1;
-    }
-    if (lists == VERDICT_BLACK) {
-        verdict = VERDICT_BLACK;
-        return 0;
+    if (lists != VERDICT_NONE) {
+        return lists;
     }
     const int lookalike = m_lookalike == LOOKALIKE_MODE_EXTENDED
                               ? m_extendedIndex.Match(url, buffer, maxDistance, info)
                               : m_sensitivityIndex.Match(url, buffer, maxDistance, info);
-    if (lookalike != 0) {
-        verdict = VERDICT_LOOKALIKE;
-        return 0;
-    }
-    return 1;
+    return lookalike != 0 ? VERDICT_LOOKALIKE : VERDICT_NONE;
 }
 
 std::size_t PreparedRules::PreparedBytes() const

@@ -50,8 +50,7 @@ class PreparedRules {
 
     // CRules::Classify once a URL is known not to be null. Safe on many
     // threads at once.
-    int Classify(const char* url, int maxDistance, int& verdict, char* buffer,
-                 MatchInfo* info) const;
+    Verdict Classify(const char* url, int maxDistance, char* buffer, MatchInfo* info) const;
 
     // Heap bytes of the indexes.
     std::size_t PreparedBytes() const;

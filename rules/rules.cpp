@@ -57,17 +57,13 @@ int CRules::Load(const char* path)
     return result;
 }
 
-int CRules::Classify(const char* url, int& verdict, char* buffer, MatchInfo* info)
+Verdict CRules::Classify(const char* url, char* buffer, MatchInfo* info)
 {
     LockHolder holder(&m_lock);
-    verdict = VERDICT_NONE;
-    if (url == nullptr) {
-        return 0;
+    if (url == nullptr || m_prepared == nullptr) {
+        return VERDICT_NONE;
     }
-    if (m_prepared == nullptr) {
-        return 1;
-    }
-    return m_prepared->Classify(url, m_maxDistance, verdict, buffer, info);
+    return m_prepared->Classify(url, m_maxDistance, buffer, info);
 }
 
 } // namespace pelorin

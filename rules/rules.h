@@ -39,12 +39,11 @@ class CRules {
     // only for Release and the destructor, which nothing may overlap.
     void Clear();
 
-    // Classifies url (may be null). Sets verdict on every call; on a match
-    // copies the deciding entry into buffer (kMatchedRuleSize bytes, zeros
-    // past any text it holds, as CopyMatchedRule says) and, when info is
-    // given, where it came from. Returns 1 for an allow-listed or unmatched
-    // URL, 0 for a block-listed one, a lookalike or null.
-    int Classify(const char* url, int& verdict, char* buffer, MatchInfo* info = nullptr);
+    // The verdict on url: that of the first stage that matches, VERDICT_NONE
+    // when none does or url is null. On a match copies the deciding entry
+    // into buffer (kMatchedRuleSize bytes, zeros past any text it holds, as
+    // CopyMatchedRule says) and, when info is given, where it came from.
+    Verdict Classify(const char* url, char* buffer, MatchInfo* info = nullptr);
 
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
 

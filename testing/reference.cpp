@@ -87,26 +87,22 @@ int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxD
     return 0;
 }
 
-int Classify(const RuleList& white, const RuleList& black, const RuleList& sensitive,
-             const char* url, int& verdict, char* buffer, MatchInfo* info)
+Verdict Classify(const RuleList& white, const RuleList& black, const RuleList& sensitive,
+                 const char* url, char* buffer, MatchInfo* info)
 {
-    verdict = VERDICT_NONE;
     if (url == nullptr) {
-        return 0;
+        return VERDICT_NONE;
     }
     if (MatchList(white, url, buffer, info)) {
-        verdict = VERDICT_WHITE;
-        return 1;
+        return VERDICT_WHITE;
     }
     if (MatchList(black, url, buffer, info)) {
-        verdict = VERDICT_BLACK;
-        return 0;
+        return VERDICT_BLACK;
     }
     if (MatchLookalike(sensitive, url, buffer, 3, info) != 0) {
-        verdict = VERDICT_LOOKALIKE;
-        return 0;
+        return VERDICT_LOOKALIKE;
     }
-    return 1;
+    return VERDICT_NONE;
 }
 
 } // namespace pelorin::reference

@@ -23,8 +23,8 @@ int MatchLookalike(const RuleList& list, const char* url, char* buffer, int maxD
 
 // The three stages of CRules::Classify over the given lists, with the
 // lookalike threshold 3, and the same answers.
-int Classify(const RuleList& white, const RuleList& black, const RuleList& sensitive,
-             const char* url, int& verdict, char* buffer, MatchInfo* info = nullptr);
+Verdict Classify(const RuleList& white, const RuleList& black, const RuleList& sensitive,
+                 const char* url, char* buffer, MatchInfo* info = nullptr);
 
 } // namespace pelorin::reference
 

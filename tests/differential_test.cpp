@@ -217,17 +217,16 @@ std::string AnyUrl(Random& random, const RuleSet& rules)
 }
 
 struct Outcome {
-    int result = -1;
-    int verdict = -1;
+    Verdict verdict = VERDICT_NONE;
     MatchInfo info{777, -7, -7, -7, {}};
     std::vector<char> buffer = std::vector<char>(kMatchedRuleSize, 'u');
 };
 
 bool operator==(const Outcome& a, const Outcome& b)
 {
-    return a.result == b.result && a.verdict == b.verdict && a.info.index == b.info.index &&
-           a.info.form == b.info.form && a.info.distance == b.info.distance &&
-           a.info.score == b.info.score && a.buffer == b.buffer;
+    return a.verdict == b.verdict && a.info.index == b.info.index && a.info.form == b.info.form &&
+           a.info.distance == b.info.distance && a.info.score == b.info.score &&
+           a.buffer == b.buffer;
 }
 
 std::size_t RandomCases()
@@ -258,10 +257,10 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
             const std::string url = AnyUrl(random, rules);
             Outcome fast;
             Outcome straight;
-            fast.result = store.Classify(url.c_str(), fast.verdict, fast.buffer.data(), &fast.info);
-            straight.result = reference::Classify(
-                store.WhiteList(), store.BlackList(), store.SensitivityList(), url.c_str(),
-                straight.verdict, straight.buffer.data(), &straight.info);
+            fast.verdict = store.Classify(url.c_str(), fast.buffer.data(), &fast.info);
+            straight.verdict =
+                reference::Classify(store.WhiteList(), store.BlackList(), store.SensitivityList(),
+                                    url.c_str(), straight.buffer.data(), &straight.info);
             ++verdicts[straight.verdict];
             if (straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_WITH_HTTP) {
                 ++withHttp;
@@ -270,10 +269,9 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
                 ++failures;
                 ADD_FAILURE() << "url \"" << url << "\" with rules\n"
                               << RulesXml(rules.allow, rules.block, rules.sensitive) << "\nfast "
-                              << fast.result << "/" << fast.verdict << " " << fast.info.index
-                              << " \"" << fast.buffer.data() << "\"\nstraight " << straight.result
-                              << "/" << straight.verdict << " " << straight.info.index << " \""
-                              << straight.buffer.data() << "\"";
+                              << fast.verdict << " " << fast.info.index << " \""
+                              << fast.buffer.data() << "\"\nstraight " << straight.verdict << " "
+                              << straight.info.index << " \"" << straight.buffer.data() << "\"";
             }
         }
     }

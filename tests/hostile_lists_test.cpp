@@ -58,12 +58,9 @@ TEST_P(FloodedList, AnswersAsTheWalk)
             const char* url = flood.urls[k].c_str();
             char fast[kMatchedRuleSize] = {};
             char straight[kMatchedRuleSize] = {};
-            int fastVerdict = VERDICT_NONE;
-            int straightVerdict = VERDICT_NONE;
-            EXPECT_EQ(rules.Classify(url, fastVerdict, fast),
-                      reference::Classify(rules.WhiteList(), rules.BlackList(),
-                                          rules.SensitivityList(), url, straightVerdict, straight))
-                << c.name << " " << url;
+            const Verdict fastVerdict = rules.Classify(url, fast);
+            const Verdict straightVerdict = reference::Classify(
+                rules.WhiteList(), rules.BlackList(), rules.SensitivityList(), url, straight);
             EXPECT_EQ(fastVerdict, straightVerdict) << c.name << " " << url;
             EXPECT_STREQ(fast, straight) << c.name << " " << url;
             if (k == u) { // a hit, then a miss

@@ -45,16 +45,13 @@ TEST(LookalikeMode, OnlyExtendedChoosesTheExtendedTest)
         EXPECT_EQ(rules.Lookalike(), c.mode) << c.attribute;
         const bool extended = c.mode == LOOKALIKE_MODE_EXTENDED;
         char buffer[kMatchedRuleSize] = {};
-        int verdict = -1;
         MatchInfo info;
-        EXPECT_EQ(rules.Classify("http://login.examp1ebank.com/", verdict, buffer, &info),
-                  extended ? 0 : 1)
+        EXPECT_EQ(rules.Classify("http://login.examp1ebank.com/", buffer, &info),
+                  extended ? VERDICT_LOOKALIKE : VERDICT_NONE)
             << c.attribute;
-        EXPECT_EQ(verdict, extended ? VERDICT_LOOKALIKE : VERDICT_NONE) << c.attribute;
         EXPECT_STREQ(buffer, extended ? "examplebank.com" : "") << c.attribute;
         // Same length: both tests report it, with the same distance and score.
-        EXPECT_EQ(rules.Classify("http://examp1ebank.com/", verdict, buffer, &info), 0);
-        EXPECT_EQ(verdict, VERDICT_LOOKALIKE);
+        EXPECT_EQ(rules.Classify("http://examp1ebank.com/", buffer, &info), VERDICT_LOOKALIKE);
         EXPECT_STREQ(buffer, "examplebank.com");
         EXPECT_EQ(info.distance, 1);
         EXPECT_EQ(info.score, 100);
@@ -72,11 +69,8 @@ TEST(LookalikeMode, TheAllowAndBlockListsStillComeFirst)
     CRules rules;
     ASSERT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 1);
     char buffer[kMatchedRuleSize] = {};
-    int verdict = -1;
-    EXPECT_EQ(rules.Classify("http://www.examp1ebank.com/x", verdict, buffer), 1);
-    EXPECT_EQ(verdict, VERDICT_WHITE);
-    EXPECT_EQ(rules.Classify("http://wallet@examp1ebank.com:8443/", verdict, buffer), 0);
-    EXPECT_EQ(verdict, VERDICT_LOOKALIKE);
+    EXPECT_EQ(rules.Classify("http://www.examp1ebank.com/x", buffer), VERDICT_WHITE);
+    EXPECT_EQ(rules.Classify("http://wallet@examp1ebank.com:8443/", buffer), VERDICT_LOOKALIKE);
     // A failed load forgets the choice.
     WriteFile(dir.File("PelorinLib.DAT"), "<R><SensitivityList");
     EXPECT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 0);

@@ -120,14 +120,14 @@ class Lookalike : public ::testing::Test {
         ASSERT_EQ(m_rules.Load(m_dir.File("PelorinLib.DAT").c_str()), 1);
     }
 
-    // Classifies url and returns the buffer; result and verdict go to the
-    // out parameters. The buffer starts as 'u' bytes so "untouched" shows.
-    std::string Classify(const std::string& url, int* result, int* verdict)
+    // Classifies url and returns the buffer; the verdict goes to the out
+    // parameter. The buffer starts as 'u' bytes so "untouched" shows.
+    std::string Classify(const std::string& url, Verdict* verdict)
     {
         char buffer[kMatchedRuleSize];
         std::memset(buffer, 'u', sizeof(buffer));
         buffer[kMatchedRuleSize - 1] = '\0';
-        *result = m_rules.Classify(url.c_str(), *verdict, buffer);
+        *verdict = m_rules.Classify(url.c_str(), buffer);
         return buffer[0] == 'u' ? std::string("untouched") : std::string(buffer);
     }
 
@@ -137,7 +137,7 @@ class Lookalike : public ::testing::Test {
 
 struct LookalikeCase {
     const char* url;
-    int result; // of Classify: 0 for a lookalike, 1 otherwise
+    Verdict verdict;
     const char* buffer;
 };
 
@@ -145,35 +145,33 @@ TEST_F(Lookalike, FollowsTheTableForOneEntry)
 {
     Load({"global.example"});
     const LookalikeCase cases[] = {
-        {"http://g1obal.example/", 0, "global.example"},
-        {"https://gIobal.example/x", 0, "global.example"},
-        {"http://gl0bal.example/login", 0, "global.example"},
-        {"http://glabal.example/", 1, "untouched"},
-        {"http://GLOBAL.Example/", 1, "untouched"},
-        {"http://glObal.example/", 1, "untouched"},
-        {"http://global.example.test/", 1, "untouched"},
-        {"http://g10ba1.example/", 0, "global.example"},
-        {"http://g10ba1.examp1e/", 1, "untouched"},
-        {"http://g1obak.example/", 0, "global.example"},
-        {"http://g1ebak.example/", 1, "untouched"},
-        {"http://lobalg.example/", 1, "untouched"},
-        {"http://g1obal.example:80/", 1, "untouched"},
-        {"http://g1obal.example?q=1", 1, "untouched"},
-        {"http://g1obal.example\\login", 0, "global.example"},
-        {"http://g1obal.example\\login/x", 1, "untouched"},
-        {"//g1obal.example", 0, "global.example"},
-        {"g1obal.example/login", 1, "untouched"},
-        {"file:///g1obal.example", 1, "untouched"},
-        {"http://g|obal.example/", 0, "global.example"},
-        {"http://", 1, "untouched"},
-        {"", 1, "untouched"},
+        {"http://g1obal.example/", VERDICT_LOOKALIKE, "global.example"},
+        {"https://gIobal.example/x", VERDICT_LOOKALIKE, "global.example"},
+        {"http://gl0bal.example/login", VERDICT_LOOKALIKE, "global.example"},
+        {"http://glabal.example/", VERDICT_NONE, "untouched"},
+        {"http://GLOBAL.Example/", VERDICT_NONE, "untouched"},
+        {"http://glObal.example/", VERDICT_NONE, "untouched"},
+        {"http://global.example.test/", VERDICT_NONE, "untouched"},
+        {"http://g10ba1.example/", VERDICT_LOOKALIKE, "global.example"},
+        {"http://g10ba1.examp1e/", VERDICT_NONE, "untouched"},
+        {"http://g1obak.example/", VERDICT_LOOKALIKE, "global.example"},
+        {"http://g1ebak.example/", VERDICT_NONE, "untouched"},
+        {"http://lobalg.example/", VERDICT_NONE, "untouched"},
+        {"http://g1obal.example:80/", VERDICT_NONE, "untouched"},
+        {"http://g1obal.example?q=1", VERDICT_NONE, "untouched"},
+        {"http://g1obal.example\\login", VERDICT_LOOKALIKE, "global.example"},
+        {"http://g1obal.example\\login/x", VERDICT_NONE, "untouched"},
+        {"//g1obal.example", VERDICT_LOOKALIKE, "global.example"},
+        {"g1obal.example/login", VERDICT_NONE, "untouched"},
+        {"file:///g1obal.example", VERDICT_NONE, "untouched"},
+        {"http://g|obal.example/", VERDICT_LOOKALIKE, "global.example"},
+        {"http://", VERDICT_NONE, "untouched"},
+        {"", VERDICT_NONE, "untouched"},
     };
     for (const LookalikeCase& c : cases) {
-        int result = -1;
-        int verdict = -1;
-        EXPECT_EQ(Classify(c.url, &result, &verdict), c.buffer) << c.url;
-        EXPECT_EQ(result, c.result) << c.url;
-        EXPECT_EQ(verdict, c.result == 0 ? VERDICT_LOOKALIKE : VERDICT_NONE) << c.url;
+        Verdict verdict = VERDICT_WHITE;
+        EXPECT_EQ(Classify(c.url, &verdict), c.buffer) << c.url;
+        EXPECT_EQ(verdict, c.verdict) << c.url;
     }
 }
 
@@ -197,22 +195,20 @@ TEST_F(Lookalike, FirstPassingEntryInListOrderWins)
     };
     for (const auto& c : cases) {
         Load(c.entries);
-        int result = -1;
-        int verdict = -1;
-        EXPECT_EQ(Classify(c.url, &result, &verdict), c.buffer) << c.url;
+        Verdict verdict = VERDICT_WHITE;
+        EXPECT_EQ(Classify(c.url, &verdict), c.buffer) << c.url;
     }
 }
 
 TEST_F(Lookalike, StagesKeepTheirOrder)
 {
     Load({"global.example"}, {"http://g1obal.example/*"}, {"http://g1obal.example/ok"});
-    int result = -1;
-    int verdict = -1;
-    EXPECT_EQ(Classify("http://g1obal.example/ok", &result, &verdict), "http://g1obal.example/ok/");
+    Verdict verdict = VERDICT_WHITE;
+    EXPECT_EQ(Classify("http://g1obal.example/ok", &verdict), "http://g1obal.example/ok/");
     EXPECT_EQ(verdict, VERDICT_WHITE);
-    EXPECT_EQ(Classify("http://g1obal.example/x", &result, &verdict), "http://g1obal.example/*/");
+    EXPECT_EQ(Classify("http://g1obal.example/x", &verdict), "http://g1obal.example/*/");
     EXPECT_EQ(verdict, VERDICT_BLACK);
-    EXPECT_EQ(Classify("http://g1obal.example", &result, &verdict), "global.example");
+    EXPECT_EQ(Classify("http://g1obal.example", &verdict), "global.example");
     EXPECT_EQ(verdict, VERDICT_LOOKALIKE);
 }
 
@@ -224,26 +220,24 @@ TEST_F(Lookalike, LongHostsAndLongEntriesNeverOverrun)
     const std::string entry1021 = std::string(1020, 'h') + "l";
     Load({entry1022, entry1021, near1016.substr(0, 1015) + "l"});
 
-    int result = -1;
-    int verdict = -1;
+    Verdict verdict = VERDICT_WHITE;
     // The host is cut at byte 1023 of the URL: 1016 bytes after "http://".
     const std::string url = "http://" + near1016 + "tail";
-    EXPECT_EQ(Classify(url, &result, &verdict), near1016.substr(0, 1015) + "l");
+    EXPECT_EQ(Classify(url, &verdict), near1016.substr(0, 1015) + "l");
 
     const std::string widest = "//" + std::string(1020, 'h') + "1";
-    EXPECT_EQ(Classify(widest, &result, &verdict), entry1021);
-    EXPECT_EQ(Classify("//" + host1016, &result, &verdict), "untouched");
+    EXPECT_EQ(Classify(widest, &verdict), entry1021);
+    EXPECT_EQ(Classify("//" + host1016, &verdict), "untouched");
     EXPECT_EQ(m_rules.SensitivityList().At(0), entry1022);
 }
 
 TEST_F(Lookalike, EntriesKeepTheirLetterCase)
 {
     Load({"Global.Example", "o0"});
-    int result = -1;
-    int verdict = -1;
+    Verdict verdict = VERDICT_WHITE;
     for (int i = 0; i < 3; ++i) {
-        Classify("http://g1obal.example/", &result, &verdict);
-        Classify("http://0o/", &result, &verdict);
+        Classify("http://g1obal.example/", &verdict);
+        Classify("http://0o/", &verdict);
     }
     EXPECT_STREQ(m_rules.SensitivityList().At(0), "Global.Example");
     EXPECT_STREQ(m_rules.SensitivityList().At(1), "o0");

@@ -7,6 +7,7 @@
 
 #include "internal/rules_document.h"
 #include "rules.h"
+#include "scan_result.h"
 #include "test_support.h"
 #include "text.h"
 
@@ -181,8 +182,8 @@ TEST(ReadList, RefusesNullArgumentsAndLeavesTheListAlone)
 
 struct ClassifyCase {
     const char* url;
-    int result;
-    int verdict;
+    int result; // of a scan
+    Verdict verdict;
     const char* buffer;
 };
 
@@ -192,17 +193,17 @@ TEST_F(RulesFile, ClassifiesInThreeStages)
                                 {"both.test", "bad.test", "g1obal.example"}, {"global.example"})),
               1);
     const ClassifyCase cases[] = {
-        {"http://good.test", 1, VERDICT_WHITE, "http://good.test/"},
-        {"both.test", 1, VERDICT_WHITE, "both.test/"},
-        {"http://bad.test/", 0, VERDICT_BLACK, "http://bad.test/"},
-        {"http://g1obal.example", 0, VERDICT_BLACK, "http://g1obal.example/"},
-        {"http://gl0bal.example/", 0, VERDICT_LOOKALIKE, "global.example"},
-        {"http://unknown.test/", 1, VERDICT_NONE, ""},
+        {"http://good.test", SCAN_SAFE, VERDICT_WHITE, "http://good.test/"},
+        {"both.test", SCAN_SAFE, VERDICT_WHITE, "both.test/"},
+        {"http://bad.test/", SCAN_PHISHING, VERDICT_BLACK, "http://bad.test/"},
+        {"http://g1obal.example", SCAN_PHISHING, VERDICT_BLACK, "http://g1obal.example/"},
+        {"http://gl0bal.example/", SCAN_PHISHING, VERDICT_LOOKALIKE, "global.example"},
+        {"http://unknown.test/", SCAN_SAFE, VERDICT_NONE, ""},
     };
     for (const ClassifyCase& c : cases) {
         char buffer[kMatchedRuleSize] = {};
-        int verdict = -1;
-        EXPECT_EQ(m_rules.Classify(c.url, verdict, buffer), c.result) << c.url;
+        const Verdict verdict = m_rules.Classify(c.url, buffer);
+        EXPECT_EQ(ScanResultOf(c.url, verdict), c.result) << c.url;
         EXPECT_EQ(verdict, c.verdict) << c.url;
         EXPECT_STREQ(buffer, c.buffer) << c.url;
     }
@@ -213,20 +214,15 @@ TEST_F(RulesFile, NullUrlsAndEmptyStoresTouchNoBuffer)
     CRules fresh;
     char buffer[kMatchedRuleSize];
     std::memset(buffer, 'z', sizeof(buffer));
-    int verdict = -1;
-    EXPECT_EQ(fresh.Classify("http://any.test/", verdict, buffer), 1);
-    EXPECT_EQ(verdict, VERDICT_NONE);
-    EXPECT_EQ(fresh.Classify(nullptr, verdict, buffer), 0);
-    EXPECT_EQ(verdict, VERDICT_NONE);
+    EXPECT_EQ(fresh.Classify("http://any.test/", buffer), VERDICT_NONE);
+    EXPECT_EQ(fresh.Classify(nullptr, buffer), VERDICT_NONE);
+    EXPECT_EQ(ScanResultOf(nullptr, VERDICT_NONE), SCAN_PHISHING);
 
     ASSERT_EQ(LoadText(RulesXml({"*"}, {"*"}, {})), 1);
-    verdict = -1;
-    EXPECT_EQ(m_rules.Classify(nullptr, verdict, buffer), 0);
-    EXPECT_EQ(verdict, VERDICT_NONE);
+    EXPECT_EQ(m_rules.Classify(nullptr, buffer), VERDICT_NONE);
 
     EXPECT_EQ(LoadText("broken"), 0);
-    EXPECT_EQ(m_rules.Classify("anything", verdict, buffer), 1);
-    EXPECT_EQ(verdict, VERDICT_NONE);
+    EXPECT_EQ(m_rules.Classify("anything", buffer), VERDICT_NONE);
     EXPECT_EQ(buffer[0], 'z');
 }
 

@@ -19,7 +19,7 @@ bool ExpectedValue(const std::string& text, Expectation& expectation)
             return true;
         }
     }
-    for (int verdict : {VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE}) {
+    for (Verdict verdict : {VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE}) {
         if (text == VerdictName(verdict)) {
             expectation.isVerdict = true;
             expectation.value = verdict;

@@ -66,7 +66,7 @@ std::vector<NearEntry> NearEntries(const RulesReport& report, const std::string&
     return near;
 }
 
-ListKind DecidingList(int verdict)
+ListKind DecidingList(Verdict verdict)
 {
     return verdict == VERDICT_WHITE   ? LIST_ALLOW
            : verdict == VERDICT_BLACK ? LIST_BLOCK
@@ -97,7 +97,8 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
     }
     char buffer[kMatchedRuleSize] = {};
     MatchInfo info;
-    out.result = ScanResultOf(report.Rules().Classify(url.c_str(), out.verdict, buffer, &info));
+    out.verdict = report.Rules().Classify(url.c_str(), buffer, &info);
+    out.result = ScanResultOf(url.c_str(), out.verdict);
     out.decided = out.verdict != VERDICT_NONE;
     if (out.decided) {
         out.list = DecidingList(out.verdict);
@@ -141,7 +142,7 @@ const char* ResultName(int result)
     return result >= SCAN_SAFE && result <= SCAN_NO_RULES ? names[result] : "";
 }
 
-const char* VerdictName(int verdict)
+const char* VerdictName(Verdict verdict)
 {
     static const char* const names[] = {"VERDICT_WHITE", "VERDICT_BLACK", "VERDICT_LOOKALIKE",
                                         "VERDICT_NONE"};

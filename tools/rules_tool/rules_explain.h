@@ -45,9 +45,9 @@ struct NearMiss {
 
 struct Explanation {
     std::string url;
-    int result = 0;       // the scan result code: SCAN_SAFE, SCAN_PHISHING or SCAN_NO_RULES
-    int verdict = 0;      // VERDICT_*; VERDICT_NONE when the rules could not be read
-    bool decided = false; // a stage matched: list, index, entry, matched and info hold
+    int result = 0; // the scan result code: SCAN_SAFE, SCAN_PHISHING or SCAN_NO_RULES
+    Verdict verdict = VERDICT_NONE; // also when the rules could not be read
+    bool decided = false;           // a stage matched: list, index, entry, matched and info hold
     ListKind list = LIST_ALLOW;
     std::size_t index = 0;
     int line = 0;
@@ -73,7 +73,7 @@ struct Explanation {
 Explanation Explain(RulesReport& report, const std::string& url, std::size_t nearCount);
 
 const char* ResultName(int result);
-const char* VerdictName(int verdict);
+const char* VerdictName(Verdict verdict);
 // The stage that decided: "allow list", "block list", "lookalike", "none"
 // or "no rules".
 const char* StageName(const Explanation& explanation);
