@@ -121,7 +121,7 @@ const Shape kShapes[] = {
     {"empty-elements", "<a/>"},
     {"unknown-nodes", "<>"},
     // Two nodes in three bytes, the densest: one that TinyXML does not know
-    // and a text of one byte (a node of each kind, in the parse's room).
+    // and a text of one byte (a node of each kind, in the parse's arena).
     {"unknown-texts", "<>b"},
     {"element-texts", "<a/>b"},
     {"comments", "<!---->"},

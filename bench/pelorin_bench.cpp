@@ -69,7 +69,7 @@ std::string RowKey(std::size_t blockCount, const char* engine, int threads, bool
 
 std::size_t ListBytes(const CRules& rules)
 {
-    return rules.WhiteList().MemoryBytes() + rules.BlackList().MemoryBytes() +
+    return rules.AllowList().MemoryBytes() + rules.BlockList().MemoryBytes() +
            rules.SensitivityList().MemoryBytes();
 }
 
@@ -186,7 +186,7 @@ void Setup(const pelorin_test::TempDir& dir)
 Verdict ClassifyWith(bool reference, CRules& rules, const char* url, char* buffer)
 {
     if (reference) {
-        return reference::Classify(rules.WhiteList(), rules.BlackList(), rules.SensitivityList(),
+        return reference::Classify(rules.AllowList(), rules.BlockList(), rules.SensitivityList(),
                                    url, buffer);
     }
     return rules.Classify(url, buffer);

@@ -32,7 +32,7 @@ int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size)
 oracle::Lists ListsOf(const CRules& rules)
 {
     using pelorin_test::Entries;
-    return {Entries(rules.WhiteList()), Entries(rules.BlackList()),
+    return {Entries(rules.AllowList()), Entries(rules.BlockList()),
             Entries(rules.SensitivityList())};
 }
 

@@ -21,19 +21,19 @@ const std::size_t kTailMostBits = std::size_t{1} << 15;
 // The lengths tail keys are cut to where they can be: a scan probes each
 // length filed once per "/" it walks back from.
 const std::size_t kTailLengths[] = {8, 10, 12, 14, 16, 20, 24, 32, 48, 64};
-// How many times commoner than the run an entry would be filed by the runs
+// How many times commoner than the 4-gram an entry would be filed by the 4-grams
 // of the key it is filed by instead may be, a few counts of the sketch's
 // noise aside.
 const std::uint32_t kKeyCommoner = 8;
 
-// Whether runs counted held are about as rare as those counted rarest.
+// Whether 4-grams counted held are about as rare as those counted rarest.
 bool AboutAsRare(std::uint32_t held, std::uint32_t rarest)
 {
     return held / kKeyCommoner <= rarest + kKeyCommoner;
 }
 
-// The least count of the runs a key of length bytes that ends at slash
-// holds, by counts[e] for the run that ends at e.
+// The least count of the 4-grams a key of length bytes that ends at slash
+// holds, by counts[e] for the 4-gram that ends at e.
 std::uint32_t RarestHeld(const std::uint32_t* counts, std::size_t slash, std::size_t length)
 {
     std::uint32_t rarest = counts[slash];
@@ -100,7 +100,7 @@ bool SegmentIndex::Prepare(std::uint64_t seed, std::size_t entries)
 bool SegmentIndex::FindKey(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
                            FoundKey& key) const
 {
-    // The key ends at the first "/" from the four bytes on, if no wildcard
+    // The key ends at the first "/" from the 4-gram on, if no wildcard
     // comes first; a key that holds them ends within reach.
     std::size_t slash = gramEnd;
     while (pattern[slash] != '/') {
@@ -123,7 +123,7 @@ bool SegmentIndex::FindKey(const char* pattern, std::size_t gramEnd, const std::
     if (key.length != 0) {
         return true;
     }
-    // No "." or "/" comes before the four bytes in their run: the tail key
+    // No "." or "/" comes before the 4-gram in its run: the tail key
     // from the run's start, or from as far back as a key reaches.
     std::size_t start = slash + 1 > kSegmentKeyMost ? slash + 1 - kSegmentKeyMost : 0;
     for (std::size_t i = gramEnd - 3; i > start; --i) {
@@ -136,9 +136,9 @@ bool SegmentIndex::FindKey(const char* pattern, std::size_t gramEnd, const std::
         return false;
     }
     // The last bytes of the run, cut to one of the lengths scans share,
-    // unless all the runs they hold are many times commoner than the one
+    // unless all the 4-grams they hold are many times commoner than the one
     // the entry is filed by: no key then has many more entries than that
-    // run would have had.
+    // 4-gram would have had.
     key.length = TailLength(slash + 1 - start);
     if (!AboutAsRare(RarestHeld(counts, slash, key.length), counts[gramEnd])) {
         key.length = slash + 1 - start;
@@ -164,9 +164,9 @@ bool SegmentIndex::KeyHolding(const char* pattern, std::size_t gramEnd, const st
 {
     FoundKey key{};
     if (!FindKey(pattern, gramEnd, counts, key)) {
-        // The longest key at each "/" that ends four bytes of a run (no run
-        // ends before the fourth byte), and of those the one whose runs are
-        // rarest, if they are about as rare as the four bytes asked for.
+        // The longest key at each "/" that ends a 4-gram (none ends before the
+        // fourth byte), and of those the one whose 4-grams are rarest, if
+        // they are about as rare as the 4-gram asked for.
         std::uint32_t best = 0;
         for (std::size_t slash = 0; pattern[slash] != '\0'; ++slash) {
             FoundKey found{};

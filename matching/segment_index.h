@@ -1,4 +1,4 @@
-// SegmentIndex: wildcard entries filed by a run that a URL can hold only
+// SegmentIndex: wildcard entries filed by a key that a URL can hold only
 // where a "/" follows it, so that a scan looks it up from the URL's "/"
 // rather than at every byte. Domain patterns such as "http://*.host/*",
 // "host/*" or "*host/*" all have one.
@@ -8,7 +8,8 @@
 // stood before its first byte, a key that starts at some place ends at the
 // first "/" after it, so each "." and "/" starts exactly one candidate key.
 // A tail key starts anywhere and is looked for by its length, for entries
-// whose run has no "." or "/" before the bytes it is filed by ("*host/*").
+// whose run (bytes without a wildcard) has no "." or "/" before the 4-gram
+// it is filed by ("*host/*").
 // An entry's keys are taken from its form as written, read likewise when it
 // starts with no wildcard: a URL matches that form only if it starts with
 // the first run, and the "http://" form puts a "/" before the first run too.
@@ -31,7 +32,7 @@ namespace pelorin {
 constexpr std::size_t kSegmentKeyMost = 64;
 // The shortest: "/x/".
 constexpr std::size_t kSegmentKeyLeast = 3;
-// The count KeyHolding reads at a place where no run of four bytes ends.
+// The count KeyHolding reads at a place where no 4-gram ends.
 constexpr std::uint32_t kNoRunCount = 0xFFFFFFFFu;
 
 // The coefficients of the multilinear hash of a key, by distance from the
@@ -117,13 +118,13 @@ class SegmentIndex {
     // of its hash from seed. False when memory is short.
     bool Prepare(std::uint64_t seed, std::size_t entries);
     // The hash of a key of pattern (a form as written, made to end with "/",
-    // NUL-terminated) that holds the four bytes ending at pattern[gramEnd];
+    // NUL-terminated) that holds the 4-gram ending at pattern[gramEnd];
     // false when none does. Every entry that holds the key holds those
     // bytes, so it is no commoner than they are. The longest delimited key
     // where there is one; else a tail key, of one of a few lengths where
-    // the runs it holds are as rare, by counts[e] for the run that ends at
+    // the 4-grams it holds are as rare, by counts[e] for the 4-gram that ends at
     // pattern[e] (kNoRunCount where none does). Where no key holds those
-    // bytes, the key at another "/" whose runs are about as rare. A key
+    // 4-gram, the key at another "/" whose 4-grams are about as rare. A key
     // found is one to file: scans look for keys as long as the longest
     // found, and for tail keys of its length.
     bool KeyHolding(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
@@ -208,7 +209,7 @@ class SegmentIndex {
         std::size_t slash;
         bool delimited;
     };
-    // KeyHolding's key for the four bytes alone; false when none.
+    // KeyHolding's key for the 4-gram alone; false when none.
     bool FindKey(const char* pattern, std::size_t gramEnd, const std::uint32_t* counts,
                  FoundKey& key) const;
     // Makes scans look for key.
@@ -234,8 +235,8 @@ class SegmentIndex {
                                           63);
     }
     // The three bytes before bytes[slash] as ByteBack gives them, which a
-    // scan tests once per "/" for both lists: every key filed holds four
-    // bytes of a run, so three before its "/". Any value can be a key's:
+    // scan tests once per "/" for both lists: every key filed holds a
+    // 4-gram, so three bytes before its "/". Any value can be a key's:
     // bytes such as "@" and 0x80 give 0.
     static std::uint32_t Ends(const char* bytes, std::size_t slash)
     {

@@ -1,5 +1,5 @@
 // The operating system as the core sees it: this module's own file name, the
-// last directory separator of a path, one read of a whole file, room for a
+// last directory separator of a path, one read of a whole file, an arena for a
 // parse, random bytes, and one lock. Nothing else in the core knows which
 // system it runs on.
 #ifndef PELORIN_PLATFORM_H
@@ -51,36 +51,36 @@ struct PlatformFileBytes {
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes);
 
-// Room taken whole for the many small allocations of one parse, whose
+// Arena taken whole for the many small allocations of one parse, whose
 // failure the caller could not hear of but by a throw: a 32-bit process may
-// have the memory but not the room to map it, and in the static Windows DLL
+// have the memory but not the address space to map it, and in the static Windows DLL
 // a throw with the heap used up aborts the host (the runtime's emergency
 // exception pool takes a lock that winpthreads makes from the heap on its
-// first use). Taken in at most kPlatformRoomPieces ranges, each of
-// bytes / kPlatformRoomPieces or more. In the Windows DLL the thread that
-// took a room draws every operator new from it while drawing is set, so that
-// none of them can fail once the room was had. Natively the room is only
+// first use). Taken in at most kPlatformArenaPieces ranges, each of
+// bytes / kPlatformArenaPieces or more. In the Windows DLL the thread that
+// took an arena draws every operator new from it while drawing is set, so that
+// none of them can fail once the arena was had. Natively the arena is only
 // looked for and given back at once (a failed allocation throws, and the
-// throw is caught). The thread that took the room frees what it drew from it
-// (freeing a block of a room costs nothing) before it releases the room, the
-// whole room at once.
-constexpr int kPlatformRoomPieces = 16;
-struct PlatformRoom {
-    void* ranges[kPlatformRoomPieces];
-    std::size_t sizes[kPlatformRoomPieces];
-    std::size_t used[kPlatformRoomPieces];
+// throw is caught). The thread that took the arena frees what it drew from it
+// (freeing a block of an arena costs nothing) before it releases the arena, the
+// whole arena at once.
+constexpr int kPlatformArenaPieces = 16;
+struct PlatformArena {
+    void* ranges[kPlatformArenaPieces];
+    std::size_t sizes[kPlatformArenaPieces];
+    std::size_t used[kPlatformArenaPieces];
     int count;
     bool drawing;
-    PlatformRoom* outer; // the room this thread held before, held again on release
+    PlatformArena* outer; // the arena this thread held before, held again on release
 };
 
-// Takes bytes of room for this thread, or answers false with none taken.
-// room holds no room.
-bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes);
+// Takes an arena of bytes for this thread, or answers false with none taken.
+// arena holds no arena.
+bool PlatformArenaTake(PlatformArena* arena, std::size_t bytes);
 
-// Gives back a room that PlatformRoomTake took, on the thread that took it;
-// room then holds none.
-void PlatformRoomRelease(PlatformRoom* room);
+// Gives back an arena that PlatformArenaTake took, on the thread that took it;
+// arena then holds none.
+void PlatformArenaRelease(PlatformArena* arena);
 
 // Makes the calling thread's own part of what the C++ runtime allocates at
 // its first throw (its exception globals) while the heap still holds it,
@@ -92,7 +92,7 @@ void PlatformRoomRelease(PlatformRoom* room);
 bool PlatformPrepareThread();
 
 // Gives back what the platform layer took for the module as a whole, once,
-// when the module is unloaded with no object alive and no room held.
+// when the module is unloaded with no object alive and no arena held.
 void PlatformModuleUnload();
 
 // Fills size bytes at buffer from the system's random source, which the

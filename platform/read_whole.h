@@ -1,7 +1,7 @@
 // The loops that both systems share: the reading behind
 // PlatformReadPlainFile, one buffer sized from what the open file states,
 // grown only when the file turns out longer (a file of /proc states 0),
-// never past the limit; and the taking of room behind PlatformRoomTake.
+// never past the limit; and the taking of an arena behind PlatformArenaTake.
 #ifndef PELORIN_READ_WHOLE_H
 #define PELORIN_READ_WHOLE_H
 
@@ -13,33 +13,33 @@
 
 namespace pelorin {
 
-// Gives back every range of room through release(range, size).
-template <typename Release> void PlatformGiveRoom(PlatformRoom* room, Release release)
+// Gives back every range of an arena through release(range, size).
+template <typename Release> void PlatformGiveArena(PlatformArena* arena, Release release)
 {
-    while (room->count > 0) {
-        --room->count;
-        release(room->ranges[room->count], room->sizes[room->count]);
+    while (arena->count > 0) {
+        --arena->count;
+        release(arena->ranges[arena->count], arena->sizes[arena->count]);
     }
-    *room = PlatformRoom{};
+    *arena = PlatformArena{};
 }
 
-// Takes bytes of room in at most kPlatformRoomPieces ranges through
+// Takes an arena of bytes in at most kPlatformArenaPieces ranges through
 // reserve(size), which answers a range or null; when a range is refused,
 // gives back what it got through release(range, size) and answers false.
 template <typename Reserve, typename Release>
-bool PlatformTakeRoom(std::size_t bytes, Reserve reserve, Release release, PlatformRoom* room)
+bool PlatformTakeArena(std::size_t bytes, Reserve reserve, Release release, PlatformArena* arena)
 {
-    *room = PlatformRoom{};
-    const std::size_t piece = bytes / kPlatformRoomPieces + 1;
+    *arena = PlatformArena{};
+    const std::size_t piece = bytes / kPlatformArenaPieces + 1;
     for (std::size_t left = bytes; left > 0;) {
         const std::size_t size = left < piece ? left : piece;
         void* range = reserve(size);
         if (range == nullptr) {
-            PlatformGiveRoom(room, release);
+            PlatformGiveArena(arena, release);
             return false;
         }
-        room->ranges[room->count] = range;
-        room->sizes[room->count++] = size;
+        arena->ranges[arena->count] = range;
+        arena->sizes[arena->count++] = size;
         left -= size;
     }
     return true;

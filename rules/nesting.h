@@ -11,9 +11,8 @@
 namespace pelorin {
 
 // Far beyond any real rules file (three levels) and far within 1 MB of
-// stack, where TinyXML 2.6.2 alone overflows near 5,000 levels on x86-64
-// Linux, 6,500 in the 32-bit DLL and 2,950 in the 64-bit DLL under Wine
-// (scripts/hostile-rules.sh measures them).
+// stack, which TinyXML alone overflows at a few thousand levels in every
+// build (scripts/hostile-rules.sh prints the depth for each).
 constexpr std::size_t kMaxRulesNesting = 256;
 
 // Far beyond any real entry (one "Key"), and low enough that the quadratic

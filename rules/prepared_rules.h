@@ -43,8 +43,8 @@ class PreparedRules {
     // Gives up the caller's reference; the last one frees the form.
     void Release() const;
 
-    const RuleList& WhiteList() const { return m_whiteList; }
-    const RuleList& BlackList() const { return m_blackList; }
+    const RuleList& AllowList() const { return m_whiteList; }
+    const RuleList& BlockList() const { return m_blackList; }
     const RuleList& SensitivityList() const { return m_sensitivityList; }
     LookalikeMode Lookalike() const { return m_lookalike; }
 

@@ -47,13 +47,13 @@ class CRules {
 
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
 
-    const RuleList& WhiteList() const
+    const RuleList& AllowList() const
     {
-        return m_prepared != nullptr ? m_prepared->WhiteList() : m_noEntries;
+        return m_prepared != nullptr ? m_prepared->AllowList() : m_noEntries;
     }
-    const RuleList& BlackList() const
+    const RuleList& BlockList() const
     {
-        return m_prepared != nullptr ? m_prepared->BlackList() : m_noEntries;
+        return m_prepared != nullptr ? m_prepared->BlockList() : m_noEntries;
     }
     const RuleList& SensitivityList() const
     {

@@ -13,9 +13,9 @@ namespace pelorin {
 // count from overflowing.
 static_assert(kMaxRulesFileBytes < INT_MAX / 4, "TinyXML's column count could overflow");
 
-// Each piece of a parse's room holds the largest block the parse asks for:
+// Each piece of a parse's arena holds the largest block the parse asks for:
 // a string of the text grown to less than twice its length.
-static_assert(kParseBytesPerByte / kPlatformRoomPieces > 2, "a string may not fit a piece");
+static_assert(kParseBytesPerByte / kPlatformArenaPieces > 2, "a string may not fit a piece");
 
 namespace {
 
@@ -99,13 +99,13 @@ RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc)
     if (shape.mostAttributes > kMaxRulesAttributes) {
         return RULES_FILE_TOO_MANY_ATTRIBUTES;
     }
-    PlatformRoom& room = doc.room.room;
-    if (!PlatformPrepareThread() || !PlatformRoomTake(&room, text.Size() * kParseBytesPerByte)) {
+    PlatformArena& arena = doc.arena.arena;
+    if (!PlatformPrepareThread() || !PlatformArenaTake(&arena, text.Size() * kParseBytesPerByte)) {
         return RULES_FILE_NO_MEMORY;
     }
-    room.drawing = true;
+    arena.drawing = true;
     doc.tree.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
-    room.drawing = false;
+    arena.drawing = false;
     return doc.tree.Error() ? RULES_FILE_NOT_PARSED : RULES_FILE_PARSED;
 }
 

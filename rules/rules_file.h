@@ -31,12 +31,12 @@ LookalikeMode LookalikeModeOf(const char* value);
 // Whether the module knows value: "exact" or "extended".
 bool IsLookalikeValue(const char* value);
 
-// The room TinyXML's tree takes per byte of file, at most. Its densest
+// The arena TinyXML's tree takes per byte of file, at most. Its densest
 // shape is two nodes in three bytes, "<>b" (a node it does not know, then a
-// text of one byte): 48 bytes per byte in the 32-bit DLL's room, where
-// nothing freed is reused, and 74.7 in the 64-bit one's, exactly what those
-// nodes' sizes give ("<a/>b" takes 44.8 and 67.2, "<a/>" 36 and 56); the
-// rest is room to spare.
+// text of one byte), whose nodes' sizes come to 48 bytes per byte in the
+// 32-bit DLL's arena, where nothing freed is reused, and 74.7 in the 64-bit
+// one's (scripts/hostile-rules.sh prints the peak per byte of the worst
+// shapes); the rest is a margin.
 constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 52 : 80;
 
 // What one parse may take at most: in a 32-bit process, half of its 2 GB;
@@ -44,8 +44,7 @@ constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 52 : 80;
 constexpr std::size_t kParseBudget = (std::size_t{1} << 30) * (sizeof(void*) < 8 ? 1 : 5);
 
 // The largest rules file read, whatever it holds: a larger one is refused
-// unread. A million real entries take about 35 MB; the 32-bit DLL takes
-// about half of that size.
+// unread, as its parse could need more than the budget.
 constexpr std::size_t kMaxRulesFileBytes = kParseBudget / kParseBytesPerByte;
 
 enum RulesFileStatus {
@@ -59,7 +58,7 @@ enum RulesFileStatus {
     RULES_FILE_TOO_LARGE = 6,           // more than kMaxRulesFileBytes: refused unread
     RULES_FILE_TOO_MANY_ATTRIBUTES = 7, // an element with more than kMaxRulesAttributes
     RULES_FILE_READS_PAST_END = 8,      // see RulesTextShape
-    // Not enough memory to read the file, or the room its parse would take.
+    // Not enough memory to read the file, or the arena its parse would take.
     RULES_FILE_NO_MEMORY = 9
 };
 

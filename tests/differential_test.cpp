@@ -259,7 +259,7 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
             Outcome straight;
             fast.verdict = store.Classify(url.c_str(), fast.buffer.data(), &fast.info);
             straight.verdict =
-                reference::Classify(store.WhiteList(), store.BlackList(), store.SensitivityList(),
+                reference::Classify(store.AllowList(), store.BlockList(), store.SensitivityList(),
                                     url.c_str(), straight.buffer.data(), &straight.info);
             ++verdicts[straight.verdict];
             if (straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_WITH_HTTP) {

@@ -1,8 +1,8 @@
-// A load that runs out of room: in a 32-bit host whose address space
-// something else has already taken, or takes right after the room for the
-// parse was had, and in either DLL when the room cannot be had: the scan
+// A load that finds no arena: in a 32-bit host whose address space
+// something else has already taken, or takes right after the arena for the
+// parse was had, and in either DLL when the arena cannot be had: the scan
 // answers SCAN_NO_RULES, the host keeps running, and later objects work.
-// The parse draws its tree from its room in both DLLs.
+// The parse draws its tree from its arena in both DLLs.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -127,19 +127,19 @@ class ModuleNamed {
 
 const std::string* ModuleNamed::s_name = nullptr;
 
-// This program's platform layer as another host thread would leave it: room
+// This program's platform layer as another host thread would leave it: arena
 // asked for comes from a range held back for it, and the first request takes
-// every other free range at once, so that nothing is left but the room.
-class NothingButTheRoom {
+// every other free range at once, so that nothing is left but the arena.
+class NothingButTheArena {
   public:
-    NothingButTheRoom()
+    NothingButTheArena()
         : m_pool(static_cast<char*>(VirtualAlloc(nullptr, kPoolBytes, MEM_RESERVE, PAGE_NOACCESS)))
     {
         s_self = this;
         g_win32Calls.virtualAlloc = Take;
         g_win32Calls.virtualFree = Give;
     }
-    ~NothingButTheRoom()
+    ~NothingButTheArena()
     {
         g_win32Calls.virtualAlloc = m_saved.virtualAlloc;
         g_win32Calls.virtualFree = m_saved.virtualFree;
@@ -147,8 +147,8 @@ class NothingButTheRoom {
         VirtualFree(m_pool, 0, MEM_RELEASE);
         s_self = nullptr;
     }
-    NothingButTheRoom(const NothingButTheRoom&) = delete;
-    NothingButTheRoom& operator=(const NothingButTheRoom&) = delete;
+    NothingButTheArena(const NothingButTheArena&) = delete;
+    NothingButTheArena& operator=(const NothingButTheArena&) = delete;
 
     bool Took() const { return m_taken != nullptr; }
 
@@ -157,7 +157,7 @@ class NothingButTheRoom {
 
     static LPVOID WINAPI Take(LPVOID /*address*/, SIZE_T size, DWORD /*type*/, DWORD /*protect*/)
     {
-        NothingButTheRoom& self = *s_self;
+        NothingButTheArena& self = *s_self;
         if (self.m_taken == nullptr) {
             self.m_taken = std::make_unique<AddressSpaceTaken>(0);
         }
@@ -172,18 +172,18 @@ class NothingButTheRoom {
     // The pool goes whole at the end.
     static BOOL WINAPI Give(LPVOID /*range*/, SIZE_T /*size*/, DWORD /*type*/) { return TRUE; }
 
-    static NothingButTheRoom* s_self;
+    static NothingButTheArena* s_self;
     const Win32Calls m_saved = g_win32Calls;
     char* m_pool;
     std::size_t m_used = 0;
     std::unique_ptr<AddressSpaceTaken> m_taken;
 };
 
-NothingButTheRoom* NothingButTheRoom::s_self = nullptr;
+NothingButTheArena* NothingButTheArena::s_self = nullptr;
 
 // On a thread of its own, whose first throw would need heap: the parse has
-// the room it was promised, so nothing in it fails or throws.
-TEST(MemoryExhaustion, ALoadWhoseRoomIsAllThatIsLeftFailsAndLaterObjectsWork)
+// the arena it was promised, so nothing in it fails or throws.
+TEST(MemoryExhaustion, ALoadWhoseArenaIsAllThatIsLeftFailsAndLaterObjectsWork)
 {
     if (!kAddressSpaceCanBeTaken) {
         GTEST_SKIP() << "a 64-bit address space is not taken";
@@ -195,9 +195,9 @@ TEST(MemoryExhaustion, ALoadWhoseRoomIsAllThatIsLeftFailsAndLaterObjectsWork)
         IPelorin* starved = pelorin::CreatePelorin();
         ASSERT_NE(starved, nullptr);
         {
-            const NothingButTheRoom room;
+            const NothingButTheArena arena;
             EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_NO_RULES);
-            EXPECT_TRUE(room.Took());
+            EXPECT_TRUE(arena.Took());
         }
         EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_SAFE);
         starved->Release();
@@ -209,14 +209,14 @@ TEST(MemoryExhaustion, ALoadWhoseRoomIsAllThatIsLeftFailsAndLaterObjectsWork)
     later->Release();
 }
 
-// This program's platform layer as it is when the system has no room left
+// This program's platform layer as it is when the system has no arena left
 // to give a parse.
-class NoRoom {
+class NoArena {
   public:
-    NoRoom() { g_win32Calls.virtualAlloc = Refuse; }
-    ~NoRoom() { g_win32Calls.virtualAlloc = m_saved; }
-    NoRoom(const NoRoom&) = delete;
-    NoRoom& operator=(const NoRoom&) = delete;
+    NoArena() { g_win32Calls.virtualAlloc = Refuse; }
+    ~NoArena() { g_win32Calls.virtualAlloc = m_saved; }
+    NoArena(const NoArena&) = delete;
+    NoArena& operator=(const NoArena&) = delete;
 
   private:
     static LPVOID WINAPI Refuse(LPVOID /*address*/, SIZE_T /*size*/, DWORD /*type*/,
@@ -228,7 +228,7 @@ class NoRoom {
     const decltype(Win32Calls::virtualAlloc) m_saved = g_win32Calls.virtualAlloc;
 };
 
-TEST(MemoryExhaustion, ALoadWithoutRoomFailsAndLaterObjectsWork)
+TEST(MemoryExhaustion, ALoadWithoutArenaFailsAndLaterObjectsWork)
 {
     const TempDir dir;
     pelorin_test::WriteFile(dir.File("PelorinLib.DAT"), ManyEntries(1000));
@@ -236,7 +236,7 @@ TEST(MemoryExhaustion, ALoadWithoutRoomFailsAndLaterObjectsWork)
     IPelorin* starved = pelorin::CreatePelorin();
     ASSERT_NE(starved, nullptr);
     {
-        const NoRoom room;
+        const NoArena arena;
         EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_NO_RULES);
     }
     EXPECT_EQ(starved->Scan("http://phish.test"), SCAN_SAFE);
@@ -248,20 +248,20 @@ TEST(MemoryExhaustion, ALoadWithoutRoomFailsAndLaterObjectsWork)
 }
 
 // Every node of the tree, and the text of an entry too long to be kept in
-// its string, lie in the room; what is allocated once the parse is done
+// its string, lie in the arena; what is allocated once the parse is done
 // does not.
-TEST(MemoryExhaustion, AParseDrawsItsTreeFromItsRoom)
+TEST(MemoryExhaustion, AParseDrawsItsTreeFromItsArena)
 {
     const TempDir dir;
     pelorin_test::WriteFile(dir.File("rules.xml"), ManyEntries(1000));
     pelorin::RulesDocument doc;
     ASSERT_EQ(pelorin::LoadRulesDocument(dir.File("rules.xml").c_str(), doc),
               pelorin::RULES_FILE_PARSED);
-    const pelorin::PlatformRoom& room = doc.room.room;
-    const auto inRoom = [&room](const void* block) {
-        for (int i = 0; i < room.count; ++i) {
-            const auto* start = static_cast<const char*>(room.ranges[i]);
-            if (block >= start && block < start + room.sizes[i]) {
+    const pelorin::PlatformArena& arena = doc.arena.arena;
+    const auto inArena = [&arena](const void* block) {
+        for (int i = 0; i < arena.count; ++i) {
+            const auto* start = static_cast<const char*>(arena.ranges[i]);
+            if (block >= start && block < start + arena.sizes[i]) {
                 return true;
             }
         }
@@ -270,13 +270,13 @@ TEST(MemoryExhaustion, AParseDrawsItsTreeFromItsRoom)
     int nodes = 0;
     for (const TiXmlNode* node = doc.tree.RootElement()->FirstChild("BlackList")->FirstChild();
          node != nullptr; node = node->NextSibling()) {
-        EXPECT_TRUE(inRoom(node));
-        EXPECT_TRUE(inRoom(node->ToElement()->Attribute("Key")));
+        EXPECT_TRUE(inArena(node));
+        EXPECT_TRUE(inArena(node->ToElement()->Attribute("Key")));
         ++nodes;
     }
     EXPECT_EQ(nodes, 1001);
     const std::unique_ptr<char[]> after(new char[64]);
-    EXPECT_FALSE(inRoom(after.get()));
+    EXPECT_FALSE(inArena(after.get()));
 }
 
 } // namespace

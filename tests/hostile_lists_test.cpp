@@ -51,7 +51,7 @@ TEST_P(FloodedList, AnswersAsTheWalk)
     pelorin_test::WriteFile(path, pelorin_test::RulesXml({}, flood.entries, {}));
     CRules rules;
     ASSERT_EQ(rules.Load(path.c_str()), 1) << c.name;
-    ASSERT_EQ(rules.BlackList().Count(), flood.entries.size()) << c.name;
+    ASSERT_EQ(rules.BlockList().Count(), flood.entries.size()) << c.name;
     // The walk costs a pass over the whole list: a few URLs of each kind.
     for (std::size_t u = 0; u < flood.urls.size(); u += 2 * (flood.urls.size() / 16 + 1)) {
         for (std::size_t k = u; k < u + 2 && k < flood.urls.size(); ++k) {
@@ -60,7 +60,7 @@ TEST_P(FloodedList, AnswersAsTheWalk)
             char straight[kMatchedRuleSize] = {};
             const Verdict fastVerdict = rules.Classify(url, fast);
             const Verdict straightVerdict = reference::Classify(
-                rules.WhiteList(), rules.BlackList(), rules.SensitivityList(), url, straight);
+                rules.AllowList(), rules.BlockList(), rules.SensitivityList(), url, straight);
             EXPECT_EQ(fastVerdict, straightVerdict) << c.name << " " << url;
             EXPECT_STREQ(fast, straight) << c.name << " " << url;
             if (k == u) { // a hit, then a miss

@@ -92,7 +92,7 @@ TEST_F(PosixFaults, AModuleNameThatCannotBeHadOrDoesNotFitIsNeverGiven)
 
     const std::string longName = "/" + std::string(299, 'd');
     g_fakeName = longName.c_str();
-    EXPECT_EQ(NameAfterLoad(buffer, 300), 0U) << "no room for the NUL";
+    EXPECT_EQ(NameAfterLoad(buffer, 300), 0U) << "no arena for the NUL";
     EXPECT_EQ(NameAfterLoad(buffer, 301), 300U);
     EXPECT_EQ(std::string(buffer), longName);
 
@@ -120,14 +120,14 @@ TEST_F(PosixFaults, AFileThatCannotBeTestedOrReadIsNotRead)
     EXPECT_EQ(bytes.data, nullptr);
 }
 
-TEST_F(PosixFaults, RoomThatCannotBeMappedIsNotTaken)
+TEST_F(PosixFaults, ArenaThatCannotBeMappedIsNotTaken)
 {
-    PlatformRoom room{};
-    EXPECT_TRUE(PlatformRoomTake(&room, std::size_t{1} << 30));
-    PlatformRoomRelease(&room);
+    PlatformArena arena{};
+    EXPECT_TRUE(PlatformArenaTake(&arena, std::size_t{1} << 30));
+    PlatformArenaRelease(&arena);
     g_posixCalls.mmap = FailingMmap;
-    EXPECT_FALSE(PlatformRoomTake(&room, 4096));
-    EXPECT_EQ(room.count, 0);
+    EXPECT_FALSE(PlatformArenaTake(&arena, 4096));
+    EXPECT_EQ(arena.count, 0);
 }
 
 } // namespace

@@ -79,8 +79,8 @@ TEST(Build, RoundTripsEveryByteThroughTheRuleStoreAndCheck)
 
     const RulesReport report(dir.File("PelorinLib.DAT"));
     ASSERT_TRUE(report.Loaded());
-    EXPECT_EQ(Entries(report.Rules().WhiteList()), lists[0]);
-    EXPECT_EQ(Entries(report.Rules().BlackList()), lists[1]);
+    EXPECT_EQ(Entries(report.Rules().AllowList()), lists[0]);
+    EXPECT_EQ(Entries(report.Rules().BlockList()), lists[1]);
     EXPECT_EQ(Entries(report.Rules().SensitivityList()), lists[2]);
     // Only warnings: spaces at the ends, sensitive entries holding "/".
     EXPECT_EQ(report.ExitStatus(), pelorin::rules_tool::kExitOk);

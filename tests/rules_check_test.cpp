@@ -142,8 +142,8 @@ TEST(Check, CountsTheEntriesTheRuleStoreReads)
                                  "<WriteList>\n<E Key=\"a\"/>\n<E/>\n<E Key=\"b\"/>\n</WriteList>\n"
                                  "</R>");
     const RulesReport report(dir.File("r.xml"));
-    EXPECT_EQ(Entries(report.Rules().WhiteList()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(report.Rules().BlackList().Count(), 0U);
+    EXPECT_EQ(Entries(report.Rules().AllowList()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(report.Rules().BlockList().Count(), 0U);
     EXPECT_EQ(report.EntryLine(pelorin::LIST_ALLOW, 0), 5);
     EXPECT_EQ(report.EntryLine(pelorin::LIST_ALLOW, 1), 7);
 

@@ -59,9 +59,9 @@ TEST_F(RulesFile, ReadsTheDocumentedExample)
 )";
     ASSERT_EQ(LoadText(xml), 1);
     EXPECT_TRUE(m_rules.IsLoaded());
-    EXPECT_EQ(Entries(m_rules.WhiteList()),
+    EXPECT_EQ(Entries(m_rules.AllowList()),
               (std::vector<std::string>{"*.bank.test/*", "bank.test"}));
-    EXPECT_EQ(Entries(m_rules.BlackList()),
+    EXPECT_EQ(Entries(m_rules.BlockList()),
               (std::vector<std::string>{"phish.test", "phish.test", ""}));
     EXPECT_EQ(Entries(m_rules.SensitivityList()), (std::vector<std::string>{"login.bank.test"}));
 }
@@ -75,8 +75,8 @@ TEST_F(RulesFile, NamesAndKeyAreMatchedInExactLetterCase)
   <writelist><E Key="f"/></writelist>
 </R>)";
     ASSERT_EQ(LoadText(xml), 1);
-    EXPECT_EQ(Entries(m_rules.BlackList()), (std::vector<std::string>{"e"}));
-    EXPECT_EQ(m_rules.WhiteList().Count(), 0U);
+    EXPECT_EQ(Entries(m_rules.BlockList()), (std::vector<std::string>{"e"}));
+    EXPECT_EQ(m_rules.AllowList().Count(), 0U);
 }
 
 TEST_F(RulesFile, TakesOnlyTheFirstListNodeDirectlyUnderTheRoot)
@@ -89,8 +89,8 @@ TEST_F(RulesFile, TakesOnlyTheFirstListNodeDirectlyUnderTheRoot)
   <WriteList><E Key="lost behind the comment"/></WriteList>
 </R>)";
     ASSERT_EQ(LoadText(xml), 1);
-    EXPECT_EQ(Entries(m_rules.BlackList()), (std::vector<std::string>{"first"}));
-    EXPECT_EQ(m_rules.WhiteList().Count(), 0U);
+    EXPECT_EQ(Entries(m_rules.BlockList()), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(m_rules.AllowList().Count(), 0U);
 }
 
 TEST_F(RulesFile, ResolvesReferencesAndKeepsBytes)
@@ -100,7 +100,7 @@ TEST_F(RulesFile, ResolvesReferencesAndKeepsBytes)
                             "<E Key=\"" +
                             longKey + "\"/></BlackList></R>";
     ASSERT_EQ(LoadText(xml), 1);
-    EXPECT_EQ(Entries(m_rules.BlackList()),
+    EXPECT_EQ(Entries(m_rules.BlockList()),
               (std::vector<std::string>{"a&b<\"A", "\xE9\xFF", longKey}));
 }
 
@@ -113,7 +113,7 @@ TEST_F(RulesFile, DocumentsWithoutListsLoadEmpty)
     };
     for (const char* xml : documents) {
         EXPECT_EQ(LoadText(xml), 1) << xml;
-        EXPECT_EQ(m_rules.WhiteList().Count() + m_rules.BlackList().Count() +
+        EXPECT_EQ(m_rules.AllowList().Count() + m_rules.BlockList().Count() +
                       m_rules.SensitivityList().Count(),
                   0U);
     }
@@ -128,7 +128,7 @@ TEST_F(RulesFile, UnreadableFilesFailAndLeaveEveryListEmpty)
         ASSERT_EQ(LoadText(good), 1);
         EXPECT_EQ(LoadText(content), 0) << content;
         EXPECT_TRUE(m_rules.IsLoaded());
-        EXPECT_EQ(m_rules.WhiteList().Count() + m_rules.BlackList().Count() +
+        EXPECT_EQ(m_rules.AllowList().Count() + m_rules.BlockList().Count() +
                       m_rules.SensitivityList().Count(),
                   0U);
     }
@@ -150,11 +150,11 @@ TEST_F(RulesFile, ReloadsReplaceAndANullPathRereadsTheLastPath)
 
     ASSERT_EQ(LoadText(RulesXml({}, {"one", "two"}, {})), 1);
     ASSERT_EQ(m_rules.Load(nullptr), 1);
-    EXPECT_EQ(Entries(m_rules.BlackList()), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(Entries(m_rules.BlockList()), (std::vector<std::string>{"one", "two"}));
 
     WriteFile(m_dir.File("PelorinLib.DAT"), RulesXml({}, {"three"}, {}));
     ASSERT_EQ(m_rules.Load(nullptr), 1);
-    EXPECT_EQ(Entries(m_rules.BlackList()), (std::vector<std::string>{"three"}));
+    EXPECT_EQ(Entries(m_rules.BlockList()), (std::vector<std::string>{"three"}));
 }
 
 TEST_F(RulesFile, ClearKeepsTheLoadedFlag)
@@ -162,7 +162,7 @@ TEST_F(RulesFile, ClearKeepsTheLoadedFlag)
     ASSERT_EQ(LoadText(RulesXml({"a"}, {"b"}, {"c"})), 1);
     m_rules.Clear();
     EXPECT_TRUE(m_rules.IsLoaded());
-    EXPECT_EQ(m_rules.BlackList().Count(), 0U);
+    EXPECT_EQ(m_rules.BlockList().Count(), 0U);
 }
 
 TEST(ReadList, RefusesNullArgumentsAndLeavesTheListAlone)

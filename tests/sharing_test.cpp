@@ -219,18 +219,18 @@ TEST(Sharing, StoresOnTheSameBytesShareOneForm)
     CRules same;
     ASSERT_EQ(first.Load(path.c_str()), 1);
     ASSERT_EQ(same.Load(path.c_str()), 1);
-    EXPECT_EQ(&first.BlackList(), &same.BlackList());
+    EXPECT_EQ(&first.BlockList(), &same.BlockList());
     WriteFile(path, kFirstRewritten);
     CRules other;
     ASSERT_EQ(other.Load(path.c_str()), 1);
-    EXPECT_NE(&other.BlackList(), &first.BlackList());
-    EXPECT_EQ(other.BlackList().Count(), first.BlackList().Count());
+    EXPECT_NE(&other.BlockList(), &first.BlockList());
+    EXPECT_EQ(other.BlockList().Count(), first.BlockList().Count());
     // The file's first bytes again: the form held now is other's.
     WriteFile(path, kFirst);
     CRules again;
     ASSERT_EQ(again.Load(path.c_str()), 1);
-    EXPECT_NE(&again.BlackList(), &other.BlackList());
-    EXPECT_EQ(first.BlackList().Count(), 2U);
+    EXPECT_NE(&again.BlockList(), &other.BlockList());
+    EXPECT_EQ(first.BlockList().Count(), 2U);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     return result;
 }
 
-bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
+bool PlatformArenaTake(PlatformArena* arena, std::size_t bytes)
 {
     const auto reserve = [](std::size_t size) -> void* {
         void* range = g_posixCalls.mmap(nullptr, size, PROT_NONE,
@@ -123,14 +123,14 @@ bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
     const auto release = [](void* range, std::size_t size) { g_posixCalls.munmap(range, size); };
     // Looked for only: here a failed allocation throws bad_alloc, and the
     // throw is caught.
-    const bool free = PlatformTakeRoom(bytes, reserve, release, room);
-    PlatformGiveRoom(room, release);
+    const bool free = PlatformTakeArena(bytes, reserve, release, arena);
+    PlatformGiveArena(arena, release);
     return free;
 }
 
-void PlatformRoomRelease(PlatformRoom* room)
+void PlatformArenaRelease(PlatformArena* arena)
 {
-    *room = PlatformRoom{};
+    *arena = PlatformArena{};
 }
 
 bool PlatformPrepareThread()

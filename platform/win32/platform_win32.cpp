@@ -1,6 +1,6 @@
 // Win32 side of the platform layer: GetModuleFileNameA on this module's own
 // handle, _mbsrchr for the last backslash, CreateFileA and ReadFile for a
-// whole plain file, VirtualAlloc for a parse's room and the module's own
+// whole plain file, VirtualAlloc for a parse's arena and the module's own
 // operator new, rand_s for random bytes, and a critical section as the lock.
 // rand_s is declared only on request.
 #define _CRT_RAND_S
@@ -108,53 +108,53 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
     return result;
 }
 
-// The thread-local slot that names the room this thread took, if any: a
+// The thread-local slot that names the arena this thread took, if any: a
 // slot of the system's, as emulated thread-local storage would allocate on a
-// thread's first use. Taken by the first room and given back when the module
+// thread's first use. Taken by the first arena and given back when the module
 // is unloaded; TLS_OUT_OF_INDEXES until then, and while none can be had
-// (then no room is taken). Constant-initialised, so nothing runs for it
+// (then no arena is taken). Constant-initialised, so nothing runs for it
 // under the loader's lock.
-static std::atomic<DWORD> g_roomSlot{TLS_OUT_OF_INDEXES};
+static std::atomic<DWORD> g_arenaSlot{TLS_OUT_OF_INDEXES};
 
 namespace {
 
 // The slot, taken now if no thread took it before; of two threads that take
 // one at once, the one that comes second gives its own back.
-DWORD RoomSlot()
+DWORD ArenaSlot()
 {
-    DWORD slot = g_roomSlot.load(std::memory_order_acquire);
+    DWORD slot = g_arenaSlot.load(std::memory_order_acquire);
     if (slot != TLS_OUT_OF_INDEXES) {
         return slot;
     }
     const DWORD taken = TlsAlloc();
     if (taken == TLS_OUT_OF_INDEXES ||
-        g_roomSlot.compare_exchange_strong(slot, taken, std::memory_order_acq_rel)) {
+        g_arenaSlot.compare_exchange_strong(slot, taken, std::memory_order_acq_rel)) {
         return taken;
     }
     TlsFree(taken);
     return slot;
 }
 
-// The room this thread took; null when none. TlsGetValue clears the
+// The arena this thread took; null when none. TlsGetValue clears the
 // thread's last error, which the host may be about to read.
-PlatformRoom* ThreadRoom()
+PlatformArena* ThreadArena()
 {
-    const DWORD slot = g_roomSlot.load(std::memory_order_acquire);
+    const DWORD slot = g_arenaSlot.load(std::memory_order_acquire);
     if (slot == TLS_OUT_OF_INDEXES) {
         return nullptr;
     }
     const DWORD error = GetLastError();
-    auto* room = static_cast<PlatformRoom*>(TlsGetValue(slot));
+    auto* arena = static_cast<PlatformArena*>(TlsGetValue(slot));
     SetLastError(error);
-    return room;
+    return arena;
 }
 
-// size bytes from this thread's room while it draws from one, first fit
+// size bytes from this thread's arena while it draws from one, first fit
 // over its ranges; null otherwise.
-void* DrawFromRoom(std::size_t size)
+void* DrawFromArena(std::size_t size)
 {
-    PlatformRoom* room = ThreadRoom();
-    if (room == nullptr || !room->drawing) {
+    PlatformArena* arena = ThreadArena();
+    if (arena == nullptr || !arena->drawing) {
         return nullptr;
     }
     constexpr std::size_t kAlign = alignof(std::max_align_t);
@@ -162,22 +162,22 @@ void* DrawFromRoom(std::size_t size)
         return nullptr;
     }
     const std::size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) & ~(kAlign - 1);
-    for (int i = 0; i < room->count; ++i) {
-        if (room->sizes[i] - room->used[i] >= rounded) {
-            void* block = static_cast<char*>(room->ranges[i]) + room->used[i];
-            room->used[i] += rounded;
+    for (int i = 0; i < arena->count; ++i) {
+        if (arena->sizes[i] - arena->used[i] >= rounded) {
+            void* block = static_cast<char*>(arena->ranges[i]) + arena->used[i];
+            arena->used[i] += rounded;
             return block;
         }
     }
     return nullptr;
 }
 
-bool InThreadRoom(const void* block)
+bool InThreadArena(const void* block)
 {
-    for (const PlatformRoom* room = ThreadRoom(); room != nullptr; room = room->outer) {
-        for (int i = 0; i < room->count; ++i) {
-            const auto* start = static_cast<const char*>(room->ranges[i]);
-            if (block >= start && block < start + room->sizes[i]) {
+    for (const PlatformArena* arena = ThreadArena(); arena != nullptr; arena = arena->outer) {
+        for (int i = 0; i < arena->count; ++i) {
+            const auto* start = static_cast<const char*>(arena->ranges[i]);
+            if (block >= start && block < start + arena->sizes[i]) {
                 return true;
             }
         }
@@ -192,7 +192,7 @@ void ReleaseRange(void* range, std::size_t /*size*/)
 
 } // namespace
 
-bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
+bool PlatformArenaTake(PlatformArena* arena, std::size_t bytes)
 {
     // Committed whole, so that drawing from it cannot fail on the commit
     // charge either; pages never touched cost no memory, and Wine keeps the
@@ -200,23 +200,23 @@ bool PlatformRoomTake(PlatformRoom* room, std::size_t bytes)
     const auto reserve = [](std::size_t size) -> void* {
         return g_win32Calls.virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     };
-    const DWORD slot = RoomSlot();
-    if (slot == TLS_OUT_OF_INDEXES || !PlatformTakeRoom(bytes, reserve, ReleaseRange, room)) {
-        *room = PlatformRoom{};
+    const DWORD slot = ArenaSlot();
+    if (slot == TLS_OUT_OF_INDEXES || !PlatformTakeArena(bytes, reserve, ReleaseRange, arena)) {
+        *arena = PlatformArena{};
         return false;
     }
-    room->outer = ThreadRoom();
-    TlsSetValue(slot, room);
+    arena->outer = ThreadArena();
+    TlsSetValue(slot, arena);
     return true;
 }
 
-void PlatformRoomRelease(PlatformRoom* room)
+void PlatformArenaRelease(PlatformArena* arena)
 {
-    if (room->count == 0) {
+    if (arena->count == 0) {
         return;
     }
-    TlsSetValue(g_roomSlot.load(std::memory_order_acquire), room->outer);
-    PlatformGiveRoom(room, ReleaseRange);
+    TlsSetValue(g_arenaSlot.load(std::memory_order_acquire), arena->outer);
+    PlatformGiveArena(arena, ReleaseRange);
 }
 
 bool PlatformPrepareThread()
@@ -238,7 +238,7 @@ bool PlatformPrepareThread()
 
 void PlatformModuleUnload()
 {
-    const DWORD slot = g_roomSlot.exchange(TLS_OUT_OF_INDEXES, std::memory_order_acq_rel);
+    const DWORD slot = g_arenaSlot.exchange(TLS_OUT_OF_INDEXES, std::memory_order_acq_rel);
     if (slot != TLS_OUT_OF_INDEXES) {
         TlsFree(slot);
     }
@@ -248,13 +248,13 @@ void PlatformModuleUnload()
 
 // The module's own allocation functions (the C++ runtime is linked in
 // statically, so they serve this module's code alone, TinyXML's strings
-// included): a parse's thread draws from its room, and a block goes back to
+// included): a parse's thread draws from its arena, and a block goes back to
 // where it came from. The non-throwing forms answer null without the
 // runtime's throw and catch.
 void* operator new(std::size_t size)
 {
     for (;;) {
-        void* block = pelorin::DrawFromRoom(size);
+        void* block = pelorin::DrawFromArena(size);
         if (block == nullptr) {
             block = std::malloc(size != 0 ? size : 1);
         }
@@ -276,7 +276,7 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept
 {
-    void* block = pelorin::DrawFromRoom(size);
+    void* block = pelorin::DrawFromArena(size);
     return block != nullptr ? block : std::malloc(size != 0 ? size : 1);
 }
 
@@ -287,7 +287,7 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 
 void operator delete(void* block) noexcept
 {
-    if (!pelorin::InThreadRoom(block)) {
+    if (!pelorin::InThreadArena(block)) {
         std::free(block);
     }
 }

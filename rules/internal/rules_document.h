@@ -12,30 +12,30 @@
 
 namespace pelorin {
 
-// The room a parse draws from (PlatformRoomTake), given back when it goes.
-struct ParseRoom {
-    ParseRoom() = default;
-    ~ParseRoom() { PlatformRoomRelease(&room); }
-    ParseRoom(const ParseRoom&) = delete;
-    ParseRoom& operator=(const ParseRoom&) = delete;
+// The arena a parse draws from (PlatformArenaTake), given back when it goes.
+struct ParseArena {
+    ParseArena() = default;
+    ~ParseArena() { PlatformArenaRelease(&arena); }
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
 
-    PlatformRoom room{};
+    PlatformArena arena{};
 };
 
-// A parsed rules file: TinyXML's tree and the room it was parsed in, which
+// A parsed rules file: TinyXML's tree and the arena it was parsed in, which
 // goes after the tree, on the same thread.
 struct RulesDocument {
-    ParseRoom room;
+    ParseArena arena;
     TiXmlDocument tree;
 };
 
 // Parses text into doc.tree (doc one not parsed before), unless a limit
 // that TinyXML needs is passed (see nesting.h), or the thread's runtime
-// state for a throw (PlatformPrepareThread) or the room for the tree
+// state for a throw (PlatformPrepareThread) or the arena for the tree
 // (kParseBytesPerByte for each byte of text) cannot be had: running out of
 // memory inside TinyXML can only be told by a throw, and in the static
 // Windows DLL a throw with the heap used up aborts the host. There TinyXML
-// draws from that room alone, so nothing it allocates can fail and nothing
+// draws from that arena alone, so nothing it allocates can fail and nothing
 // is thrown.
 RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc);
 

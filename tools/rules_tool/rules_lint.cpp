@@ -72,7 +72,7 @@ std::string NamedHost(const std::string& entry)
 class Linter {
   public:
     explicit Linter(const RulesReport& report)
-        : m_report(report), m_allow(report.Rules().WhiteList()), m_block(report.Rules().BlackList())
+        : m_report(report), m_allow(report.Rules().AllowList()), m_block(report.Rules().BlockList())
     {
     }
 

@@ -48,9 +48,9 @@ const RuleList& StoreList(const CRules& rules, ListKind kind)
 {
     switch (kind) {
     case LIST_ALLOW:
-        return rules.WhiteList();
+        return rules.AllowList();
     case LIST_BLOCK:
-        return rules.BlackList();
+        return rules.BlockList();
     case LIST_SENSITIVE:
         break;
     }
