@@ -1,5 +1,5 @@
-# The README shows the Linux host example as it is shipped: the file from its
-# first #include on, as one C++ block. Variables: README, EXAMPLE.
+# The README shows a host example as it is shipped: the file from its first
+# #include on, as one C++ block. Variables: README, EXAMPLE.
 file(READ "${README}" readme)
 file(READ "${EXAMPLE}" example)
 string(FIND "${example}" "#include" start)

@@ -7,11 +7,16 @@
 
 #include "PelorinLib.h"
 
-// Scans urls[0] to urls[count - 1] with scanner, printing one line each.
-// Returns the program's exit status: 0, 2 when the rules file beside the
-// module cannot be read, 1 for a result code this host does not know.
+// Scans urls[0] to urls[count - 1] with scanner (null when the factory gave
+// none), printing one line each. Returns the program's exit status: 0, 2 when
+// the rules file beside the module cannot be read, 1 for no scanner or a
+// result code this host does not know.
 inline int ScanUrls(IPelorin* scanner, char** urls, int count)
 {
+    if (scanner == nullptr) {
+        std::fprintf(stderr, "the module gave no scan object\n");
+        return 1;
+    }
     // Read the rules now rather than at the first scan: when they cannot be
     // read, every later scan of this object would answer SCAN_SAFE.
     if (!scanner->LoadRules()) {
