@@ -1,4 +1,4 @@
-# Shared by the README's commands: the packages of the native build (with
+# Shared by the set-up and test scripts: the packages of the native build (with
 # dpkg-dev for apt-get source of TinyXML, and locales for the locales the
 # tests set). (libcli11-dev and nlohmann-json3-dev: the tools' option parser
 # and JSON writer; help2man and groff-base make and render their manual

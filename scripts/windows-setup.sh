@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine for the Windows build: packages (wine32 needs
 # the i386 architecture), Debian's TinyXML source package unpacked into
-# .cache/tinyxml/source, the ja_JP.UTF-8 locale (Wine's code page 932), a
-# 32-bit Wine prefix and a 64-bit one (which runs 32-bit programs too). Each
+# .cache/tinyxml/source, the ja_JP.UTF-8 locale (Wine's code page 932), and
+# two Wine prefixes, both 64-bit ones that run 32-bit programs too. Each
 # step is skipped when already done.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -20,7 +20,8 @@ fetch_tinyxml_source
 ensure_locale ja_JP.UTF-8
 
 # The Wine prefixes, made once and quietly (no Mono or Gecko prompts): the
-# default one for the 32-bit build, and the one scripts/wine64.sh runs in.
+# default one, where the 32-bit build's programs run, and the one
+# scripts/wine64.sh runs in.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
     wineboot --init >/dev/null 2>&1

@@ -47,7 +47,7 @@ const char kCheckDescription[] =
     "(a misspelled list or \"Key\", a shadowed, second or nested list, a nested\n"
     "entry), \"warning\" for what it reads but is likely not meant (an element\n"
     "without \"Key\", an empty, duplicate or space-padded entry, a sensitive\n"
-    "entry that never matches, and what entries mean: see the README),\n"
+    "entry that never matches, and what entries mean: see docs/rules-tool.md),\n"
     "\"error\" for an entry that defeats the lists (one that matches every URL),\n"
     "\"unreadable\" when it cannot read the file.";
 
