@@ -13,6 +13,8 @@
 #   scripts/bench.sh --engines [--most=N] [--engines-most=N]
 # installs Hyperscan and RE2 and runs the list benchmark with both beside
 # the module, answers checked on every URL; nothing else needs them.
+# scripts/bench-compare.sh BASE [NEW] compares the list benchmark of two
+# revisions, their binaries run in turn so that both see the same load.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$(repo_root)"
