@@ -5,11 +5,13 @@
 # the rules file at its packaged place made unreadable; the example host
 # built from the archive's own documents with find_package(Pelorin) and run;
 # a consumer of another pointer size refused; both tools' --version; every
-# relative link of the shipped Markdown pages resolving inside the archive.
+# relative link of the shipped Markdown pages resolving inside the archive;
+# in a Windows archive, each tool's help file beside it.
 # Variables: ARCHIVE, WORK_DIR, GENERATOR, VERSION, EXPECTED (the sample
 # scan), POINTER_SIZE, MODULE_DIR (the module's directory in the tree),
 # MODULE_FILE, EXE_SUFFIX, and for a cross-built archive EMULATOR (a list),
-# PATH_PREFIX (Z: under Wine) and TOOLCHAIN (to build the example host).
+# PATH_PREFIX (Z: under Wine), TOOLCHAIN (to build the example host) and
+# HELP_OPTION_<tool> (the option that prints the help in bin/<tool>.txt).
 include("${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/markdown_links.cmake")
 
@@ -122,6 +124,19 @@ endforeach()
 foreach(tool pelorin-scan pelorin-rules)
     run_packaged("${bin}/${tool}${EXE_SUFFIX}" --version)
     expect("${tool} --version" 0 "${tool} ${VERSION}\n")
+    if(DEFINED HELP_OPTION_${tool})
+        set(help_file "${bin}/${tool}.txt")
+        if(NOT EXISTS "${help_file}")
+            message(FATAL_ERROR "the archive lacks bin/${tool}.txt")
+        endif()
+        file(READ "${help_file}" help)
+        string(REPLACE "\r\n" "\n" help "${help}")
+        if(NOT help MATCHES "^Usage: ${tool} ")
+            message(FATAL_ERROR "bin/${tool}.txt is not ${tool}'s help:\n${help}")
+        endif()
+        run_packaged("${bin}/${tool}${EXE_SUFFIX}" "${HELP_OPTION_${tool}}")
+        expect("${tool} ${HELP_OPTION_${tool}}, as bin/${tool}.txt holds it" 0 "${help}")
+    endif()
 endforeach()
 
 # A host of another pointer size could not load the module: the package's
