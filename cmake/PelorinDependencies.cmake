@@ -4,7 +4,7 @@
 # security patches applied), fetched by the setup scripts and compiled into
 # every module with the same settings (rules/CMakeLists.txt links it
 # PRIVATE): its header forces TIXML_USE_STL.
-set(PELORIN_TINYXML_SOURCE_DIR "${CMAKE_SOURCE_DIR}/.cache/tinyxml/source"
+set(PELORIN_TINYXML_SOURCE_DIR "${PROJECT_SOURCE_DIR}/.cache/tinyxml/source"
     CACHE PATH "Debian's tinyxml source package, unpacked")
 set(PELORIN_TINYXML_VERSION "2.6.2-6+deb12u1")
 if(NOT EXISTS "${PELORIN_TINYXML_SOURCE_DIR}/tinyxml.h" OR

@@ -18,6 +18,9 @@ install(TARGETS PelorinLib LIBRARY DESTINATION "${PELORIN_INSTALL_MODULEDIR}"
                            RUNTIME DESTINATION "${PELORIN_INSTALL_MODULEDIR}")
 install(FILES examples/PelorinLib.DAT DESTINATION "${PELORIN_INSTALL_MODULEDIR}")
 install(FILES README.md CHANGELOG.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# The pages the README links to as docs/NAME.md, in that place beside it.
+install(FILES docs/host-integration.md docs/rules-file.md docs/rules-tool.md
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs")
 # The sample rules file and lists a maintainer starts from, and the hosts.
 install(DIRECTORY examples/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 

@@ -4,9 +4,9 @@
 #   PELORIN_SANITIZE=thread   ThreadSanitizer
 #   PELORIN_FUZZ=ON           fuzz targets linked with libFuzzer (clang only);
 #                             without it they replay their seed corpora as tests
-# Every target is instrumented, TinyXML excepted: it comes prebuilt from the
-# system, which AddressSanitizer tolerates, and which ThreadSanitizer may,
-# since the rule store calls it only under its lock.
+# Every target is instrumented, TinyXML included: the build compiles it from
+# Debian's source package (PelorinDependencies, included after this file),
+# so its parser is checked by the sanitizers and in the fuzzers' coverage too.
 
 set(PELORIN_SANITIZE "" CACHE STRING "Sanitizer build: address, thread or empty")
 set_property(CACHE PELORIN_SANITIZE PROPERTY STRINGS "" address thread)

@@ -2,8 +2,8 @@
 // with its line, and every place where the module reads other than what is
 // written. Builds strings and may throw what their allocations throw: for
 // tools, never for the scan object.
-#ifndef PELORIN_RULES_INSPECTION_H
-#define PELORIN_RULES_INSPECTION_H
+#ifndef PELORIN_RULES_FINDINGS_H
+#define PELORIN_RULES_FINDINGS_H
 
 #include <array>
 #include <cstddef>
@@ -56,4 +56,4 @@ std::string Counted(std::size_t count, const char* one, const char* many);
 
 } // namespace pelorin
 
-#endif // PELORIN_RULES_INSPECTION_H
+#endif // PELORIN_RULES_FINDINGS_H

@@ -4,7 +4,9 @@
 # fails the run. Each build's output is printed whole when it ends. Under
 # ThreadSanitizer, which looks for races, the exhaustive comparisons of pure
 # functions are left out and the random ones scaled down (the tsan test
-# preset): they run on one thread, in full natively and under ASan.
+# preset): they run on one thread, in full natively and under ASan. The
+# asan preset builds with Unix Makefiles, CMake's default generator, where
+# every other preset uses Ninja.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(repo_root)
@@ -16,7 +18,8 @@ run_preset() {
     local preset=$1
     echo "== $preset build and tests"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
+    # Make builds one job at a time unless told; Ninja takes every core.
+    cmake --build --preset "$preset" -j "$(nproc)"
     ctest --preset "$preset" -j "$(nproc)"
 }
 

@@ -4,12 +4,16 @@
 # and with the module's bare name from the module's directory;
 # the rules file at its packaged place made unreadable; the example host
 # built from the archive's own documents with find_package(Pelorin) and run;
-# a consumer of another pointer size refused; both tools' --version.
+# a consumer of another pointer size refused; both tools' --version; every
+# relative link of the shipped Markdown pages resolving inside the archive;
+# in a Windows archive, each tool's help file beside it.
 # Variables: ARCHIVE, WORK_DIR, GENERATOR, VERSION, EXPECTED (the sample
 # scan), POINTER_SIZE, MODULE_DIR (the module's directory in the tree),
 # MODULE_FILE, EXE_SUFFIX, and for a cross-built archive EMULATOR (a list),
-# PATH_PREFIX (Z: under Wine) and TOOLCHAIN (to build the example host).
+# PATH_PREFIX (Z: under Wine), TOOLCHAIN (to build the example host) and
+# HELP_OPTION_<tool> (the option that prints the help in bin/<tool>.txt).
 include("${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/markdown_links.cmake")
 
 # Runs a packaged program in the directory cwd with standard input from
 # input; sets output (CRLF made LF), error and status in the caller.
@@ -52,12 +56,21 @@ foreach(place "with spaces/and more" "non-ascii/naïve-é")
             "bin/pelorin-scan${EXE_SUFFIX}" "bin/pelorin-rules${EXE_SUFFIX}" include/PelorinLib.h
             lib/cmake/Pelorin/PelorinConfig.cmake share/doc/pelorin/README.md
             share/doc/pelorin/CHANGELOG.md share/doc/pelorin/LICENSE
+            share/doc/pelorin/docs/host-integration.md share/doc/pelorin/docs/rules-file.md
+            share/doc/pelorin/docs/rules-tool.md
             share/doc/pelorin/examples/PelorinLib.DAT share/doc/pelorin/examples/urls.txt
             share/doc/pelorin/examples/host/CMakeLists.txt)
         if(NOT EXISTS "${prefix}/${part}")
             message(FATAL_ERROR "the archive unpacked into '${place}' lacks ${part}")
         endif()
     endforeach()
+
+    file(GLOB_RECURSE pages "${prefix}/*.md")
+    pelorin_markdown_broken_links(broken "${prefix}" ${pages})
+    if(NOT broken STREQUAL "")
+        string(REPLACE ";" "\n" broken "${broken}")
+        message(FATAL_ERROR "the archive unpacked into '${place}' has broken links:\n${broken}")
+    endif()
 
     # The packaged tool finds the packaged module, which finds its rules.
     set(input "${doc}/examples/urls.txt")
@@ -111,6 +124,19 @@ endforeach()
 foreach(tool pelorin-scan pelorin-rules)
     run_packaged("${bin}/${tool}${EXE_SUFFIX}" --version)
     expect("${tool} --version" 0 "${tool} ${VERSION}\n")
+    if(DEFINED HELP_OPTION_${tool})
+        set(help_file "${bin}/${tool}.txt")
+        if(NOT EXISTS "${help_file}")
+            message(FATAL_ERROR "the archive lacks bin/${tool}.txt")
+        endif()
+        file(READ "${help_file}" help)
+        string(REPLACE "\r\n" "\n" help "${help}")
+        if(NOT help MATCHES "^Usage: ${tool} ")
+            message(FATAL_ERROR "bin/${tool}.txt is not ${tool}'s help:\n${help}")
+        endif()
+        run_packaged("${bin}/${tool}${EXE_SUFFIX}" "${HELP_OPTION_${tool}}")
+        expect("${tool} ${HELP_OPTION_${tool}}, as bin/${tool}.txt holds it" 0 "${help}")
+    endif()
 endforeach()
 
 # A host of another pointer size could not load the module: the package's

@@ -2,7 +2,8 @@
 // every pattern of up to four over a, A, *, ? and /: the matcher returns
 // only to the last "*" it passed, and this shows, beside the fuzzing, that
 // it answers as a full search over every "*" would.
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -12,20 +13,21 @@
 
 using namespace pelorin;
 
-int main()
+namespace {
+
+// In the Differential suite, with the other comparisons of every small case
+// that the ThreadSanitizer and valgrind runs leave out.
+TEST(Differential, WildcardMatchAgreesWithTheOracleOnEverySmallCase)
 {
     const std::vector<std::string> texts = pelorin_test::AllStrings("aA*?/", 5);
     const std::vector<std::string> patterns = pelorin_test::AllStrings("aA*?/", 4);
     for (const std::string& text : texts) {
         for (const std::string& pattern : patterns) {
-            const int expected = oracle::Wildcard(text, pattern) ? 1 : 0;
-            if (WildcardMatch(text.c_str(), pattern.c_str()) != expected) {
-                std::printf("text \"%s\", pattern \"%s\": expected %d\n", text.c_str(),
-                            pattern.c_str(), expected);
-                return 1;
-            }
+            ASSERT_EQ(WildcardMatch(text.c_str(), pattern.c_str()),
+                      oracle::Wildcard(text, pattern) ? 1 : 0)
+                << "text \"" << text << "\", pattern \"" << pattern << "\"";
         }
     }
-    std::printf("%zu texts x %zu patterns agree\n", texts.size(), patterns.size());
-    return 0;
 }
+
+} // namespace
