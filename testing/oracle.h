@@ -1,8 +1,9 @@
 // Plain models of the module's matching and classification, written to be
 // obviously right rather than fast, and sharing no code with the module: the
-// fuzz targets take any disagreement with them as a fault.
-#ifndef PELORIN_FUZZ_ORACLE_H
-#define PELORIN_FUZZ_ORACLE_H
+// fuzz targets and the exhaustive tests take any disagreement with them as a
+// fault.
+#ifndef PELORIN_ORACLE_H
+#define PELORIN_ORACLE_H
 
 #include <cstddef>
 #include <string>
@@ -41,4 +42,4 @@ Outcome Classify(const Lists& lists, const char* url);
 
 } // namespace oracle
 
-#endif // PELORIN_FUZZ_ORACLE_H
+#endif // PELORIN_ORACLE_H
