@@ -53,17 +53,19 @@ PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
 
 // Arena taken whole for the many small allocations of one parse, whose
 // failure the caller could not hear of but by a throw: a 32-bit process may
-// have the memory but not the address space to map it, and in the static Windows DLL
-// a throw with the heap used up aborts the host (the runtime's emergency
-// exception pool takes a lock that winpthreads makes from the heap on its
-// first use). Taken in at most kPlatformArenaPieces ranges, each of
+// have the memory but not the address space to map it, and in the static
+// Windows DLL a throw with the heap used up aborts the host (the runtime's
+// emergency exception pool takes a lock that winpthreads makes from the heap
+// on its first use). Taken in at most kPlatformArenaPieces ranges, each of
 // bytes / kPlatformArenaPieces or more. In the Windows DLL the thread that
-// took an arena draws every operator new from it while drawing is set, so that
-// none of them can fail once the arena was had. Natively the arena is only
-// looked for and given back at once (a failed allocation throws, and the
-// throw is caught). The thread that took the arena frees what it drew from it
-// (freeing a block of an arena costs nothing) before it releases the arena, the
-// whole arena at once.
+// took an arena draws every operator new from it while drawing is set, so
+// that none of them can fail once the arena was had; a block that no longer
+// fits comes from the heap instead and sets overflowed, so that the caller
+// can give up what it drew for. Natively the arena is only looked for and
+// given back at once (a failed allocation throws, and the throw is caught).
+// The thread that took the arena frees what it drew from it (freeing a
+// block of an arena costs nothing) before it releases the arena, the whole
+// arena at once.
 constexpr int kPlatformArenaPieces = 16;
 struct PlatformArena {
     void* ranges[kPlatformArenaPieces];
@@ -71,6 +73,7 @@ struct PlatformArena {
     std::size_t used[kPlatformArenaPieces];
     int count;
     bool drawing;
+    bool overflowed;
     PlatformArena* outer; // the arena this thread held before, held again on release
 };
 
@@ -90,6 +93,9 @@ void PlatformArenaRelease(PlatformArena* arena);
 // paths: this keeps a throw that nothing expected from aborting for want of
 // the thread's own globals.
 bool PlatformPrepareThread();
+
+// Lets the calling thread wait for milliseconds, without a lock held.
+void PlatformSleep(unsigned milliseconds);
 
 // Gives back what the platform layer took for the module as a whole, once,
 // when the module is unloaded with no object alive and no arena held.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "tree_size.h"
+
 namespace pelorin {
 
 namespace {
@@ -41,6 +43,12 @@ class TinyXmlReading : private TiXmlBase {
     {
         return IsAlpha(c, TIXML_ENCODING_UNKNOWN) != 0 || c == '_';
     }
+    // c goes on with a name that TinyXML reads.
+    static bool InName(unsigned char c)
+    {
+        return IsAlphaNum(c, TIXML_ENCODING_UNKNOWN) != 0 || c == '_' || c == '-' || c == '.' ||
+               c == ':';
+    }
     static int Utf8Length(unsigned char c) { return utf8ByteTable[c]; }
 };
 
@@ -71,6 +79,7 @@ class NestingCounter {
     void End();
     std::size_t Deepest() const { return m_deepest; }
     std::size_t MostAttributes() const { return m_mostAttributes; }
+    const TreeSize& Tree() const { return m_tree.Size(); }
     bool Ended() const { return m_ended; }
     bool Unsafe() const { return m_unsafe; }
 
@@ -87,6 +96,11 @@ class NestingCounter {
     void StartQuote(unsigned char c, State after);
     void Quoted(unsigned char c);
     void Capture(unsigned char c);
+    void StartTag(unsigned char c);
+    void Unknown(std::uint64_t read);
+    void EndText();
+    void EndName();
+    void EndUnquoted();
 
     State m_state = kContent;
     Encoding m_encoding = kUnknownEncoding;
@@ -114,6 +128,19 @@ class NestingCounter {
     unsigned char m_value[6] = {};
     std::size_t m_valueLength = 0;
     bool m_valueUnclear = false;
+    // What the tree will hold: the string being read, in bytes of the text
+    // (TinyXML's own is never longer: references and runs of white space
+    // only shorten it), and where it goes.
+    TreeMeter m_tree;
+    std::uint64_t m_run = 0;
+    std::uint64_t m_markup = 0;      // bytes read after "<" while its kind is not told
+    bool m_inText = false;           // a text of content is being read
+    bool m_inName = false;           // an element's name is being read
+    std::uint64_t m_tagWord = 0;     // bytes of the start tag's word being read
+    std::uint64_t m_lastTagWord = 0; // of the word before
+    bool m_afterEquals = false;      // an attribute's value comes next
+    bool m_unquoted = false;         // an unquoted value is being read
+    std::uint64_t m_declWord = 0;    // bytes of the declaration's word being read
 };
 
 void NestingCounter::Feed(unsigned char c)
@@ -146,6 +173,19 @@ void NestingCounter::End()
     // terminating zero and reads beyond its buffer.
     m_unsafe = m_unsafe || m_skip > 0;
     m_ended = true;
+    // What TinyXML had begun when the text ended is in its tree too.
+    EndText();
+    EndName();
+    EndUnquoted();
+    m_tree.Grown(m_run);
+    if ((m_state == kQuoted && m_afterQuote == kDeclWord) || m_state == kDeclUnquoted) {
+        m_tree.Reassigned(m_run); // the declaration's copy of the value
+    } else if (m_state == kDeclWord) {
+        m_tree.Assigned(m_declWord);
+    } else if (m_state == kAfterLt || m_state == kPrefix) {
+        m_tree.Node(TREE_UNKNOWN); // markup not yet told is unknown to TinyXML
+        m_tree.Grown(m_markup);
+    }
 }
 
 void NestingCounter::Open()
@@ -153,6 +193,50 @@ void NestingCounter::Open()
     m_attributes = 0;
     ++m_depth;
     m_deepest = m_depth > m_deepest ? m_depth : m_deepest;
+    m_tree.Node(TREE_ELEMENT);
+    m_inName = true;
+    m_tagWord = m_lastTagWord = 0;
+    m_afterEquals = false;
+    m_run = 1;
+}
+
+void NestingCounter::EndText()
+{
+    if (m_inText) {
+        m_tree.Node(TREE_TEXT);
+        m_tree.Grown(m_run);
+        m_inText = false;
+        m_run = 0;
+    }
+}
+
+void NestingCounter::EndName()
+{
+    if (m_inName) {
+        // The name, and the end tag "</" + name that the parse makes of it.
+        m_tree.Assigned(m_run);
+        m_tree.Assigned(m_run + 2);
+        m_inName = false;
+        m_run = 0;
+    }
+}
+
+void NestingCounter::EndUnquoted()
+{
+    if (m_unquoted) {
+        m_tree.Grown(m_run);
+        m_unquoted = false;
+        m_run = 0;
+    }
+}
+
+// Markup that TinyXML reads as an unknown node, read bytes after its "<"
+// so far: it keeps all of them up to the ">".
+void NestingCounter::Unknown(std::uint64_t read)
+{
+    m_tree.Node(TREE_UNKNOWN);
+    m_run = read;
+    m_state = kUnknown;
 }
 
 // In text that TinyXML reads character by character (content and quoted
@@ -191,17 +275,19 @@ void NestingCounter::AfterCharStart(unsigned char c)
 void NestingCounter::AfterLt(unsigned char c)
 {
     m_last = 0;
-    if (c == '/') {
+    if (c == '/' && m_depth > 0) {
         m_state = kEndTag;
     } else if (c == '?' || c == '!') {
         m_state = kPrefix;
         m_prefix = c == '?' ? "?xml" : "!";
         m_matched = 1;
+        m_markup = 1;
     } else if (TinyXmlReading::StartsElement(c)) {
         Open();
         m_state = kStartTag;
     } else {
-        m_state = kUnknown;
+        // An end tag at the top is unknown markup to TinyXML.
+        Unknown(0);
         Normalized(c);
     }
 }
@@ -214,6 +300,7 @@ void NestingCounter::Prefix(unsigned char c)
     const bool fold = m_prefix[0] == '?'; // "<?xml" in any letter case
     if (m_prefix[m_matched] != '\0' &&
         (fold ? TinyXmlReading::Lower(c) : c) == static_cast<unsigned char>(m_prefix[m_matched])) {
+        ++m_markup;
         if (m_prefix[++m_matched] != '\0') {
             return;
         }
@@ -223,9 +310,14 @@ void NestingCounter::Prefix(unsigned char c)
         m_valueLength = 0;
         m_valueUnclear = false;
         m_state = m_prefix[1] == '-' ? kComment : m_prefix[1] == '[' ? kCData : kDeclWord;
+        m_tree.Node(m_state == kComment ? TREE_COMMENT
+                    : m_state == kCData ? TREE_TEXT
+                                        : TREE_DECLARATION);
+        m_run = 0;
+        m_declWord = 0;
         return;
     }
-    m_state = kUnknown;
+    Unknown(m_markup);
     Normalized(c);
 }
 
@@ -246,6 +338,12 @@ void NestingCounter::DeclEnd()
 void NestingCounter::DeclWord(unsigned char c)
 {
     const int name = DeclarationName(m_word, m_wordLength);
+    const bool ends = c == '>' || TinyXmlReading::IsSpace(c) || (c == '=' && name != 0);
+    if (ends) {
+        // A word the declaration reads as an attribute's name, or skips.
+        m_tree.Assigned(m_declWord);
+        m_declWord = 0;
+    }
     if (c == '>') {
         DeclEnd();
     } else if (TinyXmlReading::IsSpace(c)) {
@@ -256,13 +354,16 @@ void NestingCounter::DeclWord(unsigned char c)
         m_name = name;
         m_state = kDeclAwaitValue;
         m_wordLength = 0;
-    } else if (m_wordLength < sizeof(m_word)) {
-        m_word[m_wordLength++] = TinyXmlReading::Lower(c);
-        // Between words TinyXML also skips UTF-8 byte order marks.
-        const bool mark = m_wordLength == 3 && m_word[0] == 0xEF &&
-                          ((m_word[1] == 0xBB && m_word[2] == 0xBF) ||
-                           (m_word[1] == 0xBF && (m_word[2] == 0xBE || m_word[2] == 0xBF)));
-        m_wordLength = mark && m_encoding == kUtf8 ? 0 : m_wordLength;
+    } else {
+        ++m_declWord;
+        if (m_wordLength < sizeof(m_word)) {
+            m_word[m_wordLength++] = TinyXmlReading::Lower(c);
+            // Between words TinyXML also skips UTF-8 byte order marks.
+            const bool mark = m_wordLength == 3 && m_word[0] == 0xEF &&
+                              ((m_word[1] == 0xBB && m_word[2] == 0xBF) ||
+                               (m_word[1] == 0xBF && (m_word[2] == 0xBE || m_word[2] == 0xBF)));
+            m_wordLength = mark && m_encoding == kUtf8 ? 0 : m_wordLength;
+        }
     }
 }
 
@@ -271,6 +372,7 @@ void NestingCounter::StartQuote(unsigned char c, State after)
     m_quote = c;
     m_afterQuote = after;
     m_state = kQuoted;
+    m_run = 0;
     if (after == kDeclWord && m_name == kEncodingName) {
         m_valueLength = 0;
         m_valueUnclear = false;
@@ -291,16 +393,68 @@ void NestingCounter::Quoted(unsigned char c)
 {
     if (!CharStart(c)) {
         m_valueUnclear = m_valueUnclear || (m_afterQuote == kDeclWord && m_name == kEncodingName);
+        ++m_run;
         return;
     }
     if (c == m_quote) {
         m_state = m_afterQuote;
         m_wordLength = 0;
         m_last = 0;
+        // The attribute's value; the declaration keeps a copy of its own,
+        // in a string that an earlier attribute of that name may have had.
+        m_tree.Grown(m_run);
+        if (m_afterQuote == kDeclWord) {
+            m_tree.Reassigned(m_run);
+        }
+        m_run = 0;
         return;
     }
+    ++m_run;
     Capture(c);
     AfterCharStart(c);
+}
+
+void NestingCounter::StartTag(unsigned char c)
+{
+    if (m_inName) {
+        if (TinyXmlReading::InName(c)) {
+            ++m_run;
+            m_last = c;
+            return;
+        }
+        EndName();
+    }
+    const bool separates = TinyXmlReading::IsSpace(c) || c == '/' || c == '>';
+    if (separates || c == '"' || c == '\'' || c == '=') {
+        EndUnquoted();
+        m_lastTagWord = m_tagWord != 0 ? m_tagWord : m_lastTagWord;
+        m_tagWord = 0;
+    }
+    if (c == '"' || c == '\'') {
+        m_afterEquals = false;
+        StartQuote(c, kStartTag);
+    } else if (c == '=') {
+        ++m_attributes;
+        m_mostAttributes = m_attributes > m_mostAttributes ? m_attributes : m_mostAttributes;
+        m_tree.Node(TREE_ATTRIBUTE);
+        m_tree.Assigned(m_lastTagWord);
+        m_lastTagWord = 0;
+        m_afterEquals = true;
+    } else if (c == '>') {
+        if (m_last == '/') {
+            Close();
+        }
+        m_state = kContent;
+    } else if (!separates) {
+        // A value without quotes runs to white space, "/" or ">".
+        if (m_afterEquals) {
+            m_afterEquals = false;
+            m_unquoted = true;
+            m_run = 0;
+        }
+        ++(m_unquoted ? m_run : m_tagWord);
+    }
+    m_last = c;
 }
 
 void NestingCounter::Normalized(unsigned char c)
@@ -312,16 +466,25 @@ void NestingCounter::Normalized(unsigned char c)
     switch (m_state) {
     case kContent:
         if (!CharStart(c)) {
+            m_run += m_inText ? 1 : 0;
             break;
         }
         if (c == '<') {
+            EndText();
             m_state = kAfterLt;
+            m_markup = 0;
         } else if (m_depth == 0 && !TinyXmlReading::IsSpace(c) &&
                    !(c == 0xEF && m_encoding == kUtf8)) {
             // Text at the top ends TinyXML's parse (a byte order mark there
             // is white space to it).
             m_ended = true;
         } else {
+            // A text node from its first byte that is not white space.
+            if (!m_inText && m_depth > 0 && !TinyXmlReading::IsSpace(c)) {
+                m_inText = true;
+                m_run = 0;
+            }
+            m_run += m_inText ? 1 : 0;
             AfterCharStart(c);
         }
         break;
@@ -332,18 +495,7 @@ void NestingCounter::Normalized(unsigned char c)
         Prefix(c);
         break;
     case kStartTag:
-        if (c == '"' || c == '\'') {
-            StartQuote(c, kStartTag);
-        } else if (c == '=') {
-            ++m_attributes;
-            m_mostAttributes = m_attributes > m_mostAttributes ? m_attributes : m_mostAttributes;
-        } else if (c == '>') {
-            if (m_last == '/') {
-                Close();
-            }
-            m_state = kContent;
-        }
-        m_last = c;
+        StartTag(c);
         break;
     case kQuoted:
         Quoted(c);
@@ -355,12 +507,22 @@ void NestingCounter::Normalized(unsigned char c)
         }
         break;
     case kUnknown:
-        m_state = c == '>' ? kContent : kUnknown;
+        if (c == '>') {
+            m_tree.Grown(m_run);
+            m_run = 0;
+            m_state = kContent;
+        } else {
+            ++m_run;
+        }
         break;
     case kComment:
     case kCData:
         if (c == '>' && m_matched >= 2) {
+            m_tree.Grown(m_run);
+            m_run = 0;
             m_state = kContent;
+        } else {
+            ++m_run;
         }
         {
             const unsigned char closing = m_state == kComment ? '-' : ']';
@@ -391,16 +553,21 @@ void NestingCounter::Normalized(unsigned char c)
                 m_valueUnclear = false;
             }
             m_state = kDeclUnquoted;
+            m_run = 0;
             Normalized(c);
         }
         break;
     case kDeclUnquoted:
         // Ends at white space, "/" or ">", which then start the next word.
         if (TinyXmlReading::IsSpace(c) || c == '/' || c == '>') {
+            m_tree.Grown(m_run);
+            m_tree.Reassigned(m_run);
+            m_run = 0;
             m_state = kDeclWord;
             m_wordLength = 0;
             DeclWord(c);
         } else {
+            ++m_run;
             Capture(c);
         }
         break;
@@ -419,7 +586,8 @@ RulesTextShape MeasureRulesText(const char* text, std::size_t length, std::size_
             break;
         }
     }
-    return RulesTextShape{counter.Deepest(), counter.MostAttributes(), counter.Unsafe()};
+    return RulesTextShape{counter.Deepest(), counter.MostAttributes(), counter.Unsafe(),
+                          counter.Tree()};
 }
 
 std::size_t RulesNesting(const char* text, std::size_t length, std::size_t limit)

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "tree_size.h"
+
 namespace pelorin {
 
 // Far beyond any real rules file (three levels) and far within 1 MB of
@@ -23,11 +25,13 @@ struct RulesTextShape {
     std::size_t deepest;        // elements inside elements, the outermost counting 1
     std::size_t mostAttributes; // of one element
     bool readsPastEnd;          // or its reading cannot be told without parsing
+    TreeSize tree;              // what its parse allocates, build by build
 };
 
 // Reads text as RulesNesting does, and stops as soon as a limit is passed.
 // Attributes are counted by their "=" in a start tag, outside quotes, so
-// the count errs only towards too many.
+// the count errs only towards too many; so does the tree's size, counted
+// from the nodes that the markup starts and the bytes of their strings.
 RulesTextShape MeasureRulesText(const char* text, std::size_t length, std::size_t nestingLimit,
                                 std::size_t attributeLimit);
 

@@ -1,5 +1,6 @@
 #include "internal/rules_document.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,22 @@ namespace pelorin {
 
 // TinyXML counts columns in an int, 4 for a tab; the size limit keeps that
 // count from overflowing.
-static_assert(kMaxRulesFileBytes < INT_MAX / 4, "TinyXML's column count could overflow");
-
-// Each piece of a parse's arena holds the largest block the parse asks for:
-// a string of the text grown to less than twice its length.
-static_assert(kParseBytesPerByte / kPlatformArenaPieces > 2, "a string may not fit a piece");
+static_assert(kMaxRulesFileBytes <= INT_MAX / 4, "TinyXML's column count could overflow");
 
 namespace {
+
+// The arena bytes that the parses of this process hold, at most the build's
+// budget between them: 32-bit hosts have one address space for all of
+// their objects' parses.
+std::atomic<std::size_t> g_parseBytesHeld{0};
+
+std::size_t ParseBudget()
+{
+    return static_cast<std::size_t>(CostsOf(ThisRulesBuild()).budget);
+}
+
+// How long a parse that would pass the budget waits before it looks again.
+constexpr unsigned kBudgetWaitMilliseconds = 1;
 
 // TinyXML's LoadFile hands its parser the file with CR LF and a lone CR
 // made LF, up to the first NUL; answers the length left. Every object reads
@@ -86,7 +96,30 @@ RulesFileStatus RulesText::Read(const char* path)
     return RULES_FILE_PARSED;
 }
 
-RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc)
+ParseArena::~ParseArena()
+{
+    PlatformArenaRelease(&arena);
+    g_parseBytesHeld.fetch_sub(budgeted, std::memory_order_acq_rel);
+}
+
+bool ParseArena::Take(std::size_t bytes)
+{
+    std::size_t held = g_parseBytesHeld.load(std::memory_order_acquire);
+    for (;;) {
+        if (held > ParseBudget() - bytes) {
+            // Parses on other threads hold the rest: they end, and give it back.
+            PlatformSleep(kBudgetWaitMilliseconds);
+            held = g_parseBytesHeld.load(std::memory_order_acquire);
+        } else if (g_parseBytesHeld.compare_exchange_weak(held, held + bytes,
+                                                          std::memory_order_acq_rel)) {
+            break;
+        }
+    }
+    budgeted = bytes;
+    return PlatformArenaTake(&arena, bytes);
+}
+
+RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc, TreeSize* tree)
 {
     const RulesTextShape shape =
         MeasureRulesText(text.Data(), text.Size(), kMaxRulesNesting, kMaxRulesAttributes);
@@ -99,21 +132,36 @@ RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc)
     if (shape.mostAttributes > kMaxRulesAttributes) {
         return RULES_FILE_TOO_MANY_ATTRIBUTES;
     }
+    if (tree != nullptr) {
+        *tree = shape.tree;
+    }
+    const std::uint64_t bytes = ArenaBytes(shape.tree, ThisRulesBuild());
+    if (bytes > ParseBudget()) {
+        return RULES_FILE_OVER_BUDGET;
+    }
+    return ParseInArena(text, doc, static_cast<std::size_t>(bytes));
+}
+
+RulesFileStatus ParseInArena(const RulesText& text, RulesDocument& doc, std::size_t bytes)
+{
     PlatformArena& arena = doc.arena.arena;
-    if (!PlatformPrepareThread() || !PlatformArenaTake(&arena, text.Size() * kParseBytesPerByte)) {
+    if (!PlatformPrepareThread() || !doc.arena.Take(bytes)) {
         return RULES_FILE_NO_MEMORY;
     }
     arena.drawing = true;
     doc.tree.Parse(text.Data(), nullptr, TIXML_DEFAULT_ENCODING);
     arena.drawing = false;
+    if (arena.overflowed) {
+        return RULES_FILE_NO_MEMORY;
+    }
     return doc.tree.Error() ? RULES_FILE_NOT_PARSED : RULES_FILE_PARSED;
 }
 
-RulesFileStatus LoadRulesDocument(const char* path, RulesDocument& doc)
+RulesFileStatus LoadRulesDocument(const char* path, RulesDocument& doc, TreeSize* tree)
 {
     RulesText text;
     const RulesFileStatus status = text.Read(path);
-    return status != RULES_FILE_PARSED ? status : ParseRulesText(text, doc);
+    return status != RULES_FILE_PARSED ? status : ParseRulesText(text, doc, tree);
 }
 
 const TiXmlNode* FindListNode(const TiXmlDocument& doc, const char* name)

@@ -31,21 +31,11 @@ LookalikeMode LookalikeModeOf(const char* value);
 // Whether the module knows value: "exact" or "extended".
 bool IsLookalikeValue(const char* value);
 
-// The arena TinyXML's tree takes per byte of file, at most. Its densest
-// shape is two nodes in three bytes, "<>b" (a node it does not know, then a
-// text of one byte), whose nodes' sizes come to 48 bytes per byte in the
-// 32-bit DLL's arena, where nothing freed is reused, and 74.7 in the 64-bit
-// one's (scripts/hostile-rules.sh prints the peak per byte of the worst
-// shapes); the rest is a margin.
-constexpr std::size_t kParseBytesPerByte = sizeof(void*) < 8 ? 52 : 80;
-
-// What one parse may take at most: in a 32-bit process, half of its 2 GB;
-// in a 64-bit one, what keeps the largest file at 64 MiB.
-constexpr std::size_t kParseBudget = (std::size_t{1} << 30) * (sizeof(void*) < 8 ? 1 : 5);
-
-// The largest rules file read, whatever it holds: a larger one is refused
-// unread, as its parse could need more than the budget.
-constexpr std::size_t kMaxRulesFileBytes = kParseBudget / kParseBytesPerByte;
+// The largest rules file read, in every build, whatever it holds: a larger
+// one is refused unread. TinyXML counts a line's columns in an int, four for
+// a tab, which a larger file could overflow. What a file's tree takes is
+// counted before the parse, against each build's budget (tree_size.h).
+constexpr std::size_t kMaxRulesFileBytes = (std::size_t{1} << 29) - 1;
 
 enum RulesFileStatus {
     RULES_FILE_PARSED = 0,
@@ -59,7 +49,9 @@ enum RulesFileStatus {
     RULES_FILE_TOO_MANY_ATTRIBUTES = 7, // an element with more than kMaxRulesAttributes
     RULES_FILE_READS_PAST_END = 8,      // see RulesTextShape
     // Not enough memory to read the file, or the arena its parse would take.
-    RULES_FILE_NO_MEMORY = 9
+    RULES_FILE_NO_MEMORY = 9,
+    // Its tree would take more than the build's budget: refused unparsed.
+    RULES_FILE_OVER_BUDGET = 10
 };
 
 // A rules file read whole, once, as TinyXML parses it: its line ends made LF

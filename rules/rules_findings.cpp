@@ -352,7 +352,8 @@ RulesInspection InspectRulesFile(const char* path)
 {
     RulesInspection out;
     RulesDocument doc;
-    out.status = LoadRulesDocument(path, doc);
+    out.status = LoadRulesDocument(path, doc, &out.tree);
+    out.measured = out.tree.blocks[ThisRulesBuild()] != 0;
     if (out.status == RULES_FILE_NOT_PARSED) {
         out.parseError = doc.tree.ErrorDesc();
         out.errorRow = doc.tree.ErrorRow();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rules_file.h"
+#include "tree_size.h"
 
 namespace pelorin {
 
@@ -46,6 +47,8 @@ struct RulesInspection {
     int errorColumn = 0;
     std::vector<Finding> findings; // in line order, those without a place first
     WrittenLists entries;          // each list as the rule store reads it
+    bool measured = false;         // the text passed the limits that its count needs
+    TreeSize tree;                 // and what its parse takes, build by build
 };
 
 // Reads the file at path the way the rule store does and inspects it.

@@ -102,13 +102,10 @@ void WriteFortyGigabytes(const std::string& path)
     WriteSparse(path, kList, std::uintmax_t{40} << 30);
 }
 
+// Read whole, then cut at its first zero byte, as TinyXML's text ends there.
 void WriteAtTheSizeLimit(const std::string& path)
 {
-    const std::string entry = "<E Key=\"phish.test\"/>";
-    std::string text = "<R><BlackList>" + entry;
-    const std::string tail = "</BlackList></R>";
-    text += std::string(kMaxRulesFileBytes - text.size() - tail.size(), ' ');
-    WriteFile(path, text + tail);
+    WriteSparse(path, "<R><BlackList><E Key=\"phish.test\"/></BlackList></R>", kMaxRulesFileBytes);
 }
 
 void WriteOnePastTheSizeLimit(const std::string& path)

@@ -72,6 +72,29 @@ std::string ManyEntries(std::size_t count)
     return text + "</BlackList></R>";
 }
 
+// A domain's entries as the importer writes them, for count domains.
+std::string ManyDomains(std::size_t count)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Rules>\n<BlackList>\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string host = "login-" + std::to_string(i) + ".phish-domain.example";
+        for (const char* form : {"*://", "*://", "*://", "*.", "*.", "*."}) {
+            text += "  <Rule Key=\"" + std::string(form) + host + "\"/>\n";
+        }
+    }
+    return text + "</BlackList>\n</Rules>\n";
+}
+
+// The bytes that a parse drew from its arena.
+std::size_t Drawn(const pelorin::PlatformArena& arena)
+{
+    std::size_t drawn = 0;
+    for (int i = 0; i < arena.count; ++i) {
+        drawn += arena.used[i];
+    }
+    return drawn;
+}
+
 TEST(MemoryExhaustion, ALoadOutOfAddressSpaceFailsAndLaterObjectsWork)
 {
     if (!kAddressSpaceCanBeTaken) {
@@ -245,6 +268,43 @@ TEST(MemoryExhaustion, ALoadWithoutArenaFailsAndLaterObjectsWork)
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->Scan("http://phish.test"), SCAN_PHISHING);
     later->Release();
+}
+
+// A parse that outgrows its arena, as one would were the count of its tree
+// ever short, takes the rest from the heap and fails as for want of memory;
+// the arena the count gives it is enough.
+TEST(MemoryExhaustion, AParseThatOutgrowsItsArenaFailsCleanly)
+{
+    const TempDir dir;
+    pelorin_test::WriteFile(dir.File("rules.xml"), ManyEntries(1000));
+    pelorin::RulesText text;
+    ASSERT_EQ(text.Read(dir.File("rules.xml").c_str()), pelorin::RULES_FILE_PARSED);
+    {
+        pelorin::RulesDocument doc;
+        EXPECT_EQ(pelorin::ParseInArena(text, doc, 16384), pelorin::RULES_FILE_NO_MEMORY);
+        EXPECT_TRUE(doc.arena.arena.overflowed);
+    }
+    pelorin::RulesDocument doc;
+    EXPECT_EQ(pelorin::ParseRulesText(text, doc), pelorin::RULES_FILE_PARSED);
+    EXPECT_FALSE(doc.arena.arena.overflowed);
+}
+
+// For the files that real lists make, the arena taken is close to what the
+// parse draws from it: the count errs only towards too much, and by little.
+TEST(MemoryExhaustion, TheArenaOfRealEntriesIsCloseToWhatTheParseDraws)
+{
+    const TempDir dir;
+    for (const std::string& rules : {ManyEntries(20000), ManyDomains(5000)}) {
+        pelorin_test::WriteFile(dir.File("rules.xml"), rules);
+        pelorin::RulesDocument doc;
+        pelorin::TreeSize tree;
+        ASSERT_EQ(pelorin::LoadRulesDocument(dir.File("rules.xml").c_str(), doc, &tree),
+                  pelorin::RULES_FILE_PARSED);
+        const std::size_t drawn = Drawn(doc.arena.arena);
+        const std::uint64_t taken = pelorin::ArenaBytes(tree, pelorin::ThisRulesBuild());
+        EXPECT_LE(drawn, tree.blocks[pelorin::ThisRulesBuild()]);
+        EXPECT_LE(static_cast<double>(taken), 1.5 * static_cast<double>(drawn));
+    }
 }
 
 // Every node of the tree, and the text of an entry too long to be kept in

@@ -207,7 +207,9 @@ TEST(Check, ReportsWhyAFileCannotBeRead)
          "the end), or an encoding that cannot be told",
          0},
         {dir.File("large.xml"),
-         "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) + " bytes", 0},
+         "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) +
+             " bytes, the most that any build reads",
+         0},
     };
     for (const Case& c : cases) {
         const RulesReport report(c.path);
@@ -235,6 +237,34 @@ TEST(Check, WritesJsonWithEntriesAndLines)
               std::string::npos)
         << json.str();
     EXPECT_EQ(json.str().back(), '\n');
+}
+
+// Every build's reading of the file, and the arena its parse takes there,
+// whichever system the tool runs on.
+TEST(Check, SaysWhichBuildsReadTheFile)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"),
+              "<R><BlackList><E Key=\"http://phish.test/login\"/></BlackList></R>");
+    const RulesReport report(dir.File("r.xml"));
+    ASSERT_TRUE(report.Measured());
+    std::ostringstream text;
+    pelorin::rules_tool::PrintCheck(report, text);
+    std::ostringstream json;
+    pelorin::rules_tool::PrintCheckJson(report, json);
+    const pelorin::rules_tool::Json parsed = pelorin::rules_tool::Json::parse(json.str());
+    for (RulesBuild build : kRulesBuildList) {
+        EXPECT_TRUE(report.BuildReads(build)) << RulesBuildName(build);
+        EXPECT_NE(text.str().find(std::string("  ") + RulesBuildName(build)), std::string::npos);
+        const auto entry = parsed["builds"][RulesBuildName(build)];
+        EXPECT_EQ(entry["arena_bytes"], report.ArenaOf(build)) << json.str();
+        EXPECT_EQ(entry["budget_bytes"], CostsOf(build).budget) << json.str();
+        EXPECT_EQ(entry["reads"], true) << json.str();
+    }
+    EXPECT_NE(text.str().find("  32-bit DLL       reads it: its parse takes "), std::string::npos)
+        << text.str();
+    // The 32-bit DLL's nodes are the smallest.
+    EXPECT_LT(report.ArenaOf(BUILD_DLL_32), report.ArenaOf(BUILD_DLL_64));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -131,6 +132,14 @@ bool PlatformArenaTake(PlatformArena* arena, std::size_t bytes)
 void PlatformArenaRelease(PlatformArena* arena)
 {
     *arena = PlatformArena{};
+}
+
+void PlatformSleep(unsigned milliseconds)
+{
+    timespec wait{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 
 bool PlatformPrepareThread()

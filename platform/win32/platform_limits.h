@@ -17,6 +17,10 @@ constexpr char kPlatformSeparator = '\\';
 constexpr std::size_t kPlatformLockSize = 40;
 constexpr std::size_t kPlatformLockAlign = 8;
 
+// What a block drawn from a parse's arena is aligned to, and its size
+// rounded up to: enough for any type, in both DLLs.
+constexpr std::size_t kPlatformArenaAlign = 16;
+
 } // namespace pelorin
 
 #endif // PELORIN_PLATFORM_LIMITS_H

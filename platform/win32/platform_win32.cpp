@@ -157,7 +157,8 @@ void* DrawFromArena(std::size_t size)
     if (arena == nullptr || !arena->drawing) {
         return nullptr;
     }
-    constexpr std::size_t kAlign = alignof(std::max_align_t);
+    constexpr std::size_t kAlign = kPlatformArenaAlign;
+    static_assert(kAlign >= alignof(std::max_align_t), "an arena's block must suit any type");
     if (size > SIZE_MAX - kAlign) {
         return nullptr;
     }
@@ -169,6 +170,7 @@ void* DrawFromArena(std::size_t size)
             return block;
         }
     }
+    arena->overflowed = true;
     return nullptr;
 }
 
@@ -234,6 +236,11 @@ bool PlatformPrepareThread()
     }
     std::free(probe);
     return std::uncaught_exceptions() >= 0;
+}
+
+void PlatformSleep(unsigned milliseconds)
+{
+    Sleep(milliseconds);
 }
 
 void PlatformModuleUnload()

@@ -9,17 +9,26 @@
 #include "platform.h"
 #include "rule_list.h"
 #include "rules_file.h"
+#include "tree_size.h"
 
 namespace pelorin {
 
-// The arena a parse draws from (PlatformArenaTake), given back when it goes.
+// The arena a parse draws from (PlatformArenaTake), and its share of the
+// process's budget for parses, both given back when it goes.
 struct ParseArena {
     ParseArena() = default;
-    ~ParseArena() { PlatformArenaRelease(&arena); }
+    ~ParseArena();
     ParseArena(const ParseArena&) = delete;
     ParseArena& operator=(const ParseArena&) = delete;
 
+    // Takes bytes of the budget that this build's parses share in the
+    // process, waiting while parses on other threads hold too much of it
+    // to leave them, then the arena itself. False when the arena cannot
+    // be had; bytes are at most the build's budget.
+    bool Take(std::size_t bytes);
+
     PlatformArena arena{};
+    std::size_t budgeted = 0;
 };
 
 // A parsed rules file: TinyXML's tree and the arena it was parsed in, which
@@ -30,17 +39,25 @@ struct RulesDocument {
 };
 
 // Parses text into doc.tree (doc one not parsed before), unless a limit
-// that TinyXML needs is passed (see nesting.h), or the thread's runtime
-// state for a throw (PlatformPrepareThread) or the arena for the tree
-// (kParseBytesPerByte for each byte of text) cannot be had: running out of
-// memory inside TinyXML can only be told by a throw, and in the static
-// Windows DLL a throw with the heap used up aborts the host. There TinyXML
-// draws from that arena alone, so nothing it allocates can fail and nothing
-// is thrown.
-RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc);
+// that TinyXML needs is passed (see nesting.h), its tree would take more
+// than the build's budget, or the thread's runtime state for a throw
+// (PlatformPrepareThread) or the arena for the tree (ArenaBytes of what
+// the text's count found) cannot be had: running out of memory inside
+// TinyXML can only be told by a throw, and in the static Windows DLL a
+// throw with the heap used up aborts the host. There TinyXML draws from that
+// arena alone, so nothing it allocates can fail and nothing is thrown; were
+// the count ever short, what passes the arena comes from the heap and the
+// parse fails as for want of memory. When tree is given, it receives the
+// count, once the text is within the limits that it needs.
+RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc,
+                               TreeSize* tree = nullptr);
+
+// The parse of ParseRulesText once the text is within its limits, in an
+// arena of bytes (at most the build's budget), whatever the text needs.
+RulesFileStatus ParseInArena(const RulesText& text, RulesDocument& doc, std::size_t bytes);
 
 // Reads the file at path and parses it into doc, as the rule store does.
-RulesFileStatus LoadRulesDocument(const char* path, RulesDocument& doc);
+RulesFileStatus LoadRulesDocument(const char* path, RulesDocument& doc, TreeSize* tree = nullptr);
 
 // The list node of name: the first child of the root, of any kind, whose
 // value is name, so a comment whose text is the name is found before a later

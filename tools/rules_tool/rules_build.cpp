@@ -60,7 +60,12 @@ std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string&
     const RulesReport report(draft);
     if (!ReadsBack(report, lists)) {
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitUnreadable, draft + ": the rule store does not read back the entries");
+        const bool unreadable =
+            !report.Findings().empty() && report.Findings().front().severity == SEVERITY_UNREADABLE;
+        throw ToolError(kExitUnreadable,
+                        path + ": not written: the " + RulesBuildName(ThisRulesBuild()) +
+                            (unreadable ? " cannot read it: " + report.Findings().front().message
+                                        : " does not read back the entries"));
     }
     std::string errors;
     for (const Finding& finding : report.Findings()) {

@@ -518,6 +518,15 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
             << Counted(StoreList(report.Rules(), kind).Count(), "entry", "entries") << " ("
             << ListRole(kind) << ")\n";
     }
+    if (report.Measured()) {
+        for (RulesBuild build : kRulesBuildList) {
+            const std::string name = RulesBuildName(build);
+            out << "  " << name << std::string(17 - name.size(), ' ')
+                << (report.BuildReads(build) ? "reads it" : "cannot read it")
+                << ": its parse takes " << ByteSize(report.ArenaOf(build)) << " of the "
+                << ByteSize(CostsOf(build).budget) << " it allows\n";
+        }
+    }
     std::size_t counts[kSeverityCount] = {};
     for (const Finding& finding : report.Findings()) {
         WriteFinding(finding, report.Path(), out);
@@ -560,10 +569,19 @@ void PrintCheckJson(const RulesReport& report, std::ostream& out)
                             {"column", finding.column},
                             {"message", JsonBytes(finding.message)}});
     }
+    Json builds = Json::object();
+    if (report.Measured()) {
+        for (RulesBuild build : kRulesBuildList) {
+            builds[RulesBuildName(build)] = {{"reads", report.BuildReads(build)},
+                                             {"arena_bytes", report.ArenaOf(build)},
+                                             {"budget_bytes", CostsOf(build).budget}};
+        }
+    }
     WriteJsonLine(Json{{"file", JsonBytes(report.Path())},
                        {"readable", report.Loaded()},
                        {"exit", report.ExitStatus()},
                        {"lists", std::move(lists)},
+                       {"builds", std::move(builds)},
                        {"findings", std::move(findings)}},
                   out);
 }

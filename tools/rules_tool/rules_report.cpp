@@ -13,6 +13,13 @@ namespace pelorin::rules_tool {
 
 namespace {
 
+// Why build refuses a file whose parse would take arena bytes.
+std::string OverBudget(RulesBuild build, std::uint64_t arena)
+{
+    return "its tree would take " + ByteSize(arena) + " of arena, more than the " +
+           ByteSize(CostsOf(build).budget) + " that the " + RulesBuildName(build) + " allows";
+}
+
 std::string UnreadableReason(const RulesInspection& inspection, const std::string& path)
 {
     switch (inspection.status) {
@@ -27,7 +34,11 @@ std::string UnreadableReason(const RulesInspection& inspection, const std::strin
         return "refused unparsed: elements nested deeper than " + std::to_string(kMaxRulesNesting) +
                " levels";
     case RULES_FILE_TOO_LARGE:
-        return "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) + " bytes";
+        return "refused unread: larger than " + std::to_string(kMaxRulesFileBytes) +
+               " bytes, the most that any build reads";
+    case RULES_FILE_OVER_BUDGET:
+        return "refused unparsed: " +
+               OverBudget(ThisRulesBuild(), ArenaBytes(inspection.tree, ThisRulesBuild()));
     case RULES_FILE_TOO_MANY_ATTRIBUTES:
         return "refused unparsed: an element with more than " +
                std::to_string(kMaxRulesAttributes) + " attributes";
@@ -62,6 +73,9 @@ RulesReport::RulesReport(const std::string& path) : m_path(path)
     m_loaded = m_rules.Load(path.c_str()) != 0;
     errno = 0;
     RulesInspection inspection = InspectRulesFile(path.c_str());
+    m_measured = inspection.measured;
+    m_tree = inspection.tree;
+    m_parsedOrOverBudget = m_loaded || inspection.status == RULES_FILE_OVER_BUDGET;
     bool consistent = inspection.status == RULES_FILE_PARSED && m_loaded;
     if (consistent) {
         m_findings = std::move(inspection.findings);
@@ -82,6 +96,16 @@ RulesReport::RulesReport(const std::string& path) : m_path(path)
     if (consistent) {
         std::vector<Finding> meaning = LintMeaning(*this);
         m_findings.insert(m_findings.end(), meaning.begin(), meaning.end());
+        for (RulesBuild build : kRulesBuildList) {
+            if (!BuildReads(build)) {
+                m_findings.push_back(Finding{
+                    SEVERITY_WARNING, "build-cannot-read", 0, 0,
+                    std::string("the ") + RulesBuildName(build) +
+                        " cannot read this file: " + OverBudget(build, ArenaOf(build)) +
+                        "; a scan object there answers SCAN_NO_RULES once, then allows every "
+                        "URL"});
+            }
+        }
         std::stable_sort(m_findings.begin(), m_findings.end(),
                          [](const Finding& a, const Finding& b) { return a.line < b.line; });
     } else {
@@ -105,6 +129,14 @@ int RulesReport::EntryColumn(ListKind kind, std::size_t index) const
 {
     const std::vector<int>& columns = m_entryColumns[kind];
     return index < columns.size() ? columns[index] : 0;
+}
+
+bool RulesReport::BuildReads(RulesBuild build) const
+{
+    if (build == ThisRulesBuild()) {
+        return m_loaded;
+    }
+    return m_measured && m_parsedOrOverBudget && ArenaOf(build) <= CostsOf(build).budget;
 }
 
 int RulesReport::ExitStatus() const

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "rules.h"
 #include "rules_findings.h"
+#include "tree_size.h"
 
 namespace pelorin::rules_tool {
 
@@ -39,10 +41,20 @@ class RulesReport {
     // the worst finding.
     int ExitStatus() const;
 
+    // What each build makes of the file, known once its text passed the
+    // limits that every build shares: the arena its parse takes there, and
+    // whether that build reads the file.
+    bool Measured() const { return m_measured; }
+    std::uint64_t ArenaOf(RulesBuild build) const { return ArenaBytes(m_tree, build); }
+    bool BuildReads(RulesBuild build) const;
+
   private:
     std::string m_path;
     CRules m_rules;
     bool m_loaded = false;
+    bool m_measured = false;
+    bool m_parsedOrOverBudget = false; // here: the others' budgets decide for them
+    TreeSize m_tree;
     std::array<std::vector<int>, kListCount> m_entryLines;
     std::array<std::vector<int>, kListCount> m_entryColumns;
     std::vector<Finding> m_findings;

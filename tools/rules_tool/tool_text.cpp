@@ -22,6 +22,22 @@ std::string Hex(unsigned char byte)
 
 } // namespace
 
+std::string ByteSize(std::uint64_t bytes)
+{
+    if (bytes < 1024) {
+        return std::to_string(bytes) + " bytes";
+    }
+    static const char* const kUnits[] = {"KB", "MB", "GB"};
+    double size = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    for (; size >= 1024 && unit + 1 < 3; ++unit) {
+        size /= 1024;
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f %s", size, kUnits[unit]);
+    return text;
+}
+
 std::string WhyUnreadable(const std::string& path)
 {
     const int saved = errno;

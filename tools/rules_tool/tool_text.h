@@ -3,6 +3,7 @@
 #ifndef PELORIN_TOOL_TEXT_H
 #define PELORIN_TOOL_TEXT_H
 
+#include <cstdint>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -42,6 +43,9 @@ std::vector<std::string> TextLines(const std::string& text);
 
 // Every line of stream, as SplitLines makes them.
 std::vector<std::string> ReadLines(std::istream& stream, const std::string& source);
+
+// bytes as "850 bytes", "12.3 KB", "45.6 MB" or "1.0 GB" (units of 1024).
+std::string ByteSize(std::uint64_t bytes);
 
 // bytes for a terminal: control bytes as \t, \n, \r or \xHH, a backslash as
 // \\, everything else (bytes from 0x80 up included) as it is.
