@@ -10,7 +10,14 @@
 //   tinyxml-depth N  N nested elements parsed by TinyXML alone on such a
 //                 thread, for finding the depth at which its recursion
 //                 overflows
-// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N
+//   arena urls N | arena domains N  a file of N real block entries (the
+//                 benchmark's URLs, or N domains as the importer writes
+//                 them, six entries each): the arena that the count gives
+//                 each build, and in this one the arena taken over the
+//                 arena drawn, the time of the count and of the load, the
+//                 answers of every thousandth entry, and the memory of the
+//                 lists and of their prepared form
+// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N
 #include <pthread.h>
 #include <tinyxml.h>
 #ifndef _WIN32
@@ -27,9 +34,13 @@
 #include <string>
 
 #include "hostile_inputs.h"
+#include "internal/rules_document.h"
 #include "nesting.h"
 #include "rules.h"
+#include "rules_generator.h"
+#include "test_support.h"
 #include "text.h"
+#include "tree_size.h"
 
 using namespace pelorin;
 
@@ -203,10 +214,108 @@ void TimeInputs()
     }
 }
 
+// count block entries of the kind, and the URLs that every thousandth of
+// them blocks.
+std::vector<std::string> RealEntries(const std::string& kind, std::size_t count,
+                                     std::vector<std::string>& blocked)
+{
+    std::vector<std::string> entries;
+    if (kind == "urls") {
+        entries = pelorin_bench::GenerateRules(count, 1000 + count).block;
+        for (std::size_t i = 0; i < entries.size(); i += 1000) {
+            if (entries[i].find_first_of("*?") == std::string::npos) {
+                blocked.push_back(entries[i]);
+            }
+        }
+        return entries;
+    }
+    pelorin_bench::Random random(count);
+    for (std::size_t d = 0; d < count; ++d) {
+        std::string host;
+        for (std::size_t n = 6 + random.Below(12); n > 0; --n) {
+            host += static_cast<char>('a' + random.Below(26));
+        }
+        host += "-" + std::to_string(d) + (random.Percent(50) ? ".com" : ".info");
+        for (const char* form : {"*://", "*://", "*://", "*.", "*.", "*."}) {
+            entries.push_back(form + host);
+        }
+        const std::size_t last = entries.size();
+        entries[last - 5] += "/*";
+        entries[last - 4] += ":*";
+        entries[last - 2] += "/*";
+        entries[last - 1] += ":*";
+        if (d % 1000 == 0) {
+            blocked.push_back("https://" + host + "/login");
+        }
+    }
+    return entries;
+}
+
+// One row of the table that scripts/hostile-rules.sh heads.
+int MeasureArena(const std::string& kind, std::size_t count)
+{
+    const pelorin_test::TempDir dir;
+    const std::string path = dir.File("PelorinLib.DAT");
+    std::vector<std::string> blocked;
+    pelorin_test::WriteFile(path,
+                            pelorin_test::RulesXml({}, RealEntries(kind, count, blocked), {}));
+    RulesText text;
+    if (text.Read(path.c_str()) != RULES_FILE_PARSED) {
+        std::printf("%s %zu: the file cannot be read\n", kind.c_str(), count);
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const RulesTextShape shape =
+        MeasureRulesText(text.Data(), text.Size(), kMaxRulesNesting, kMaxRulesAttributes);
+    const double countMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::size_t drawn = 0;
+    {
+        RulesDocument doc;
+        const RulesFileStatus status = LoadRulesDocument(path.c_str(), doc);
+        for (int i = 0; i < doc.arena.arena.count; ++i) {
+            drawn += doc.arena.arena.used[i];
+        }
+        if (status != RULES_FILE_PARSED) {
+            std::printf("%s %zu: not parsed, status %d\n", kind.c_str(), count, status);
+            return 1;
+        }
+    }
+    CRules rules;
+    const auto loadStart = std::chrono::steady_clock::now();
+    const int loaded = rules.Load(path.c_str());
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart)
+            .count();
+    std::size_t answered = 0;
+    char buffer[kMatchedRuleSize] = {};
+    for (const std::string& url : blocked) {
+        answered += rules.Classify(url.c_str(), buffer) == VERDICT_BLACK ? 1U : 0U;
+    }
+    const double file = static_cast<double>(text.Size()) / (1 << 20);
+    std::printf("| %s | %zu | %.1f |", kind.c_str(), rules.BlockList().Count(), file);
+    for (RulesBuild build : kRulesBuildList) {
+        std::printf(" %.1f |", static_cast<double>(ArenaBytes(shape.tree, build)) / (1 << 20));
+    }
+    const double taken = static_cast<double>(ArenaBytes(shape.tree, ThisRulesBuild()));
+    std::printf(
+        " %s | %.2f | %.0f | %.0f | %zu of %zu | %.1f | %.1f |\n",
+        drawn != 0 ? std::to_string(taken / static_cast<double>(drawn)).substr(0, 4).c_str() : "-",
+        taken / static_cast<double>(text.Size()), countMs, loadMs, answered, blocked.size(),
+        static_cast<double>(rules.AllowList().MemoryBytes() + rules.BlockList().MemoryBytes() +
+                            rules.SensitivityList().MemoryBytes()) /
+            (1 << 20),
+        static_cast<double>(rules.PreparedBytes()) / (1 << 20));
+    return loaded == 1 && answered == blocked.size() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "arena") == 0) {
+        return MeasureArena(argv[2], std::strtoul(argv[3], nullptr, 10));
+    }
     if (argc == 2 && std::strcmp(argv[1], "inputs") == 0) {
         TimeInputs();
         return 0;
@@ -217,7 +326,8 @@ int main(int argc, char** argv)
         return g_parsed ? 0 : 1;
     }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s inputs | SHAPE [MB] | tinyxml-depth N\n", argv[0]);
+        std::fprintf(stderr, "usage: %s inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N\n",
+                     argv[0]);
         return 2;
     }
     const std::size_t megabytes = argc == 3 ? std::strtoul(argv[2], nullptr, 10) : 16;
