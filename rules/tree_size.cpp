@@ -19,12 +19,13 @@ constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 // (checked below in the build itself). The DLLs draw blocks from their
 // arena rounded to kPlatformArenaAlign; natively glibc's malloc adds
 // its 8-byte header, rounds to 16 and hands out at least 32. The 32-bit
-// DLL may take half of its 2 GB address space; the 64-bit builds far more
-// than any rules file needs.
+// DLL may take half of its 2 GB address space; the 64-bit builds what the
+// densest file of 64 MiB takes, the largest they read before the tree was
+// counted.
 constexpr TreeCosts kCosts[kRulesBuilds] = {
     {{140, 76, 68, 64, 64, 136}, 16, 0, 0, 1 * kGiB},
-    {{216, 112, 112, 104, 104, 200}, 16, 0, 0, 5 * kGiB},
-    {{216, 112, 112, 104, 104, 200}, 16, 8, 32, 5 * kGiB},
+    {{216, 112, 112, 104, 104, 200}, 16, 0, 0, 6 * kGiB},
+    {{216, 112, 112, 104, 104, 200}, 16, 8, 32, 6 * kGiB},
 };
 
 constexpr const TreeCosts& kThisBuild = kCosts[ThisRulesBuild()];
