@@ -84,7 +84,7 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
     PodArray<std::uint64_t> segments;
     if (!BuildForms(wildcards, formBytes, longest) || !chosen.Reset(wildcards) ||
         !segments.Reset(wildcards) || !m_segments.Prepare(m_key.segmentSeed, wildcards) ||
-        !ChooseFilings(longest, chosen, segments) || !FileWildcards(chosen, segments)) {
+        !ChooseFilings(longest, chosen, segments) || !FileWildcards(chosen, segments, wildcards)) {
         Clear();
         return false;
     }
@@ -94,7 +94,9 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
 
 bool ListIndex::BuildForms(std::size_t wildcards, std::size_t formBytes, std::size_t& longest)
 {
-    if (!m_forms.Reset(formBytes + kPatternReadPast) || !m_candidates.Reset(wildcards)) {
+    // Every wildcard entry has a form of at least "http://" and "/".
+    if (formBytes == 0 || !m_forms.Reset(formBytes + kPatternReadPast) ||
+        !m_candidates.Reset(wildcards)) {
         return false;
     }
     const RuleList& list = *m_list;
@@ -176,9 +178,8 @@ bool ListIndex::ChooseFilings(std::size_t longest, PodArray<std::uint32_t>& chos
 }
 
 bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
-                              const PodArray<std::uint64_t>& segments)
+                              const PodArray<std::uint64_t>& segments, std::size_t wildcards)
 {
-    const std::size_t wildcards = m_candidates.Count();
     std::uint32_t byGram = 0;
     std::uint32_t bySegment = 0;
     PodArray<Candidate> filed;

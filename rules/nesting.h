@@ -22,10 +22,10 @@ constexpr std::size_t kMaxRulesNesting = 256;
 constexpr std::size_t kMaxRulesAttributes = 64;
 
 struct RulesTextShape {
-    std::size_t deepest;        // elements inside elements, the outermost counting 1
-    std::size_t mostAttributes; // of one element
-    bool readsPastEnd;          // or its reading cannot be told without parsing
-    TreeSize tree;              // what its parse allocates, build by build
+    std::size_t deepest = 0;        // elements inside elements, the outermost counting 1
+    std::size_t mostAttributes = 0; // of one element
+    bool readsPastEnd = false;      // or its reading cannot be told without parsing
+    TreeSize tree;                  // what its parse allocates, build by build
 };
 
 // Reads text as RulesNesting does, and stops as soon as a limit is passed.

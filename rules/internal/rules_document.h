@@ -49,8 +49,7 @@ struct RulesDocument {
 // the count ever short, what passes the arena comes from the heap and the
 // parse fails as for want of memory. When tree is given, it receives the
 // count, once the text is within the limits that it needs.
-RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc,
-                               TreeSize* tree = nullptr);
+RulesFileStatus ParseRulesText(const RulesText& text, RulesDocument& doc, TreeSize* tree = nullptr);
 
 // The parse of ParseRulesText once the text is within its limits, in an
 // arena of bytes (at most the build's budget), whatever the text needs.
