@@ -32,7 +32,9 @@ thread_local std::uint64_t t_blocks = 0;
 } // namespace
 
 // NOLINTBEGIN(cppcoreguidelines-no-malloc): this program's own allocator,
-// every form of it, so that each block goes back the way it came.
+// every form of it, so that each block goes back the way it came. Never
+// inlined, so that a tool that puts its own allocator in their place
+// (valgrind) finds every call.
 static void* Allocate(std::size_t size) noexcept
 {
     if (t_counting) {
@@ -44,7 +46,7 @@ static void* Allocate(std::size_t size) noexcept
     return std::malloc(size != 0 ? size : 1);
 }
 
-void* operator new(std::size_t size)
+__attribute__((noinline)) void* operator new(std::size_t size)
 {
     void* block = Allocate(size);
     if (block == nullptr) {
@@ -52,39 +54,42 @@ void* operator new(std::size_t size)
     }
     return block;
 }
-void* operator new[](std::size_t size)
+__attribute__((noinline)) void* operator new[](std::size_t size)
 {
     return operator new(size);
 }
-void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept
+__attribute__((noinline)) void* operator new(std::size_t size,
+                                             const std::nothrow_t& /*tag*/) noexcept
 {
     return Allocate(size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept
+__attribute__((noinline)) void* operator new[](std::size_t size,
+                                               const std::nothrow_t& /*tag*/) noexcept
 {
     return Allocate(size);
 }
-void operator delete(void* block) noexcept
+__attribute__((noinline)) void operator delete(void* block) noexcept
 {
     std::free(block);
 }
-void operator delete[](void* block) noexcept
+__attribute__((noinline)) void operator delete[](void* block) noexcept
 {
     std::free(block);
 }
-void operator delete(void* block, std::size_t /*size*/) noexcept
+__attribute__((noinline)) void operator delete(void* block, std::size_t /*size*/) noexcept
 {
     std::free(block);
 }
-void operator delete[](void* block, std::size_t /*size*/) noexcept
+__attribute__((noinline)) void operator delete[](void* block, std::size_t /*size*/) noexcept
 {
     std::free(block);
 }
-void operator delete(void* block, const std::nothrow_t& /*tag*/) noexcept
+__attribute__((noinline)) void operator delete(void* block, const std::nothrow_t& /*tag*/) noexcept
 {
     std::free(block);
 }
-void operator delete[](void* block, const std::nothrow_t& /*tag*/) noexcept
+__attribute__((noinline)) void operator delete[](void* block,
+                                                 const std::nothrow_t& /*tag*/) noexcept
 {
     std::free(block);
 }
