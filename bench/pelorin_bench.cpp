@@ -393,15 +393,15 @@ void PrintTables(const std::string& plotData)
         }
     }
     std::printf("\nLoading (median of 5 loads; heap counted over one load)\n\n");
-    std::printf("| block list | file MB | load ms | peak heap MB | object heap MB | lists MB |"
+    std::printf("| block list | file MB | load ms | peak heap MB | lists MB |"
                 " prepared MB | parsed document MB (freed) | heap bytes while scanning |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const auto& setup : g_setups) {
         const LoadFigures& f = setup->load;
-        std::printf("| %zu | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %lld |\n",
+        std::printf("| %zu | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %lld |\n",
                     setup->blockCount, Mb(static_cast<double>(f.fileBytes)), f.loadMs,
-                    Mb(static_cast<double>(f.heap.peak)), Mb(static_cast<double>(f.heap.net)),
-                    Mb(static_cast<double>(f.listBytes)), Mb(static_cast<double>(f.preparedBytes)),
+                    Mb(static_cast<double>(f.heap.peak)), Mb(static_cast<double>(f.listBytes)),
+                    Mb(static_cast<double>(f.preparedBytes)),
                     Mb(static_cast<double>(f.documentBytes)), f.scanHeapPeak);
     }
     PrintModes(rows);
