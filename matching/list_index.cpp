@@ -41,6 +41,7 @@ void ListIndex::Clear()
 {
     m_list = nullptr;
     m_literals.Clear();
+    m_hosts.Clear();
     m_forms.Clear();
     m_candidates.Clear();
     m_alwaysFirst = 0;
@@ -61,6 +62,9 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
     std::size_t formBytes = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
+        if (list.IsHost(i)) {
+            continue;
+        }
         if (IsLiteralEntry(list.At(i), length)) {
             ++literals;
             continue;
@@ -71,8 +75,8 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
             return false;
         }
     }
-    const std::size_t wildcards = list.Count() - literals;
-    if (!m_literals.Build(list, literals, key)) {
+    const std::size_t wildcards = list.Count() - list.HostCount() - literals;
+    if (!m_literals.Build(list, literals, key) || !m_hosts.Build(list, key)) {
         Clear();
         return false;
     }
@@ -101,7 +105,7 @@ bool ListIndex::BuildForms(std::size_t wildcards, std::size_t formBytes, std::si
     std::size_t used = 0;
     for (std::size_t i = 0, w = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
-        if (IsLiteralEntry(list.At(i), length)) {
+        if (list.IsHost(i) || IsLiteralEntry(list.At(i), length)) {
             continue;
         }
         longest = length > longest ? length : longest;
@@ -272,6 +276,10 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     }
     const SlashedText text(url, std::strlen(url));
     Scan scan(*this, text);
+    if (HasHosts()) {
+        char host[kUrlHostBufferSize];
+        scan.FindHosts(UrlHost(url, host), host);
+    }
     UrlLiteralHashes hashes;
     scan.FindHeldKeys();
     scan.FindLiterals(hashes);
@@ -289,8 +297,8 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
 
 std::size_t ListIndex::MemoryBytes() const
 {
-    return m_literals.MemoryBytes() + m_forms.Bytes() + m_candidates.Bytes() +
-           m_grams.MemoryBytes() + m_segments.MemoryBytes();
+    return m_literals.MemoryBytes() + m_hosts.MemoryBytes() + m_forms.Bytes() +
+           m_candidates.Bytes() + m_grams.MemoryBytes() + m_segments.MemoryBytes();
 }
 
 } // namespace pelorin

@@ -1,0 +1,64 @@
+// HostTable: the host entries of an allow or block list, filed by a keyed
+// hash of their value in the form hosts are compared in (HostValueForm).
+// A host entry matches a URL whose host (UrlHost) is its value or a
+// subdomain of it, so a scan looks up the host and each of its parent
+// names, one lookup per label whatever the number of entries, and the
+// hashes of all of them come from one walk back over the host. A filter
+// turns most names away before the table is read.
+#ifndef PELORIN_HOST_TABLE_H
+#define PELORIN_HOST_TABLE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bit_filter.h"
+#include "list_hash_key.h"
+#include "pod_array.h"
+#include "rule_list.h"
+#include "url_host.h"
+
+namespace pelorin {
+
+class HostTable {
+  public:
+    HostTable() = default;
+    ~HostTable() = default;
+    HostTable(const HostTable&) = delete;
+    HostTable& operator=(const HostTable&) = delete;
+
+    // Files the host entries of list. False when memory is short; the
+    // table is then empty.
+    bool Build(const RuleList& list, const ListHashKey& key);
+    void Clear();
+    bool Empty() const { return m_slots.Count() == 0; }
+
+    // The index of the first host entry in list order that the host (a
+    // UrlHost form and its bytes) matches, if it comes before before;
+    // before otherwise. key is the one the table was built with. Allocates
+    // nothing; calls may overlap.
+    std::uint32_t First(const UrlHostForm& form, const char* host, const ListHashKey& key,
+                        std::uint32_t before) const;
+
+    std::size_t MemoryBytes() const
+    {
+        return m_slots.Bytes() + m_values.Bytes() + m_filter.Bytes();
+    }
+
+  private:
+    struct Slot {
+        std::uint32_t hash;   // the top bits of the value's HostHash
+        std::uint32_t entry;  // index + 1; 0 for a free slot
+        std::uint32_t value;  // where its form lies in m_values
+        std::uint32_t length; // of that form
+    };
+
+    const Slot* Find(std::uint64_t hash, const char* name, std::size_t length) const;
+
+    PodArray<Slot> m_slots;
+    PodArray<char> m_values; // each filed entry's form, one after another
+    BitFilter m_filter;      // two bits of each filed form's hash
+};
+
+} // namespace pelorin
+
+#endif // PELORIN_HOST_TABLE_H

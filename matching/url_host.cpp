@@ -1,0 +1,519 @@
+// The host of a URL as the WHATWG URL standard reads it for the special schemes, its IPv4 and IPv6
+// forms, and the form of a host entry's value.
+#include "url_host.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "host_syntax.h"
+#include "text.h"
+
+namespace pelorin {
+
+namespace {
+
+const char* const kSpecialSchemes[] = {"HTTP", "HTTPS", "WS", "WSS", "FTP"};
+
+bool IsAsciiAlpha(char c)
+{
+    const char upper = FoldAscii(c);
+    return upper >= 'A' && upper <= 'Z';
+}
+
+bool IsSchemeByte(char c)
+{
+    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+// Bytes no host may hold once decoded: the standard's forbidden domain code
+// points, C0 controls, space and DEL among them.
+bool IsForbiddenHostByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F || std::strchr("#%/:<>?@[\\]^|", c) != nullptr;
+}
+
+// Where scheme ends (at its ":") when text starts with one; 0 otherwise.
+std::size_t SchemeEnd(const char* text, std::size_t length)
+{
+    if (length == 0 || !IsAsciiAlpha(text[0])) {
+        return 0;
+    }
+    std::size_t end = 1;
+    while (end < length && IsSchemeByte(text[end])) {
+        ++end;
+    }
+    return end < length && text[end] == ':' ? end : 0;
+}
+
+bool IsSpecialScheme(const char* scheme, std::size_t length)
+{
+    for (const char* special : kSpecialSchemes) {
+        if (std::strlen(special) != length) {
+            continue;
+        }
+        std::size_t i = 0;
+        while (i < length && FoldAscii(scheme[i]) == special[i]) {
+            ++i;
+        }
+        if (i == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Values past 2^32 are held as 2^32 + 1: every such number is too large.
+constexpr std::uint64_t kTooLarge = (std::uint64_t{1} << 32) + 1;
+
+// One part of an IPv4 address: decimal, octal after "0", hex after "0x";
+// false when it is none of them.
+bool Ipv4Number(const char* text, std::size_t length, std::uint64_t& value)
+{
+    if (length == 0) {
+        return false;
+    }
+    unsigned radix = 10;
+    if (length >= 2 && text[0] == '0' && FoldAscii(text[1]) == 'X') {
+        radix = 16;
+        text += 2;
+        length -= 2;
+    } else if (length >= 2 && text[0] == '0') {
+        radix = 8;
+        ++text;
+        --length;
+    }
+    value = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0 || static_cast<unsigned>(digit) >= radix) {
+            return false;
+        }
+        value = value * radix + static_cast<unsigned>(digit);
+        value = value > kTooLarge ? kTooLarge : value;
+    }
+    return true;
+}
+
+// Whether the standard reads name as an IPv4 address: its last label, past
+// one empty one, is a number.
+bool EndsInNumber(const char* name, std::size_t length)
+{
+    if (length > 0 && name[length - 1] == '.') {
+        --length;
+    }
+    const std::size_t start = LastLabelStart(name, length);
+    return IsNumberLabel(name + start, length - start);
+}
+
+std::size_t WriteDecimal(std::uint32_t value, char* out)
+{
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = digits[count - 1 - i];
+    }
+    return count;
+}
+
+// The standard's IPv4 parser over name; its dotted decimal form into out
+// (16 bytes). 0 when name is no address.
+std::size_t Ipv4Form(const char* name, std::size_t length, char* out)
+{
+    if (length > 0 && name[length - 1] == '.') {
+        --length;
+    }
+    std::uint64_t numbers[4];
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        const void* dot = std::memchr(name + start, '.', length - start);
+        const std::size_t end = dot != nullptr
+                                    ? static_cast<std::size_t>(static_cast<const char*>(dot) - name)
+                                    : length;
+        if (count == 4 || !Ipv4Number(name + start, end - start, numbers[count])) {
+            return 0;
+        }
+        ++count;
+        if (dot == nullptr) {
+            break;
+        }
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (numbers[i] > 255) {
+            return 0;
+        }
+    }
+    const std::uint64_t last = numbers[count - 1];
+    if (last >= std::uint64_t{1} << (8 * (5 - count))) {
+        return 0;
+    }
+    std::uint64_t address = last;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        address += numbers[i] << (8 * (3 - i));
+    }
+    std::size_t used = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        used += WriteDecimal(static_cast<std::uint32_t>(address >> shift) & 0xFFu, out + used);
+        out[used++] = shift != 0 ? '.' : '\0';
+    }
+    return used - 1;
+}
+
+// The four pieces of an IPv4 address at the end of an IPv6 one, from text
+// (length bytes) into two pieces of address; false when they are not one.
+bool Ipv6TailIpv4(const char* text, std::size_t length, std::uint16_t* pieces)
+{
+    std::size_t at = 0;
+    std::uint32_t value = 0;
+    for (int seen = 0; seen < 4; ++seen) {
+        if (seen > 0) {
+            if (at >= length || text[at] != '.') {
+                return false;
+            }
+            ++at;
+        }
+        if (at >= length || !IsAsciiDigit(text[at])) {
+            return false;
+        }
+        std::uint32_t piece = 0;
+        const std::size_t first = at;
+        while (at < length && IsAsciiDigit(text[at])) {
+            if (at > first && piece == 0) {
+                return false; // a leading zero
+            }
+            piece = piece * 10 + static_cast<std::uint32_t>(text[at++] - '0');
+            if (piece > 255) {
+                return false;
+            }
+        }
+        value = value << 8 | piece;
+    }
+    pieces[0] = static_cast<std::uint16_t>(value >> 16);
+    pieces[1] = static_cast<std::uint16_t>(value & 0xFFFFu);
+    return at == length;
+}
+
+// The standard's IPv6 parser over text (the part between the brackets).
+bool Ipv6Address(const char* text, std::size_t length, std::uint16_t* address)
+{
+    std::memset(address, 0, 8 * sizeof(std::uint16_t));
+    std::size_t piece = 0;
+    int compress = -1;
+    std::size_t at = 0;
+    if (length > 0 && text[0] == ':') {
+        if (length < 2 || text[1] != ':') {
+            return false;
+        }
+        at = 2;
+        compress = static_cast<int>(++piece);
+    }
+    while (at < length) {
+        if (piece == 8) {
+            return false;
+        }
+        if (text[at] == ':') {
+            if (compress >= 0) {
+                return false;
+            }
+            ++at;
+            compress = static_cast<int>(++piece);
+            continue;
+        }
+        std::uint32_t value = 0;
+        std::size_t digits = 0;
+        while (digits < 4 && at < length && HexValue(text[at]) >= 0) {
+            value = value * 16 + static_cast<std::uint32_t>(HexValue(text[at++]));
+            ++digits;
+        }
+        if (at < length && text[at] == '.') {
+            if (digits == 0 || piece > 6 ||
+                !Ipv6TailIpv4(text + at - digits, length - at + digits, address + piece)) {
+                return false;
+            }
+            piece += 2;
+            at = length;
+            break;
+        }
+        if (at < length && text[at] == ':') {
+            if (++at == length) {
+                return false;
+            }
+        } else if (at < length) {
+            return false;
+        }
+        address[piece++] = static_cast<std::uint16_t>(value);
+    }
+    if (compress >= 0) {
+        std::size_t swaps = piece - static_cast<std::size_t>(compress);
+        for (std::size_t p = 7; p != 0 && swaps > 0; --p, --swaps) {
+            const std::size_t from = static_cast<std::size_t>(compress) + swaps - 1;
+            const std::uint16_t moved = address[from];
+            address[from] = address[p];
+            address[p] = moved;
+        }
+        return true;
+    }
+    return piece == 8;
+}
+
+// The standard's serialisation of an IPv6 address, in brackets, hex digits
+// upper-cased as every host here is; into out (42 bytes), its length.
+std::size_t Ipv6Form(const std::uint16_t* address, char* out)
+{
+    // The first longest run of two or more zero pieces is written "::".
+    std::size_t compress = 8;
+    std::size_t longest = 1;
+    for (std::size_t p = 0; p < 8;) {
+        std::size_t run = 0;
+        while (p + run < 8 && address[p + run] == 0) {
+            ++run;
+        }
+        if (run > longest) {
+            longest = run;
+            compress = p;
+        }
+        p += run > 0 ? run : 1;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    std::size_t used = 0;
+    out[used++] = '[';
+    for (std::size_t p = 0; p < 8; ++p) {
+        if (p == compress) {
+            out[used++] = ':';
+            if (p == 0) {
+                out[used++] = ':';
+            }
+            p += longest - 1;
+            continue;
+        }
+        bool leading = true;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            const unsigned digit = (address[p] >> shift) & 0xFu;
+            if (digit != 0 || !leading || shift == 0) {
+                out[used++] = kHex[digit];
+                leading = false;
+            }
+        }
+        if (p != 7) {
+            out[used++] = ':';
+        }
+    }
+    out[used++] = ']';
+    out[used] = '\0';
+    return used;
+}
+
+// Percent-decodes text into out (at least length bytes): "%XX" becomes its
+// byte, any other "%" stays (and then makes the host fail).
+std::size_t PercentDecode(const char* text, std::size_t length, char* out)
+{
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int high = text[i] == '%' && i + 2 < length ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out[used++] = static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out[used++] = text[i];
+        }
+    }
+    return used;
+}
+
+// The standard's host parser for a special scheme, over the host part
+// [text, text + length) of the authority, into host.
+UrlHostForm ParseHost(const char* text, std::size_t length, char* host)
+{
+    UrlHostForm form;
+    if (length > 0 && text[0] == '[') {
+        std::uint16_t address[8];
+        if (text[length - 1] != ']' || !Ipv6Address(text + 1, length - 2, address)) {
+            return form;
+        }
+        form.length = Ipv6Form(address, host);
+        form.kind = HOST_IPV6;
+        return form;
+    }
+    std::size_t used = PercentDecode(text, length, host);
+    for (std::size_t i = 0; i < used; ++i) {
+        if (IsForbiddenHostByte(host[i])) {
+            return form;
+        }
+    }
+    UpperAscii(host, used);
+    if (EndsInNumber(host, used)) {
+        char address[16];
+        const std::size_t size = Ipv4Form(host, used, address);
+        if (size == 0) {
+            return form;
+        }
+        std::memcpy(host, address, size + 1);
+        form.length = size;
+        form.kind = HOST_IPV4;
+        return form;
+    }
+    if (used > 0 && host[used - 1] == '.') {
+        --used;
+    }
+    host[used] = '\0';
+    form.length = used;
+    form.kind = HOST_DOMAIN;
+    return form;
+}
+
+// Whether [text, end) is a port the standard takes: digits, none included,
+// up to 65535.
+bool IsPort(const char* text, const char* end)
+{
+    std::uint32_t value = 0;
+    for (; text != end; ++text) {
+        if (!IsAsciiDigit(*text)) {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+        if (value > 65535) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+UrlHostForm UrlHost(const char* url, char* host)
+{
+    host[0] = '\0';
+    // The URL as the parser sees it: ends trimmed, tabs and line breaks gone.
+    char text[kUrlHostBufferSize];
+    std::size_t length = 0;
+    std::size_t window = 0;
+    while (window < kUrlHostWindowBytes && url[window] != '\0') {
+        ++window;
+    }
+    std::size_t first = 0;
+    std::size_t last = window;
+    while (first < last && static_cast<unsigned char>(url[first]) <= 0x20) {
+        ++first;
+    }
+    while (last > first && static_cast<unsigned char>(url[last - 1]) <= 0x20) {
+        --last;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        if (url[i] != '\t' && url[i] != '\n' && url[i] != '\r') {
+            text[length++] = url[i];
+        }
+    }
+    text[length] = '\0';
+    const char* at = text;
+    const std::size_t schemeEnd = SchemeEnd(text, length);
+    if (schemeEnd != 0) {
+        if (!IsSpecialScheme(text, schemeEnd)) {
+            return UrlHostForm{};
+        }
+        at += schemeEnd + 1;
+    }
+    // Without a scheme, "http://" goes in front; either way every "/" and
+    // "\" before the authority is passed over.
+    at += std::strspn(at, "/\\");
+    const char* end = at + std::strcspn(at, kAuthorityEnds);
+    const char* start = AfterUserInfo(at, end);
+    if (start == end) {
+        return UrlHostForm{};
+    }
+    // The host ends at the first ":" outside brackets; a port follows.
+    const char* hostEnd = start;
+    bool inBrackets = false;
+    while (hostEnd != end && (*hostEnd != ':' || inBrackets)) {
+        inBrackets = *hostEnd == '[' ? true : *hostEnd == ']' ? false : inBrackets;
+        ++hostEnd;
+    }
+    if (hostEnd == start || (hostEnd != end && !IsPort(hostEnd + 1, end))) {
+        return UrlHostForm{};
+    }
+    const UrlHostForm form = ParseHost(start, static_cast<std::size_t>(hostEnd - start), host);
+    if (form.kind == HOST_NONE) {
+        host[0] = '\0';
+    }
+    return form;
+}
+
+UrlHostForm HostValueForm(const char* value, std::size_t length, char* out)
+{
+    UrlHostForm form{HOST_DOMAIN, length};
+    std::uint16_t address[8];
+    if (length >= 2 && value[0] == '[' && value[length - 1] == ']' &&
+        Ipv6Address(value + 1, length - 2, address)) {
+        form.length = Ipv6Form(address, out);
+        form.kind = HOST_IPV6;
+        return form;
+    }
+    std::memcpy(out, value, length);
+    UpperAscii(out, length);
+    if (form.length > 0 && out[form.length - 1] == '.') {
+        --form.length;
+    }
+    out[form.length] = '\0';
+    if (EndsInNumber(out, form.length)) {
+        char ipv4[16];
+        const std::size_t size = Ipv4Form(out, form.length, ipv4);
+        if (size != 0) {
+            std::memcpy(out, ipv4, size + 1);
+            form.length = size;
+            form.kind = HOST_IPV4;
+        }
+    }
+    return form;
+}
+
+HostValueProblem CheckHostValue(const char* value, std::size_t length, std::size_t& at)
+{
+    at = 0;
+    if (length == 0 || (length == 1 && value[0] == '.')) {
+        return HOST_VALUE_EMPTY;
+    }
+    if (length > kUrlHostWindowBytes) {
+        return HOST_VALUE_TOO_LONG;
+    }
+    std::uint16_t address[8];
+    if (value[0] == '[') {
+        return value[length - 1] == ']' && Ipv6Address(value + 1, length - 2, address)
+                   ? HOST_VALUE_VALID
+                   : HOST_VALUE_BAD_IPV6;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (IsForbiddenHostByte(value[i])) {
+            at = i;
+            return HOST_VALUE_FORBIDDEN_BYTE;
+        }
+        if (value[i] == '.' && (i == 0 || value[i - 1] == '.')) {
+            at = i;
+            return HOST_VALUE_EMPTY_LABEL;
+        }
+    }
+    char ipv4[16];
+    if (EndsInNumber(value, length) && Ipv4Form(value, length, ipv4) == 0) {
+        return HOST_VALUE_BAD_IPV4;
+    }
+    return HOST_VALUE_VALID;
+}
+
+bool HostIsOrIsUnder(const UrlHostForm& host, const char* hostBytes, const char* value,
+                     std::size_t length)
+{
+    if (host.kind == HOST_NONE || length == 0 || length > host.length) {
+        return false;
+    }
+    const std::size_t offset = host.length - length;
+    if (std::memcmp(hostBytes + offset, value, length) != 0) {
+        return false;
+    }
+    return offset == 0 || (host.kind == HOST_DOMAIN && hostBytes[offset - 1] == '.');
+}
+
+} // namespace pelorin
