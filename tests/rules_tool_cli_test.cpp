@@ -421,4 +421,34 @@ TEST(RulesToolCli, ImportWritesHostListsByDefault)
         "a.test\nb.test\n");
 }
 
+// explain names the host entry and the host it tested; diff and test tell
+// host entries from patterns of the same text.
+TEST(RulesToolCli, ExplainDiffAndTestKnowHostEntries)
+{
+    TempDir dir;
+    WriteFile(dir.File("old.DAT"), "<R><BlackList><E Key=\"phish.test\"/></BlackList></R>");
+    WriteFile(dir.File("new.DAT"), "<R><BlackList><E Host=\"phish.test\"/></BlackList></R>");
+    WriteFile(dir.File("urls.txt"), "https://login.phish.test/\nhttp://other.test/\n");
+    WriteFile(dir.File("expect.tsv"), "https://login.phish.test/\tSCAN_PHISHING\tphish.test\n");
+    const ToolRun explained =
+        RunTool({"explain", dir.File("new.DAT"), "https://login.PHISH.test:8443/x"});
+    EXPECT_NE(explained.out.find("  entry    BlackList entry 1 (line 1): Host=phish.test\n"
+                                 "  matched  phish.test  (a host entry: the host a browser "
+                                 "connects to, login.phish.test, is it or a subdomain of it)\n"),
+              std::string::npos)
+        << explained.out;
+    const ToolRun diff =
+        RunTool({"diff", "--urls", dir.File("urls.txt"), dir.File("old.DAT"), dir.File("new.DAT")});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_NE(diff.out.find("- BlackList phish.test  ("), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("+ BlackList Host=phish.test  ("), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("~ https://login.phish.test/\n    before  0 SCAN_SAFE, VERDICT_NONE\n"
+                            "    after   1 SCAN_PHISHING, VERDICT_BLACK, BlackList entry 1 (line "
+                            "1) Host=phish.test\n"),
+              std::string::npos)
+        << diff.out;
+    EXPECT_EQ(RunTool({"test", dir.File("new.DAT"), dir.File("expect.tsv")}).status, 0);
+    EXPECT_EQ(RunTool({"test", dir.File("old.DAT"), dir.File("expect.tsv")}).status, 1);
+}
+
 } // namespace

@@ -177,8 +177,16 @@ void PrintNear(const Explanation& e, std::ostream& out)
 void PrintDecision(const Explanation& e, std::ostream& out)
 {
     out << "  entry    " << ListElementName(e.list) << " entry " << e.index + 1 << " (line "
-        << e.line << "): " << Printable(e.entry) << "\n";
+        << e.line
+        << "): " << (e.form == MATCH_HOST && e.verdict != VERDICT_LOOKALIKE ? "Host=" : "")
+        << Printable(e.entry) << "\n";
     if (e.verdict == VERDICT_LOOKALIKE) {
+        return;
+    }
+    if (e.form == MATCH_HOST) {
+        out << "  matched  " << Printable(e.matched)
+            << "  (a host entry: the host a browser connects to, " << Printable(e.urlHost)
+            << ", is it or a subdomain of it)\n";
         return;
     }
     out << "  matched  " << Printable(e.matched)
@@ -222,6 +230,12 @@ void PrintTested(const Explanation& e, std::ostream& out)
 
 void PrintHost(const Explanation& e, std::ostream& out)
 {
+    if (e.hostEntries && !(e.decided && e.form == MATCH_HOST)) {
+        out << "  url host "
+            << (e.urlHasHost ? Printable(e.urlHost) + " (what host entries are tested against)"
+                             : std::string("none a browser connects to: no host entry applies"))
+            << "\n";
+    }
     if (!e.hasHost) {
         out << "  host     none: no \"//\" in the URL's first " << kUrlHostWindow
             << " bytes, so no sensitive entry is looked at\n";
@@ -715,10 +729,15 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
         json["entry"] = JsonBytes(e.entry);
         json["matched"] = JsonBytes(e.matched);
         if (e.verdict != VERDICT_LOOKALIKE) {
-            json["form"] = e.form == MATCH_WITH_HTTP ? "with http://" : "as written";
+            json["form"] = e.form == MATCH_HOST        ? "host entry"
+                           : e.form == MATCH_WITH_HTTP ? "with http://"
+                                                       : "as written";
         }
     }
     json["host"] = e.hasHost ? JsonBytes(e.host) : Json();
+    if (e.hostEntries) {
+        json["url_host"] = e.urlHasHost ? JsonBytes(e.urlHost) : Json();
+    }
     if (e.verdict == VERDICT_LOOKALIKE) {
         json["distance"] = e.distance;
         json["score"] = e.score;
