@@ -20,44 +20,11 @@ struct ListHashKey {
     std::uint64_t gramAddend;
     std::uint64_t filterMultiplier; // odd
     std::uint64_t segmentSeed;      // of the coefficients of SegmentHash
-    std::uint64_t hostBase;         // of the polynomial over a host's bytes, 2 to 2^61 - 2
-    std::uint64_t hostSeed;         // below 2^61 - 1
+    std::uint64_t hostSeed;         // of the coefficients of a host table's hash
 };
 
 // The random bytes a key is made of.
-constexpr std::size_t kListHashKeyBytes = 64;
-
-constexpr std::uint64_t kPrime61 = (std::uint64_t{1} << 61) - 1;
-
-// x modulo 2^61 - 1, as 2^61 is 1 there.
-inline std::uint64_t Reduce61(std::uint64_t x)
-{
-    const std::uint64_t r = (x & kPrime61) + (x >> 61);
-    return r >= kPrime61 ? r - kPrime61 : r;
-}
-
-// a * b modulo 2^61 - 1, both below it.
-inline std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b)
-{
-#ifdef __SIZEOF_INT128__
-    __extension__ typedef unsigned __int128 Wide; // a compiler's own type
-    const Wide product = static_cast<Wide>(a) * b;
-    return Reduce61(static_cast<std::uint64_t>(product & kPrime61) +
-                    static_cast<std::uint64_t>(product >> 61));
-#else
-    // In halves of 32 bits, with 2^64 = 8 and 2^61 = 1 modulo the prime.
-    const std::uint64_t aHigh = a >> 32;
-    const std::uint64_t aLow = a & 0xFFFFFFFFu;
-    const std::uint64_t bHigh = b >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFFu;
-    const std::uint64_t low = aLow * bLow;
-    const std::uint64_t middle = aHigh * bLow + aLow * bHigh; // below 2^62
-    const std::uint64_t sum = (low & kPrime61) + (low >> 61) +
-                              ((middle & ((std::uint64_t{1} << 29) - 1)) << 32) + (middle >> 29) +
-                              aHigh * bHigh * 8;
-    return Reduce61(sum);
-#endif
-}
+constexpr std::size_t kListHashKeyBytes = 56;
 
 // The key made of kListHashKeyBytes random bytes.
 ListHashKey MakeListHashKey(const unsigned char* random);
@@ -73,26 +40,6 @@ std::uint64_t LiteralHash(const ListHashKey& key, const SlashedText& text, std::
 inline std::uint32_t GramHash(const ListHashKey& key, std::uint32_t gram)
 {
     return static_cast<std::uint32_t>((key.gramMultiplier * gram + key.gramAddend) >> 32);
-}
-
-// The hash of a host or a host entry's value, a polynomial in key.hostBase
-// modulo 2^61 - 1 over its bytes from the last to the first, so that one
-// walk back over a host gives the hash of each of its parent names on the
-// way: HostHashStep(key, HostHash of "example.com", '.') and the bytes of
-// "www" before it give HostHash of "www.example.com". The empty text's is
-// key.hostSeed.
-inline std::uint64_t HostHashStep(const ListHashKey& key, std::uint64_t hash, char byte)
-{
-    return Reduce61(MulMod61(hash, key.hostBase) + static_cast<unsigned char>(byte) + 1);
-}
-
-inline std::uint64_t HostHash(const ListHashKey& key, const char* text, std::size_t length)
-{
-    std::uint64_t hash = key.hostSeed;
-    for (std::size_t i = length; i-- > 0;) {
-        hash = HostHashStep(key, hash, text[i]);
-    }
-    return hash;
 }
 
 } // namespace pelorin

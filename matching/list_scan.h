@@ -59,7 +59,7 @@ class ListIndex::Scan {
     // up among the host entries.
     void FindHosts(const UrlHostForm& form, const char* host)
     {
-        const std::uint32_t first = m_index.m_hosts.First(form, host, m_index.m_key, m_best);
+        const std::uint32_t first = m_index.m_hosts.First(form, host, m_best);
         if (first < m_best) {
             Best(first, m_index.m_list->At(first), MATCH_HOST);
         }

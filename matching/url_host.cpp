@@ -25,12 +25,34 @@ bool IsSchemeByte(char c)
     return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
 }
 
-// Bytes no host may hold once decoded: the standard's forbidden domain code
-// points, C0 controls, space and DEL among them.
+// Each byte as a host holds it, letters a to z upper-cased, or 0 for a byte
+// no host may hold once decoded: the standard's forbidden domain code
+// points, C0 controls, space and DEL among them. One load a byte.
+struct HostBytes {
+    unsigned char as[256] = {};
+
+    constexpr HostBytes()
+    {
+        for (unsigned byte = 0x21; byte < 256; ++byte) {
+            as[byte] = static_cast<unsigned char>(byte >= 'a' && byte <= 'z' ? byte - 32 : byte);
+        }
+        as[0x7F] = 0;
+        for (const char* c = "#%/:<>?@[\\]^|"; *c != '\0'; ++c) {
+            as[static_cast<unsigned char>(*c)] = 0;
+        }
+    }
+};
+
+constexpr HostBytes kHostBytes;
+
 bool IsForbiddenHostByte(char c)
 {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F || std::strchr("#%/:<>?@[\\]^|", c) != nullptr;
+    return kHostBytes.as[static_cast<unsigned char>(c)] == 0;
+}
+
+bool IsAuthorityEnd(char c)
+{
+    return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
 // Where scheme ends (at its ":") when text starts with one; 0 otherwise.
@@ -308,45 +330,57 @@ std::size_t Ipv6Form(const std::uint16_t* address, char* out)
     return used;
 }
 
-// Percent-decodes text into out (at least length bytes): "%XX" becomes its
-// byte, any other "%" stays (and then makes the host fail).
-std::size_t PercentDecode(const char* text, std::size_t length, char* out)
+// Percent-decodes the host part [text, end) of an authority into out (at
+// least its length in bytes), letters a to z upper-cased, up to its first
+// ":", which it points colon at (end when there is none): "%XX" becomes its
+// byte, any other "%" stays. 0 when a byte no host holds comes out (a "["
+// or "]" among them: only an IPv6 address has brackets).
+std::size_t DecodeHost(const char* text, const char* end, char* out, const char*& colon)
 {
     std::size_t used = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const int high = text[i] == '%' && i + 2 < length ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out[used++] = static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out[used++] = text[i];
+    for (; text != end && *text != ':'; ++text) {
+        auto byte = static_cast<unsigned char>(*text);
+        if (byte == '%' && end - text > 2) {
+            const int high = HexValue(text[1]);
+            const int low = high >= 0 ? HexValue(text[2]) : -1;
+            if (low >= 0) {
+                byte = static_cast<unsigned char>(high * 16 + low);
+                text += 2;
+            }
         }
+        const unsigned char held = kHostBytes.as[byte];
+        if (held == 0) {
+            return 0;
+        }
+        out[used++] = static_cast<char>(held);
     }
+    colon = text;
     return used;
 }
 
-// The standard's host parser for a special scheme, over the host part
-// [text, text + length) of the authority, into host.
-UrlHostForm ParseHost(const char* text, std::size_t length, char* host)
+// The standard's host parser for a special scheme over the host part of an
+// authority that ends at end: an IPv6 address in brackets, or a name or
+// IPv4 address up to the first ":". Into host; colon is pointed at the ":"
+// after the host, or end.
+UrlHostForm ParseHost(const char* text, const char* end, char* host, const char*& colon)
 {
     UrlHostForm form;
-    if (length > 0 && text[0] == '[') {
+    if (text != end && text[0] == '[') {
+        const void* close = std::memchr(text, ']', static_cast<std::size_t>(end - text));
+        colon = close != nullptr ? static_cast<const char*>(close) + 1 : end;
         std::uint16_t address[8];
-        if (text[length - 1] != ']' || !Ipv6Address(text + 1, length - 2, address)) {
+        if (close == nullptr || (colon != end && *colon != ':') ||
+            !Ipv6Address(text + 1, static_cast<std::size_t>(colon - text) - 2, address)) {
             return form;
         }
         form.length = Ipv6Form(address, host);
         form.kind = HOST_IPV6;
         return form;
     }
-    std::size_t used = PercentDecode(text, length, host);
-    for (std::size_t i = 0; i < used; ++i) {
-        if (IsForbiddenHostByte(host[i])) {
-            return form;
-        }
+    std::size_t used = DecodeHost(text, end, host, colon);
+    if (used == 0) {
+        return form;
     }
-    UpperAscii(host, used);
     if (EndsInNumber(host, used)) {
         char address[16];
         const std::size_t size = Ipv4Form(host, used, address);
@@ -358,7 +392,7 @@ UrlHostForm ParseHost(const char* text, std::size_t length, char* host)
         form.kind = HOST_IPV4;
         return form;
     }
-    if (used > 0 && host[used - 1] == '.') {
+    if (host[used - 1] == '.') {
         --used;
     }
     host[used] = '\0';
@@ -389,56 +423,56 @@ bool IsPort(const char* text, const char* end)
 UrlHostForm UrlHost(const char* url, char* host)
 {
     host[0] = '\0';
-    // The URL as the parser sees it: ends trimmed, tabs and line breaks gone.
+    // The URL as the parser sees it: ends trimmed, tabs and line breaks
+    // gone. Most URLs have none of them and are read in place.
+    const void* nul = std::memchr(url, '\0', kUrlHostWindowBytes);
+    const char* begin = url;
+    const char* end = nul != nullptr ? static_cast<const char*>(nul) : url + kUrlHostWindowBytes;
+    while (begin != end && static_cast<unsigned char>(*begin) <= 0x20) {
+        ++begin;
+    }
+    while (end != begin && static_cast<unsigned char>(end[-1]) <= 0x20) {
+        --end;
+    }
+    const auto length = static_cast<std::size_t>(end - begin);
     char text[kUrlHostBufferSize];
-    std::size_t length = 0;
-    std::size_t window = 0;
-    while (window < kUrlHostWindowBytes && url[window] != '\0') {
-        ++window;
-    }
-    std::size_t first = 0;
-    std::size_t last = window;
-    while (first < last && static_cast<unsigned char>(url[first]) <= 0x20) {
-        ++first;
-    }
-    while (last > first && static_cast<unsigned char>(url[last - 1]) <= 0x20) {
-        --last;
-    }
-    for (std::size_t i = first; i < last; ++i) {
-        if (url[i] != '\t' && url[i] != '\n' && url[i] != '\r') {
-            text[length++] = url[i];
+    if (std::memchr(begin, '\t', length) != nullptr ||
+        std::memchr(begin, '\n', length) != nullptr ||
+        std::memchr(begin, '\r', length) != nullptr) {
+        char* used = text;
+        for (const char* at = begin; at != end; ++at) {
+            if (*at != '\t' && *at != '\n' && *at != '\r') {
+                *used++ = *at;
+            }
         }
+        begin = text;
+        end = used;
     }
-    text[length] = '\0';
-    const char* at = text;
-    const std::size_t schemeEnd = SchemeEnd(text, length);
+    const char* at = begin;
+    const std::size_t schemeEnd = SchemeEnd(begin, static_cast<std::size_t>(end - begin));
     if (schemeEnd != 0) {
-        if (!IsSpecialScheme(text, schemeEnd)) {
+        if (!IsSpecialScheme(begin, schemeEnd)) {
             return UrlHostForm{};
         }
         at += schemeEnd + 1;
     }
     // Without a scheme, "http://" goes in front; either way every "/" and
     // "\" before the authority is passed over.
-    at += std::strspn(at, "/\\");
-    const char* end = at + std::strcspn(at, kAuthorityEnds);
-    const char* start = AfterUserInfo(at, end);
-    if (start == end) {
-        return UrlHostForm{};
+    while (at != end && (*at == '/' || *at == '\\')) {
+        ++at;
+    }
+    // The authority, and the host after its last "@".
+    const char* authorityEnd = at;
+    const char* start = at;
+    for (; authorityEnd != end && !IsAuthorityEnd(*authorityEnd); ++authorityEnd) {
+        start = *authorityEnd == '@' ? authorityEnd + 1 : start;
     }
     // The host ends at the first ":" outside brackets; a port follows.
-    const char* hostEnd = start;
-    bool inBrackets = false;
-    while (hostEnd != end && (*hostEnd != ':' || inBrackets)) {
-        inBrackets = *hostEnd == '[' ? true : *hostEnd == ']' ? false : inBrackets;
-        ++hostEnd;
-    }
-    if (hostEnd == start || (hostEnd != end && !IsPort(hostEnd + 1, end))) {
-        return UrlHostForm{};
-    }
-    const UrlHostForm form = ParseHost(start, static_cast<std::size_t>(hostEnd - start), host);
-    if (form.kind == HOST_NONE) {
+    const char* colon = authorityEnd;
+    const UrlHostForm form = ParseHost(start, authorityEnd, host, colon);
+    if (form.kind == HOST_NONE || (colon != authorityEnd && !IsPort(colon + 1, authorityEnd))) {
         host[0] = '\0';
+        return UrlHostForm{};
     }
     return form;
 }

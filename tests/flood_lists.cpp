@@ -15,8 +15,7 @@ namespace pelorin_test {
 
 using namespace pelorin;
 
-const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B97F4A7C15u, 0,
-                                 31,          0};
+const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B97F4A7C15u, 0, 0};
 
 ListHashKey RandomKey()
 {
