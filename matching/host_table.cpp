@@ -44,6 +44,18 @@ std::uint64_t HostByte(char byte)
     return static_cast<std::uint64_t>(static_cast<unsigned char>(byte)) + 1;
 }
 
+// The coefficients of the hash from the key's seed, by splitmix64: the seed
+// is secret, and so are the coefficients.
+void MakeCoefficients(std::uint64_t seed, std::uint64_t* coefficients, std::size_t count)
+{
+    for (std::size_t d = 0; d < count; ++d) {
+        std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        coefficients[d] = z ^ (z >> 31);
+    }
+}
+
 // The form of entry index of list into form (kLongestValue +
 // kHostValueSlack bytes); its length, or 0 for an entry that never matches.
 std::size_t FormOf(const RuleList& list, std::size_t index, char* form)
@@ -103,15 +115,7 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
         Clear();
         return false;
     }
-    // splitmix64 from the key's seed: the seed is secret, and so are the
-    // coefficients.
-    std::uint64_t seed = key.hostSeed;
-    for (std::size_t d = 0; d < longest; ++d) {
-        std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        m_coefficients[d] = z ^ (z >> 31);
-    }
+    MakeCoefficients(key.hostSeed, m_coefficients.Data(), longest);
     std::size_t used = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const std::size_t length = list.IsHost(i) ? FormOf(list, i, form) : 0;
@@ -135,6 +139,18 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
         }
     }
     return true;
+}
+
+std::size_t HostTable::HomeSlot(const ListHashKey& key, const char* text, std::size_t length,
+                                std::size_t size)
+{
+    std::uint64_t hash = 0;
+    std::uint64_t coefficient = 0;
+    for (std::size_t distance = 0; distance < length; ++distance) {
+        MakeCoefficients(key.hostSeed + distance * 0x9E3779B97F4A7C15u, &coefficient, 1);
+        hash += coefficient * HostByte(text[length - 1 - distance]);
+    }
+    return TopHalf(hash) & (size - 1);
 }
 
 const HostTable::Slot* HostTable::Find(std::uint64_t hash, const char* name,

@@ -37,6 +37,11 @@ class HostTable {
     // before otherwise. Allocates nothing; calls may overlap.
     std::uint32_t First(const UrlHostForm& form, const char* host, std::uint32_t before) const;
 
+    // The slot of a table of size slots where text (a form) is looked up
+    // first with key: for tests that try to pile forms onto one slot.
+    static std::size_t HomeSlot(const ListHashKey& key, const char* text, std::size_t length,
+                                std::size_t size);
+
     std::size_t MemoryBytes() const
     {
         return m_slots.Bytes() + m_values.Bytes() + m_filter.Bytes() + m_coefficients.Bytes();
