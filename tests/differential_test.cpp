@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "flood_lists.h"
 #include "list_index.h"
 #include "lookalike.h"
+#include "oracle.h"
 #include "reference.h"
 #include "rules.h"
 #include "test_random.h"
@@ -515,6 +517,15 @@ TEST(Differential, HostEntriesAnswerAsTheStraightWalk)
         WriteFile(path, xml);
         CRules store;
         ASSERT_EQ(store.Load(path.c_str()), 1) << xml;
+        oracle::Lists lists;
+        for (const auto& [entries, values, hosts] :
+             {std::tie(allow, lists.allow, lists.allowHosts),
+              std::tie(block, lists.block, lists.blockHosts)}) {
+            for (const ListEntry& entry : entries) {
+                values.push_back(entry.value);
+                hosts.push_back(entry.host);
+            }
+        }
         for (std::size_t u = 0; u < 100; ++u) {
             const std::vector<ListEntry>& list = random.OneIn(3) || block.empty() ? allow : block;
             const std::string url =
@@ -529,6 +540,16 @@ TEST(Differential, HostEntriesAnswerAsTheStraightWalk)
                                     url.c_str(), straight.buffer.data(), &straight.info);
             ++verdicts[straight.verdict];
             byHost += straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_HOST ? 1 : 0;
+            const oracle::Outcome model = oracle::Classify(lists, url.c_str());
+            if (model.verdict != straight.verdict ||
+                (model.verdict <= VERDICT_BLACK &&
+                 (model.index != straight.info.index || model.form != straight.info.form ||
+                  model.buffer != straight.buffer.data()))) {
+                ++failures;
+                ADD_FAILURE() << "url \"" << url << "\": the plain model says " << model.verdict
+                              << " " << model.index << " \"" << model.buffer << "\"\n"
+                              << xml;
+            }
             if (!(fast == straight)) {
                 ++failures;
                 ADD_FAILURE() << "url \"" << url << "\" with rules\n"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "oracle.h"
+#include "test_random.h"
 #include "url_host.h"
 
 using namespace pelorin;
@@ -236,6 +238,53 @@ TEST(UrlHost, NamesMatchTheirSubdomainsAndAddressesThemselves)
         EXPECT_EQ(HostIsOrIsUnder(form, host, value, valueForm.length), c.matches)
             << c.url << " " << c.value;
     }
+}
+
+} // namespace
+
+namespace {
+
+// URLs from pieces of every step of the host parser, bytes from 0x80 up,
+// tabs and percent-escapes among them.
+std::string PieceUrl(pelorin_test::Random& random)
+{
+    static const char* const pieces[] = {
+        "http:", "HTTPS:", "ws:",     "ftp:", "mailto:", "x:",      "//", "/",    "\\",   "@",
+        ":",     ":80",    ":99999",  "[",    "]",       "::",      "1",  "0x1f", "08",   "255",
+        "256",   ".",      "..",      "a",    "B",       "-",       "_",  "*",    "%2e",  "%41",
+        "%00",   "%zz",    "%",       "?",    "#",       " ",       "\t", "\n",   "\xC3", "\xA9",
+        "\xFF",  "xn--a",  "1.2.3.4", "::1",  "ffff",    "example", "com"};
+    std::string url;
+    for (std::size_t n = random.Below(12); n > 0; --n) {
+        url += pieces[random.Below(sizeof(pieces) / sizeof(pieces[0]))];
+    }
+    return url;
+}
+
+TEST(UrlHost, AgreesWithThePlainModel)
+{
+    pelorin_test::Random random(20261232);
+    std::size_t failures = 0;
+    std::size_t hosts = 0;
+    for (int i = 0; i < 300000 && failures < 10; ++i) {
+        const std::string url = PieceUrl(random);
+        char host[kUrlHostBufferSize];
+        const UrlHostForm form = UrlHost(url.c_str(), host);
+        const oracle::HostForm model = oracle::UrlHost(url);
+        hosts += model.kind != 0 ? 1 : 0;
+        if (static_cast<int>(form.kind) != model.kind ||
+            std::string(host, form.length) != model.text) {
+            ++failures;
+            ADD_FAILURE() << "\"" << url << "\": " << form.kind << " \"" << host << "\", model "
+                          << model.kind << " \"" << model.text << "\"";
+        }
+        char value[64];
+        const std::string text = url.substr(0, 16);
+        const UrlHostForm valueForm = HostValueForm(text.data(), text.size(), value);
+        const oracle::HostForm valueModel = oracle::HostValue(text);
+        EXPECT_EQ(std::string(value, valueForm.length), valueModel.text) << text;
+    }
+    EXPECT_GT(hosts, 50000u);
 }
 
 } // namespace
