@@ -292,8 +292,9 @@ void Linter::LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::
     Add(SEVERITY_WARNING, "subdomains-without-root", kind, i,
         "the entry " + Quoted(entry) +
             " needs a byte after the host's \"/\" and a subdomain before it, and no entry of the " +
-            ListRole(kind) + " covers " + list + "; for the host, every subdomain and path add " +
-            "the entries that import --format domains writes for " + Printable(host));
+            ListRole(kind) + " covers " + list +
+            "; for the host, every subdomain and path write the host entry " + "<Rule Host=\"" +
+            Printable(host) + "\"/> (build --allow-hosts or --block-hosts)");
 }
 
 void Linter::LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry)
