@@ -397,7 +397,7 @@ static bool Names(const std::string& value, const HostForm& host)
         return true;
     }
     const std::string dotted = "." + form.text;
-    return host.kind == 1 && host.text.size() > dotted.size() &&
+    return host.kind == 1 && host.text.size() >= dotted.size() &&
            host.text.compare(host.text.size() - dotted.size(), dotted.size(), dotted) == 0;
 }
 
