@@ -5,11 +5,13 @@
 
 #include <tinyxml.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "match_info.h"
 #include "rules.h"
+#include "rules_tool/rules_commands.h"
 #include "scan_result.h"
 #include "test_support.h"
 #include "text.h"
@@ -213,6 +215,76 @@ TEST_F(HostEntries, OldModulesSkipThemAndReadTheRestAsBefore)
     EXPECT_EQ(KeysAsBeforeHostEntries(path, "WriteList"), Patterns(m_rules.AllowList()));
     EXPECT_EQ(KeysAsBeforeHostEntries(path, "BlackList"), Patterns(m_rules.BlockList()));
     EXPECT_EQ(Patterns(m_rules.BlockList()), (std::vector<std::string>{"p", "q"}));
+}
+
+// Hosts of 0 to 1,024 bytes and beyond, many labels, and an entry that is
+// the fifteenth parent name of a host: each named host and its subdomains
+// only.
+TEST_F(HostEntries, MatchHostsOfEveryLengthAndDepth)
+{
+    std::string deep = "example.test";
+    for (int label = 0; label < 20; ++label) {
+        deep = "l" + std::to_string(label) + "." + deep;
+    }
+    std::vector<std::string> hosts = {"a", deep};
+    for (const std::size_t length : {253u, 254u, 1023u, 1024u, 4000u}) {
+        hosts.push_back(std::string(length - 5, 'x') + ".test");
+    }
+    std::string xml = "<Rules><BlackList>";
+    for (const std::string& host : hosts) {
+        xml += "<R Host=\"" + host + "\"/>";
+    }
+    xml += "<R Host=\"l5.l4.l3.l2.l1.l0.example.test\"/></BlackList></Rules>";
+    ASSERT_EQ(LoadText(xml), 1);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        std::string buffer;
+        MatchInfo info;
+        EXPECT_EQ(Classify(("http://" + hosts[i] + "/").c_str(), buffer, &info), VERDICT_BLACK)
+            << hosts[i].size();
+        EXPECT_EQ(info.index, i) << hosts[i].size();
+        EXPECT_EQ(Classify(("http://www." + hosts[i] + ":1/").c_str(), buffer), VERDICT_BLACK)
+            << hosts[i].size();
+        EXPECT_EQ(Classify(("http://" + hosts[i] + "x/").c_str(), buffer), VERDICT_NONE)
+            << hosts[i].size();
+    }
+    std::string buffer;
+    MatchInfo info;
+    EXPECT_EQ(Classify(("https://www." + deep.substr(deep.find("l9."))).c_str(), buffer, &info),
+              VERDICT_BLACK);
+    EXPECT_EQ(buffer, "l5.l4.l3.l2.l1.l0.example.test");
+    EXPECT_EQ(Classify("http:///", buffer), VERDICT_NONE);
+    EXPECT_EQ(Classify("http://l0.example.test/", buffer), VERDICT_NONE);
+}
+
+// The file a maintainer gets from a feed with import and build, against the
+// bypass URLs of the allow list's old patterns.
+TEST_F(HostEntries, TheImportedFileClosesTheAllowListsHoles)
+{
+    WriteFile(m_dir.File("allow-feed.txt"), "# wallets\nmetamask.io\n");
+    WriteFile(m_dir.File("block-feed.txt"), "azukishop.live\n*.azukishop.live\n");
+    const std::string rules = m_dir.File("PelorinLib.DAT");
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    for (const char* feed : {"allow", "block"}) {
+        ASSERT_EQ(rules_tool::RunRulesTool({"import", "--format", "domains", "-o",
+                                            m_dir.File(std::string(feed) + ".txt"),
+                                            m_dir.File(std::string(feed) + "-feed.txt")},
+                                           in, out, err),
+                  0)
+            << err.str();
+    }
+    ASSERT_EQ(rules_tool::RunRulesTool({"build", "--allow-hosts", m_dir.File("allow.txt"),
+                                        "--block-hosts", m_dir.File("block.txt"), "--strict", "-o",
+                                        rules},
+                                       in, out, err),
+              0)
+        << err.str();
+    ASSERT_EQ(m_rules.Load(rules.c_str()), 1);
+    for (const Bypass& c : kBypasses) {
+        std::string buffer;
+        EXPECT_EQ(Classify(c.url, buffer), c.verdict) << c.url;
+    }
 }
 
 } // namespace
