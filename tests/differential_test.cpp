@@ -349,18 +349,14 @@ TEST(Differential, WildcardMatchSlashedAgreesOnLongTexts)
     }
 }
 
-// Every entry of up to five bytes over alphabet alone in a list, against
-// every URL of up to four and those with "http://" in front.
-void ExpectListIndexAgreesOnEverySmallEntry(const char* alphabet)
+// Each entry alone in a list (a host entry when hosts), against every URL:
+// the prepared list as the straight walk.
+void ExpectListIndexAgreesOnEach(const std::vector<std::string>& entries,
+                                 const std::vector<std::string>& urls, bool hosts)
 {
-    const std::vector<std::string> entries = AllStrings(alphabet, 5);
-    std::vector<std::string> urls = AllStrings(alphabet, 4);
-    for (std::size_t i = 0, count = urls.size(); i < count; ++i) {
-        urls.push_back("http://" + urls[i]);
-    }
     for (const std::string& entry : entries) {
         RuleList list;
-        ASSERT_TRUE(list.Append(entry.c_str()));
+        ASSERT_TRUE(hosts ? list.AppendHost(entry.c_str()) : list.Append(entry.c_str()));
         ListIndex index;
         ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
         for (const std::string& url : urls) {
@@ -375,6 +371,17 @@ void ExpectListIndexAgreesOnEverySmallEntry(const char* alphabet)
             ASSERT_EQ(fastInfo.form, straightInfo.form) << entry << " " << url;
         }
     }
+}
+
+// Every entry of up to five bytes over alphabet alone in a list, against
+// every URL of up to four and those with "http://" in front.
+void ExpectListIndexAgreesOnEverySmallEntry(const char* alphabet)
+{
+    std::vector<std::string> urls = AllStrings(alphabet, 4);
+    for (std::size_t i = 0, count = urls.size(); i < count; ++i) {
+        urls.push_back("http://" + urls[i]);
+    }
+    ExpectListIndexAgreesOnEach(AllStrings(alphabet, 5), urls, false);
 }
 
 TEST(Differential, ListIndexAgreesOnEverySmallEntry)
@@ -568,26 +575,12 @@ TEST(Differential, HostEntriesAnswerAsTheStraightWalk)
 // parent: the host table against the straight walk.
 TEST(Differential, HostTableAgreesOnEverySmallValue)
 {
-    const std::vector<std::string> values = AllStrings("a.1", 4);
     std::vector<std::string> urls;
     for (const std::string& host : AllStrings("a.1A", 4)) {
         urls.push_back("http://" + host + "/");
         urls.push_back("http://a" + host + "/");
     }
-    for (const std::string& value : values) {
-        RuleList list;
-        ASSERT_TRUE(list.AppendHost(value.c_str()));
-        ListIndex index;
-        ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
-        for (const std::string& url : urls) {
-            char fast[kMatchedRuleSize] = {};
-            char straight[kMatchedRuleSize] = {};
-            ASSERT_EQ(index.Match(url.c_str(), fast),
-                      reference::MatchList(list, url.c_str(), straight))
-                << value << " " << url;
-            ASSERT_STREQ(fast, straight) << value << " " << url;
-        }
-    }
+    ExpectListIndexAgreesOnEach(AllStrings("a.1", 4), urls, true);
 }
 
 TEST(Differential, BoundedEditDistanceAgreesOnEverySmallCase)

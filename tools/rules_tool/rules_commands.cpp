@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "PelorinLib.h"
@@ -381,20 +382,17 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
             ->type_name("FILE")
             ->check(NonEmpty());
     }
-    command
-        .add_option("--allow-hosts", options->allowHosts,
-                    "hosts for the allow list, one per line: each\n"
-                    "written as a host entry, which allows the host\n"
-                    "and its subdomains")
-        ->type_name("FILE")
-        ->check(NonEmpty());
-    command
-        .add_option("--block-hosts", options->blockHosts,
-                    "hosts for the block list, one per line: each\n"
-                    "written as a host entry, which blocks the host\n"
-                    "and its subdomains")
-        ->type_name("FILE")
-        ->check(NonEmpty());
+    for (const auto& [name, file, verb] :
+         {std::make_tuple("--allow-hosts", &options->allowHosts, "allows"),
+          std::make_tuple("--block-hosts", &options->blockHosts, "blocks")}) {
+        command
+            .add_option(name, *file,
+                        std::string("hosts for the ") + (name[2] == 'a' ? "allow" : "block") +
+                            " list, one per line: each\nwritten as a host entry, which " + verb +
+                            " the host\nand its subdomains")
+            ->type_name("FILE")
+            ->check(NonEmpty());
+    }
     command
         .add_option("--entries", options->entries,
                     "hosts: --block-hosts as host entries alone;\n"
