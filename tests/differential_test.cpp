@@ -233,6 +233,15 @@ bool operator==(const Outcome& a, const Outcome& b)
            a.buffer == b.buffer;
 }
 
+// url classified by the store and by the straight algorithms over its lists.
+void ClassifyBoth(CRules& store, const std::string& url, Outcome& fast, Outcome& straight)
+{
+    fast.verdict = store.Classify(url.c_str(), fast.buffer.data(), &fast.info);
+    straight.verdict =
+        reference::Classify(store.AllowList(), store.BlockList(), store.SensitivityList(),
+                            url.c_str(), straight.buffer.data(), &straight.info);
+}
+
 std::size_t RandomCases()
 {
     const char* cases = std::getenv("PELORIN_DIFFERENTIAL_CASES");
@@ -261,10 +270,7 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
             const std::string url = AnyUrl(random, rules);
             Outcome fast;
             Outcome straight;
-            fast.verdict = store.Classify(url.c_str(), fast.buffer.data(), &fast.info);
-            straight.verdict =
-                reference::Classify(store.AllowList(), store.BlockList(), store.SensitivityList(),
-                                    url.c_str(), straight.buffer.data(), &straight.info);
+            ClassifyBoth(store, url, fast, straight);
             ++verdicts[straight.verdict];
             if (straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_WITH_HTTP) {
                 ++withHttp;
@@ -541,10 +547,7 @@ TEST(Differential, HostEntriesAnswerAsTheStraightWalk)
                     : NearHostEntry(random, list[random.Below(list.size())].value);
             Outcome fast;
             Outcome straight;
-            fast.verdict = store.Classify(url.c_str(), fast.buffer.data(), &fast.info);
-            straight.verdict =
-                reference::Classify(store.AllowList(), store.BlockList(), store.SensitivityList(),
-                                    url.c_str(), straight.buffer.data(), &straight.info);
+            ClassifyBoth(store, url, fast, straight);
             ++verdicts[straight.verdict];
             byHost += straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_HOST ? 1 : 0;
             const oracle::Outcome model = oracle::Classify(lists, url.c_str());
