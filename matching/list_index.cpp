@@ -59,6 +59,7 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
     }
     m_list = &list;
     std::size_t literals = 0;
+    std::size_t wildcards = 0;
     std::size_t formBytes = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
@@ -69,13 +70,13 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
             ++literals;
             continue;
         }
+        ++wildcards;
         formBytes += sizeof(std::uint32_t) + kHttpPrefixLength + length + 2;
         if (formBytes >= kNoEntry) {
             Clear();
             return false;
         }
     }
-    const std::size_t wildcards = list.Count() - list.HostCount() - literals;
     if (!m_literals.Build(list, literals, key) || !m_hosts.Build(list, key)) {
         Clear();
         return false;
@@ -88,7 +89,7 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
     PodArray<std::uint64_t> segments;
     if (!BuildForms(wildcards, formBytes, longest) || !chosen.Reset(wildcards) ||
         !segments.Reset(wildcards) || !m_segments.Prepare(m_key.segmentSeed, wildcards) ||
-        !ChooseFilings(longest, chosen, segments) || !FileWildcards(chosen, segments)) {
+        !ChooseFilings(longest, chosen, segments) || !FileWildcards(chosen, segments, wildcards)) {
         Clear();
         return false;
     }
@@ -98,7 +99,9 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
 
 bool ListIndex::BuildForms(std::size_t wildcards, std::size_t formBytes, std::size_t& longest)
 {
-    if (!m_forms.Reset(formBytes + kPatternReadPast) || !m_candidates.Reset(wildcards)) {
+    // Every wildcard entry has a form of at least "http://" and "/".
+    if (formBytes == 0 || !m_forms.Reset(formBytes + kPatternReadPast) ||
+        !m_candidates.Reset(wildcards)) {
         return false;
     }
     const RuleList& list = *m_list;
@@ -180,9 +183,8 @@ bool ListIndex::ChooseFilings(std::size_t longest, PodArray<std::uint32_t>& chos
 }
 
 bool ListIndex::FileWildcards(const PodArray<std::uint32_t>& chosen,
-                              const PodArray<std::uint64_t>& segments)
+                              const PodArray<std::uint64_t>& segments, std::size_t wildcards)
 {
-    const std::size_t wildcards = m_candidates.Count();
     std::uint32_t byGram = 0;
     std::uint32_t bySegment = 0;
     PodArray<Candidate> filed;

@@ -87,7 +87,7 @@ class ListIndex {
     bool ChooseFilings(std::size_t longest, PodArray<std::uint32_t>& chosen,
                        PodArray<std::uint64_t>& segments);
     bool FileWildcards(const PodArray<std::uint32_t>& chosen,
-                       const PodArray<std::uint64_t>& segments);
+                       const PodArray<std::uint64_t>& segments, std::size_t wildcards);
     void SetWindowStride();
     const unsigned char* FormAsWritten(const Candidate& candidate) const;
     std::uint32_t EntryOf(std::uint32_t form) const;

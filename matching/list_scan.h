@@ -36,6 +36,7 @@ class ListIndex::Scan {
         : m_index(index), m_url(url), m_before(before)
     {
     }
+    ~Scan() = default;
     Scan(const Scan&) = delete;
     Scan& operator=(const Scan&) = delete;
 

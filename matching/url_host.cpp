@@ -257,8 +257,8 @@ bool Ipv6Address(const char* text, std::size_t length, std::uint16_t* address)
                 !Ipv6TailIpv4(text + at - digits, length - at + digits, address + piece)) {
                 return false;
             }
+            // The IPv4 address runs to the end.
             piece += 2;
-            at = length;
             break;
         }
         if (at < length && text[at] == ':') {

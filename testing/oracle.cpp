@@ -294,7 +294,7 @@ HostForm UrlHost(const std::string& url)
     std::size_t colon = cleaned.find(':');
     const bool scheme =
         colon != std::string::npos && colon > 0 &&
-        std::isalpha(static_cast<unsigned char>(cleaned[0])) &&
+        std::isalpha(static_cast<unsigned char>(cleaned[0])) != 0 &&
         cleaned.find_first_not_of(
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") == colon;
     std::string rest = cleaned;

@@ -131,6 +131,7 @@ static void AppendList(std::string& xml, const char* name, const std::vector<Lis
 static std::vector<ListEntry> Keys(const std::vector<std::string>& entries)
 {
     std::vector<ListEntry> keys;
+    keys.reserve(entries.size());
     for (const std::string& entry : entries) {
         keys.push_back(ListEntry{entry, false});
     }
