@@ -12,7 +12,8 @@ namespace pelorin {
 
 namespace {
 
-const char* const kSpecialSchemes[] = {"HTTP", "HTTPS", "WS", "WSS", "FTP"};
+// The special schemes, by their length: at most two of a length.
+const char* const kSpecialSchemes[6][2] = {{}, {}, {"WS"}, {"WSS", "FTP"}, {"HTTP"}, {"HTTPS"}};
 
 bool IsAsciiAlpha(char c)
 {
@@ -50,28 +51,13 @@ bool IsForbiddenHostByte(char c)
     return kHostBytes.as[static_cast<unsigned char>(c)] == 0;
 }
 
-bool IsAuthorityEnd(char c)
-{
-    return c == '/' || c == '\\' || c == '?' || c == '#';
-}
-
-// Where scheme ends (at its ":") when text starts with one; 0 otherwise.
-std::size_t SchemeEnd(const char* text, std::size_t length)
-{
-    if (length == 0 || !IsAsciiAlpha(text[0])) {
-        return 0;
-    }
-    std::size_t end = 1;
-    while (end < length && IsSchemeByte(text[end])) {
-        ++end;
-    }
-    return end < length && text[end] == ':' ? end : 0;
-}
-
 bool IsSpecialScheme(const char* scheme, std::size_t length)
 {
-    for (const char* special : kSpecialSchemes) {
-        if (std::strlen(special) != length) {
+    if (length >= sizeof(kSpecialSchemes) / sizeof(kSpecialSchemes[0])) {
+        return false;
+    }
+    for (const char* special : kSpecialSchemes[length]) {
+        if (special == nullptr) {
             continue;
         }
         std::size_t i = 0;
@@ -338,17 +324,21 @@ std::size_t Ipv6Form(const std::uint16_t* address, char* out)
 std::size_t DecodeHost(const char* text, const char* end, char* out, const char*& colon)
 {
     std::size_t used = 0;
-    for (; text != end && *text != ':'; ++text) {
-        auto byte = static_cast<unsigned char>(*text);
-        if (byte == '%' && end - text > 2) {
+    for (; text != end; ++text) {
+        unsigned char held = kHostBytes.as[static_cast<unsigned char>(*text)];
+        // ":" and "%" are no bytes of a host either: only they are looked
+        // at again.
+        if (held == 0 && *text == ':') {
+            break;
+        }
+        if (held == 0 && *text == '%' && end - text > 2) {
             const int high = HexValue(text[1]);
             const int low = high >= 0 ? HexValue(text[2]) : -1;
             if (low >= 0) {
-                byte = static_cast<unsigned char>(high * 16 + low);
+                held = kHostBytes.as[static_cast<unsigned char>(high * 16 + low)];
                 text += 2;
             }
         }
-        const unsigned char held = kHostBytes.as[byte];
         if (held == 0) {
             return 0;
         }
@@ -418,63 +408,118 @@ bool IsPort(const char* text, const char* end)
     return true;
 }
 
+// What the first pass over a URL tells its bytes by.
+enum UrlByte : unsigned char {
+    URL_OTHER = 0,
+    URL_END = 1,     // "/", "\\", "?", "#": the end of an authority
+    URL_AT = 2,      // "@": the end of user information
+    URL_DROPPED = 3, // tab, LF, CR: dropped wherever they stand
+    URL_NUL = 4
+};
+
+struct UrlBytes {
+    unsigned char of[256] = {};
+
+    constexpr UrlBytes()
+    {
+        of[static_cast<unsigned char>('/')] = URL_END;
+        of[static_cast<unsigned char>('\\')] = URL_END;
+        of[static_cast<unsigned char>('?')] = URL_END;
+        of[static_cast<unsigned char>('#')] = URL_END;
+        of[static_cast<unsigned char>('@')] = URL_AT;
+        of[static_cast<unsigned char>('\t')] = URL_DROPPED;
+        of[static_cast<unsigned char>('\n')] = URL_DROPPED;
+        of[static_cast<unsigned char>('\r')] = URL_DROPPED;
+        of[0] = URL_NUL;
+    }
+};
+
+constexpr UrlBytes kUrlBytes;
+
+// The host of text, read up to its first NUL or most bytes, as UrlHost
+// reads a URL; dropped is set, and the answer means nothing, when a tab,
+// LF or CR stands before the end of its authority.
+UrlHostForm ReadHost(const char* text, std::size_t most, char* host, bool& dropped)
+{
+    std::size_t at = 0;
+    while (at < most && text[at] != '\0' && static_cast<unsigned char>(text[at]) <= 0x20) {
+        ++at;
+    }
+    // A scheme, or "http://" in front. A tab before its ":" ends it here,
+    // and is met again below.
+    std::size_t colon = at;
+    if (colon < most && IsAsciiAlpha(text[colon])) {
+        while (colon < most && IsSchemeByte(text[colon])) {
+            ++colon;
+        }
+    }
+    if (colon != at && colon < most && text[colon] == ':') {
+        if (!IsSpecialScheme(text + at, colon - at)) {
+            return UrlHostForm{};
+        }
+        at = colon + 1;
+    }
+    // Every "/" and "\\" before the authority is passed over.
+    while (at < most && (text[at] == '/' || text[at] == '\\')) {
+        ++at;
+    }
+    // The authority, and the host after its last "@".
+    std::size_t start = at;
+    std::size_t end = at;
+    for (;; ++end) {
+        while (end < most && kUrlBytes.of[static_cast<unsigned char>(text[end])] == URL_OTHER) {
+            ++end;
+        }
+        const unsigned char kind = end < most ? kUrlBytes.of[static_cast<unsigned char>(text[end])]
+                                              : static_cast<unsigned char>(URL_NUL);
+        if (kind == URL_DROPPED) {
+            dropped = true;
+            return UrlHostForm{};
+        }
+        if (kind != URL_AT) {
+            break;
+        }
+        start = end + 1;
+    }
+    // An authority that runs to the end of the URL loses the C0 controls and
+    // spaces that end it.
+    if (end == most || text[end] == '\0') {
+        while (end > start && static_cast<unsigned char>(text[end - 1]) <= 0x20) {
+            --end;
+        }
+    }
+    // The host ends at the first ":" outside brackets; a port follows.
+    const char* last = text + end;
+    const char* portColon = last;
+    const UrlHostForm form = ParseHost(text + start, last, host, portColon);
+    if (form.kind == HOST_NONE || (portColon != last && !IsPort(portColon + 1, last))) {
+        host[0] = '\0';
+        return UrlHostForm{};
+    }
+    return form;
+}
+
 } // namespace
 
 UrlHostForm UrlHost(const char* url, char* host)
 {
     host[0] = '\0';
-    // The URL as the parser sees it: ends trimmed, tabs and line breaks
-    // gone. Most URLs have none of them and are read in place.
-    const void* nul = std::memchr(url, '\0', kUrlHostWindowBytes);
-    const char* begin = url;
-    const char* end = nul != nullptr ? static_cast<const char*>(nul) : url + kUrlHostWindowBytes;
-    while (begin != end && static_cast<unsigned char>(*begin) <= 0x20) {
-        ++begin;
+    bool dropped = false;
+    const UrlHostForm form = ReadHost(url, kUrlHostWindowBytes, host, dropped);
+    if (!dropped) {
+        return form;
     }
-    while (end != begin && static_cast<unsigned char>(end[-1]) <= 0x20) {
-        --end;
-    }
-    const auto length = static_cast<std::size_t>(end - begin);
+    // The URL as the parser sees it, tabs and line breaks gone, then read
+    // again: a few URLs hold them.
     char text[kUrlHostBufferSize];
-    if (std::memchr(begin, '\t', length) != nullptr ||
-        std::memchr(begin, '\n', length) != nullptr ||
-        std::memchr(begin, '\r', length) != nullptr) {
-        char* used = text;
-        for (const char* at = begin; at != end; ++at) {
-            if (*at != '\t' && *at != '\n' && *at != '\r') {
-                *used++ = *at;
-            }
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < kUrlHostWindowBytes && url[i] != '\0'; ++i) {
+        if (kUrlBytes.of[static_cast<unsigned char>(url[i])] != URL_DROPPED) {
+            text[used++] = url[i];
         }
-        begin = text;
-        end = used;
     }
-    const char* at = begin;
-    const std::size_t schemeEnd = SchemeEnd(begin, static_cast<std::size_t>(end - begin));
-    if (schemeEnd != 0) {
-        if (!IsSpecialScheme(begin, schemeEnd)) {
-            return UrlHostForm{};
-        }
-        at += schemeEnd + 1;
-    }
-    // Without a scheme, "http://" goes in front; either way every "/" and
-    // "\" before the authority is passed over.
-    while (at != end && (*at == '/' || *at == '\\')) {
-        ++at;
-    }
-    // The authority, and the host after its last "@".
-    const char* authorityEnd = at;
-    const char* start = at;
-    for (; authorityEnd != end && !IsAuthorityEnd(*authorityEnd); ++authorityEnd) {
-        start = *authorityEnd == '@' ? authorityEnd + 1 : start;
-    }
-    // The host ends at the first ":" outside brackets; a port follows.
-    const char* colon = authorityEnd;
-    const UrlHostForm form = ParseHost(start, authorityEnd, host, colon);
-    if (form.kind == HOST_NONE || (colon != authorityEnd && !IsPort(colon + 1, authorityEnd))) {
-        host[0] = '\0';
-        return UrlHostForm{};
-    }
-    return form;
+    text[used] = '\0';
+    return ReadHost(text, used, host, dropped);
 }
 
 UrlHostForm HostValueForm(const char* value, std::size_t length, char* out)
