@@ -28,7 +28,7 @@ struct Figures {
 bool Fill(RuleList& list, const FloodList& flood)
 {
     for (const std::string& entry : flood.entries) {
-        if (!list.Append(entry.c_str())) {
+        if (!(flood.hosts ? list.AppendHost(entry.c_str()) : list.Append(entry.c_str()))) {
             return false;
         }
     }
@@ -112,5 +112,8 @@ int main()
     Row("literals of one unkeyed FNV-1a hash", pelorin_test::OneFnvHash(65536), nullptr);
     Row("literals on one home slot of LiteralHash, guessed key",
         pelorin_test::ClusteredLiterals(65536, guessed), &guessed);
+    Row("host entries on one home slot of the host table, guessed key",
+        pelorin_test::ClusteredHosts(65536, guessed), &guessed);
+    Row("host entries that share one suffix", pelorin_test::SharedSuffixHosts(1000000), nullptr);
     return 0;
 }

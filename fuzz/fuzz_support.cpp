@@ -29,11 +29,21 @@ int LoadRulesBytes(CRules& rules, const char* bytes, std::size_t size)
     return rules.Load(WriteRulesFile(bytes, size));
 }
 
+std::vector<bool> HostEntriesOf(const RuleList& list)
+{
+    std::vector<bool> hosts;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        hosts.push_back(list.IsHost(i));
+    }
+    return hosts;
+}
+
 oracle::Lists ListsOf(const CRules& rules)
 {
     using pelorin_test::Entries;
     return {Entries(rules.AllowList()), Entries(rules.BlockList()),
-            Entries(rules.SensitivityList())};
+            Entries(rules.SensitivityList()), HostEntriesOf(rules.AllowList()),
+            HostEntriesOf(rules.BlockList())};
 }
 
 void Expect(bool ok, const char* what)

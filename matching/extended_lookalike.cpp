@@ -4,54 +4,18 @@
 
 #include <cstring>
 
+#include "host_syntax.h"
 #include "text.h"
 
 namespace pelorin {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const char upper = FoldAscii(c);
-    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : -1;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool AllDigits(const char* text, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        if (!IsDigit(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Browsers read a host whose last label is a number as an IPv4 address.
 bool EndsInNumber(const char* host, std::size_t length)
 {
-    std::size_t start = length;
-    while (start > 0 && host[start - 1] != '.') {
-        --start;
-    }
-    const char* label = host + start;
-    const std::size_t size = length - start;
-    if (size >= 2 && label[0] == '0' && label[1] == 'X') {
-        for (std::size_t i = 2; i < size; ++i) {
-            if (HexValue(label[i]) < 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return size > 0 && AllDigits(label, size);
+    const std::size_t start = LastLabelStart(host, length);
+    return IsNumberLabel(host + start, length - start);
 }
 
 // Decodes "%XX" from text into out; "%00" and a lone "%" stay as written,
@@ -212,12 +176,8 @@ int BrowserHost(const char* url, char* host)
     if (start == nullptr) {
         return kNoHost;
     }
-    const char* end = start + std::strcspn(start, "/\\?#");
-    for (const char* at = start; at != end; ++at) {
-        if (*at == '@') {
-            start = at + 1;
-        }
-    }
+    const char* end = start + std::strcspn(start, kAuthorityEnds);
+    start = AfterUserInfo(start, end);
     if (start != end && *start == '[') {
         return kIpLiteralHost;
     }

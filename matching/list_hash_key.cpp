@@ -63,6 +63,7 @@ ListHashKey MakeListHashKey(const unsigned char* random)
     key.gramAddend = words[3];
     key.filterMultiplier = words[4] | 1u;
     key.segmentSeed = words[5];
+    key.hostSeed = words[6];
     return key;
 }
 

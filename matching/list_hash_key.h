@@ -20,10 +20,11 @@ struct ListHashKey {
     std::uint64_t gramAddend;
     std::uint64_t filterMultiplier; // odd
     std::uint64_t segmentSeed;      // of the coefficients of SegmentHash
+    std::uint64_t hostSeed;         // of the coefficients of a host table's hash
 };
 
 // The random bytes a key is made of.
-constexpr std::size_t kListHashKeyBytes = 48;
+constexpr std::size_t kListHashKeyBytes = 56;
 
 // The key made of kListHashKeyBytes random bytes.
 ListHashKey MakeListHashKey(const unsigned char* random);

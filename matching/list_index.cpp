@@ -41,6 +41,7 @@ void ListIndex::Clear()
 {
     m_list = nullptr;
     m_literals.Clear();
+    m_hosts.Clear();
     m_forms.Clear();
     m_candidates.Clear();
     m_alwaysFirst = 0;
@@ -58,21 +59,25 @@ bool ListIndex::Build(const RuleList& list, const ListHashKey& key)
     }
     m_list = &list;
     std::size_t literals = 0;
+    std::size_t wildcards = 0;
     std::size_t formBytes = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
+        if (list.IsHost(i)) {
+            continue;
+        }
         if (IsLiteralEntry(list.At(i), length)) {
             ++literals;
             continue;
         }
+        ++wildcards;
         formBytes += sizeof(std::uint32_t) + kHttpPrefixLength + length + 2;
         if (formBytes >= kNoEntry) {
             Clear();
             return false;
         }
     }
-    const std::size_t wildcards = list.Count() - literals;
-    if (!m_literals.Build(list, literals, key)) {
+    if (!m_literals.Build(list, literals, key) || !m_hosts.Build(list, key)) {
         Clear();
         return false;
     }
@@ -103,7 +108,7 @@ bool ListIndex::BuildForms(std::size_t wildcards, std::size_t formBytes, std::si
     std::size_t used = 0;
     for (std::size_t i = 0, w = 0; i < list.Count(); ++i) {
         const std::size_t length = list.LengthAt(i);
-        if (IsLiteralEntry(list.At(i), length)) {
+        if (list.IsHost(i) || IsLiteralEntry(list.At(i), length)) {
             continue;
         }
         longest = length > longest ? length : longest;
@@ -273,6 +278,10 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
     }
     const SlashedText text(url, std::strlen(url));
     Scan scan(*this, text);
+    if (HasHosts()) {
+        char host[kUrlHostBufferSize];
+        scan.FindHosts(UrlHost(url, host), host);
+    }
     UrlLiteralHashes hashes;
     scan.FindHeldKeys();
     scan.FindLiterals(hashes);
@@ -290,8 +299,8 @@ bool ListIndex::Match(const char* url, char* buffer, MatchInfo* info) const
 
 std::size_t ListIndex::MemoryBytes() const
 {
-    return m_literals.MemoryBytes() + m_forms.Bytes() + m_candidates.Bytes() +
-           m_grams.MemoryBytes() + m_segments.MemoryBytes();
+    return m_literals.MemoryBytes() + m_hosts.MemoryBytes() + m_forms.Bytes() +
+           m_candidates.Bytes() + m_grams.MemoryBytes() + m_segments.MemoryBytes();
 }
 
 } // namespace pelorin

@@ -4,7 +4,8 @@
 // against the URL (likewise ended with "/") as written, then with "http://"
 // in front; the first entry that matches wins.
 //
-// Entries without "*" or "?" go to a LiteralTable. Each wildcard entry gets
+// Host entries go to a HostTable, entries without "*" or "?" to a
+// LiteralTable. Each wildcard entry gets
 // a prepared form and is filed where a scan finds it from the URL's own
 // bytes: by a segment key where it has one (SegmentIndex), else by its
 // rarest 4-gram (GramTable); an entry with neither is tried by every scan.
@@ -20,6 +21,7 @@
 
 #include "bit_filter.h"
 #include "gram_table.h"
+#include "host_table.h"
 #include "list_hash_key.h"
 #include "literal_table.h"
 #include "match_info.h"
@@ -66,6 +68,9 @@ class ListIndex {
 
     // What a ListPair reads of the lists it scans as one.
     const ListHashKey& Key() const { return m_key; }
+    // Whether the list holds host entries that can match: a scan then reads
+    // the URL's host.
+    bool HasHosts() const { return !m_hosts.Empty(); }
     const SegmentIndex& Segments() const { return m_segments; }
     // Distinct 4-grams that entries are filed by.
     std::size_t FiledGrams() const { return m_grams.Grams(); }
@@ -91,6 +96,7 @@ class ListIndex {
     const RuleList* m_list = nullptr;
     ListHashKey m_key{};
     LiteralTable m_literals;
+    HostTable m_hosts;
     // Wildcard entries: the entry's index (four bytes, host order),
     // "http://", the entry, a "/", a NUL; the form as written starts after
     // "http://". A scan that reads a form has the index with it. The array

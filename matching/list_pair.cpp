@@ -6,6 +6,7 @@
 
 #include "list_scan.h"
 #include "loose_word.h"
+#include "url_host.h"
 #include "window_scan.h"
 
 namespace pelorin {
@@ -61,6 +62,16 @@ Verdict ListPair::Match(const char* url, char* buffer, MatchInfo* info) const
     const SlashedText text(url, std::strlen(url));
     ListIndex::Scan allow(*m_allow, text);
     ListIndex::Scan block(*m_block, text, &allow);
+    // The host is read once for both lists, and only for lists that hold
+    // host entries: a file without them is scanned as before.
+    if (m_allow->HasHosts() || m_block->HasHosts()) {
+        char host[kUrlHostBufferSize];
+        const UrlHostForm form = UrlHost(url, host);
+        allow.FindHosts(form, host);
+        if (!allow.Matched()) {
+            block.FindHosts(form, host);
+        }
+    }
     UrlLiteralHashes hashes;
     // The keys' slots are asked for first and read after the literals, and
     // the forms they lead to read after the allow list's entries are tried.

@@ -20,6 +20,7 @@
 #include "match_info.h"
 #include "segment_index.h"
 #include "text.h"
+#include "url_host.h"
 #include "wildcard.h"
 #include "window_scan.h"
 
@@ -55,6 +56,15 @@ class ListIndex::Scan {
 
     // Finds the URL's segment keys that the list's filter lets through.
     void FindHeldKeys() { m_index.m_segments.FindHeldKeys(m_url, m_held, Visitor()); }
+    // Looks the URL's host (UrlHost's form and bytes) and its parent names
+    // up among the host entries.
+    void FindHosts(const UrlHostForm& form, const char* host)
+    {
+        const std::uint32_t first = m_index.m_hosts.First(form, host, m_best);
+        if (first < m_best) {
+            Best(first, m_index.m_list->At(first), MATCH_HOST);
+        }
+    }
     // Looks the URL up among the literal entries.
     void FindLiterals(UrlLiteralHashes& hashes)
     {
@@ -112,7 +122,12 @@ class ListIndex::Scan {
         if (!Matched()) {
             return false;
         }
-        CopyMatchedForm(buffer, m_form == MATCH_WITH_HTTP, m_bestText, std::strlen(m_bestText));
+        if (m_form == MATCH_HOST) {
+            // A host entry's value as the file spells it.
+            CopyMatchedRule(buffer, m_bestText, std::strlen(m_bestText));
+        } else {
+            CopyMatchedForm(buffer, m_form == MATCH_WITH_HTTP, m_bestText, std::strlen(m_bestText));
+        }
         if (info != nullptr) {
             info->index = m_best;
             info->form = m_form;
@@ -257,7 +272,8 @@ class ListIndex::Scan {
     std::uint32_t m_best = kNoEntry;
     int m_form = MATCH_AS_WRITTEN;
     // The best entry's bytes: a wildcard entry's form as written, which its
-    // match has just read, or a literal entry's text, which its compare has.
+    // match has just read, a literal entry's text, which its compare has, or
+    // a host entry's value.
     // Either ends with a NUL, and a form as written with the "/" that
     // CopyMatchedForm would add.
     const char* m_bestText = nullptr;

@@ -171,7 +171,7 @@ bool LiteralTable::Build(const RuleList& list, std::size_t literals, const ListH
     const LooseWordFilter filter(m_filter, key);
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const SlashedText text(list.At(i), list.LengthAt(i));
-        if (!IsLiteralEntry(text.bytes, text.length)) {
+        if (list.IsHost(i) || !IsLiteralEntry(text.bytes, text.length)) {
             continue;
         }
         m_longest = text.size > m_longest ? text.size : m_longest;

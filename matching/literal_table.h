@@ -55,8 +55,9 @@ class LiteralTable {
     LiteralTable(const LiteralTable&) = delete;
     LiteralTable& operator=(const LiteralTable&) = delete;
 
-    // Files the literals literal entries of list, which must stay alive and
-    // unchanged while the table is used. False when memory is short.
+    // Files the literals literal entries of list (its host entries aside),
+    // which must stay alive and unchanged while the table is used. False
+    // when memory is short.
     bool Build(const RuleList& list, std::size_t literals, const ListHashKey& key);
     void Clear();
 

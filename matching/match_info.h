@@ -19,7 +19,8 @@ enum Verdict {
 
 enum MatchForm {
     MATCH_AS_WRITTEN = 0, // the entry with a "/" made to end it
-    MATCH_WITH_HTTP = 1   // the same with "http://" in front
+    MATCH_WITH_HTTP = 1,  // the same with "http://" in front
+    MATCH_HOST = 2        // a host entry: the URL's host is its value or a subdomain
 };
 
 // What made a host a lookalike of an entry, in the extended test.

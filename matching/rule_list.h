@@ -1,5 +1,6 @@
 // RuleList: the entries of one list of the rules file, in document order,
-// as the file gave them. Duplicates and empty entries stay.
+// as the file gave them. Duplicates and empty entries stay. An entry of the
+// allow or the block list is a pattern (a "Key") or a host entry (a "Host").
 #ifndef PELORIN_RULE_LIST_H
 #define PELORIN_RULE_LIST_H
 
@@ -21,7 +22,12 @@ class RuleList {
     // Appends a copy of the NUL-terminated entry; false when memory is short,
     // and the list is then as it was.
     bool Append(const char* entry);
+    // The same for a host entry's value.
+    bool AppendHost(const char* value);
     void Clear();
+
+    bool IsHost(std::size_t index) const { return index < m_hosts.Count() && m_hosts[index] != 0; }
+    std::size_t HostCount() const { return m_hostCount; }
 
     std::size_t Count() const { return m_offsets.Count(); }
     const char* At(std::size_t index) const { return m_text.Data() + m_offsets[index]; }
@@ -55,13 +61,22 @@ class RuleList {
     Iterator end() const { return {*this, Count()}; }
 
     // Heap bytes the list holds.
-    std::size_t MemoryBytes() const { return m_text.CapacityBytes() + m_offsets.CapacityBytes(); }
+    std::size_t MemoryBytes() const
+    {
+        return m_text.CapacityBytes() + m_offsets.CapacityBytes() + m_hosts.CapacityBytes();
+    }
 
   private:
     // All entries live NUL-separated in one block, so a list of millions of
     // short entries costs one allocation per doubling, not one per entry.
     PodArray<char> m_text;
     PodArray<std::size_t> m_offsets;
+    // 1 for a host entry, 0 for a pattern; empty until the first host entry,
+    // so that a list of patterns alone costs nothing more.
+    PodArray<unsigned char> m_hosts;
+    std::size_t m_hostCount = 0;
+
+    bool AppendAs(const char* entry, bool host);
 };
 
 } // namespace pelorin

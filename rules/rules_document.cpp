@@ -183,6 +183,11 @@ LookalikeMode LookalikeModeOf(const char* value)
                                                                            : LOOKALIKE_MODE_EXACT;
 }
 
+bool ListReadsHosts(const char* name)
+{
+    return std::strcmp(name, kAllowListName) == 0 || std::strcmp(name, kBlockListName) == 0;
+}
+
 bool IsLookalikeValue(const char* value)
 {
     return value != nullptr && (std::strcmp(value, kLookalikeExact) == 0 ||
@@ -199,12 +204,14 @@ int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)
         return 0;
     }
     list.Clear();
+    const bool hosts = ListReadsHosts(name);
     for (const TiXmlElement* entry = listNode->FirstChildElement(); entry != nullptr;
          entry = entry->NextSiblingElement()) {
         const char* key = EntryKey(*entry);
-        if (key != nullptr && !list.Append(key)) {
-            // Memory short: a list cut short would silently drop rules, so the
-            // whole load fails instead.
+        const char* host = hosts ? EntryHost(*entry) : nullptr;
+        // Memory short: a list cut short would silently drop rules, so the
+        // whole load fails instead.
+        if ((key != nullptr && !list.Append(key)) || (host != nullptr && !list.AppendHost(host))) {
             return -1;
         }
     }

@@ -13,6 +13,13 @@ constexpr char kAllowListName[] = "WriteList"; // intended spelling: not "WhiteL
 constexpr char kBlockListName[] = "BlackList";
 constexpr char kSensitiveListName[] = "SensitivityList";
 constexpr char kKeyAttribute[] = "Key";
+// A host entry of the allow or the block list: an element with "Host" and
+// no "Key" (one with both is a "Key" entry, as modules that predate host
+// entries read it, and they skip one without "Key").
+constexpr char kHostAttribute[] = "Host";
+
+// Whether the list of name reads host entries: the allow and the block list.
+bool ListReadsHosts(const char* name);
 
 // The sensitive-site list's choice of lookalike test: absent, "exact" or a
 // value the module does not know all give the default same-length test, so a

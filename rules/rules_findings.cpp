@@ -8,6 +8,7 @@
 #include "internal/rules_document.h"
 #include "lookalike.h"
 #include "text.h"
+#include "url_host.h"
 
 namespace pelorin {
 
@@ -66,14 +67,15 @@ template <typename Visit> void ForEachElementBelow(const TiXmlNode& top, Visit v
     }
 }
 
-// The attribute that was likely meant as "Key": that name in another letter
-// case. Null when there is none.
+// The attribute that was likely meant as "Key" (or "Host"): that name in
+// another letter case. Null when there is none.
 const TiXmlAttribute* MisspelledKey(const TiXmlElement& element)
 {
     for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
-        if (std::string(a->Name()) != kKeyAttribute &&
-            SameLetterCaseAside(a->Name(), kKeyAttribute)) {
-            return a;
+        for (const char* name : {kKeyAttribute, kHostAttribute}) {
+            if (std::string(a->Name()) != name && SameLetterCaseAside(a->Name(), name)) {
+                return a;
+            }
         }
     }
     return nullptr;
@@ -81,7 +83,8 @@ const TiXmlAttribute* MisspelledKey(const TiXmlElement& element)
 
 bool LooksLikeEntry(const TiXmlElement& element)
 {
-    return EntryKey(element) != nullptr || MisspelledKey(element) != nullptr;
+    return EntryKey(element) != nullptr || element.Attribute(kHostAttribute) != nullptr ||
+           MisspelledKey(element) != nullptr;
 }
 
 // The entries written below element, at any depth.
@@ -146,6 +149,7 @@ class Inspector {
     void InspectEntries(const TiXmlElement& list, ListKind kind);
     void InspectLookalike(const TiXmlElement& list);
     void InspectValues(ListKind kind);
+    void InspectHostValue(ListKind kind, std::size_t i, std::map<std::string, std::size_t>& seen);
     void InspectRootChild(const TiXmlElement& root, const TiXmlElement& child);
     void InspectNestedLists(const TiXmlElement& root);
 
@@ -215,14 +219,28 @@ void Inspector::InspectLookalike(const TiXmlElement& list)
 void Inspector::InspectEntries(const TiXmlElement& list, ListKind kind)
 {
     std::vector<WrittenEntry>& values = m_values[kind];
+    const bool hosts = ListReadsHosts(ListElementName(kind));
     for (const TiXmlElement* e = list.FirstChildElement(); e != nullptr;
          e = e->NextSiblingElement()) {
+        const char* host = e->Attribute(kHostAttribute);
         if (const char* key = EntryKey(*e)) {
-            values.push_back(WrittenEntry{key, e->Row(), e->Column()});
+            values.push_back(WrittenEntry{key, e->Row(), e->Column(), false});
+            if (host != nullptr && hosts) {
+                Add(SEVERITY_WARNING, "key-and-host", *e,
+                    Tag(e->Value()) + " has both \"Key\" and \"Host\": the module reads \"Key\"" +
+                        " and ignores \"Host\" " + Quoted(host));
+            }
+        } else if (host != nullptr && hosts) {
+            values.push_back(WrittenEntry{host, e->Row(), e->Column(), true});
+        } else if (host != nullptr) {
+            Add(SEVERITY_LOST, "host-not-read", *e,
+                "host entries are read in the allow and the block list only: the " +
+                    Tag(e->Value()) + " with \"Host\" " + Quoted(host) +
+                    " is not read (a sensitive site is written with \"Key\")");
         } else if (const TiXmlAttribute* wrong = MisspelledKey(*e)) {
             Add(SEVERITY_LOST, "key-case", *wrong,
-                "the attribute " + Quoted(wrong->Name()) + " is not \"Key\" (names are " +
-                    "case-sensitive): this entry is ignored");
+                "the attribute " + Quoted(wrong->Name()) + " is not \"Key\" or \"Host\" " +
+                    "(names are case-sensitive): this entry is ignored");
         } else {
             Add(SEVERITY_WARNING, "no-key", *e,
                 Tag(e->Value()) + " has no attribute \"Key\": skipped");
@@ -245,6 +263,10 @@ void Inspector::InspectValues(ListKind kind)
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string& value = values[i].value;
         const int line = values[i].line;
+        if (values[i].host) {
+            InspectHostValue(kind, i, seen);
+            continue;
+        }
         if (value.empty()) {
             Add(SEVERITY_WARNING, kind == LIST_SENSITIVE ? "never-matches" : "empty-entry", line, 0,
                 kind == LIST_SENSITIVE ? std::string("an empty sensitive entry never matches")
@@ -275,6 +297,31 @@ void Inspector::InspectValues(ListKind kind)
                     std::to_string(values[first->second].line) + ")" +
                     (earlier == value ? "" : ", letter case aside"));
         }
+    }
+}
+
+void Inspector::InspectHostValue(ListKind kind, std::size_t i,
+                                 std::map<std::string, std::size_t>& seen)
+{
+    const std::vector<WrittenEntry>& values = m_values[kind];
+    const std::string& value = values[i].value;
+    const int line = values[i].line;
+    const std::string problem = HostValueProblemText(value);
+    if (!problem.empty()) {
+        Add(SEVERITY_WARNING, "host-value", line, 0,
+            "the host entry " + Quoted(value) + " is no host a URL can have: " + problem);
+    }
+    // Host entries of one form match the same URLs; a pattern of the same
+    // text is another entry.
+    std::string form(value.size() + kHostValueSlack, '\0');
+    form.resize(HostValueForm(value.data(), value.size(), &form[0]).length);
+    const auto [first, inserted] = seen.emplace("Host " + form, i);
+    if (!inserted) {
+        Add(SEVERITY_WARNING, "duplicate-entry", line, 0,
+            "the host entry " + Quoted(value) + " repeats the host entry " +
+                std::to_string(first->second + 1) + " of the " + ListRole(kind) + " (line " +
+                std::to_string(values[first->second].line) + ")" +
+                (values[first->second].value == value ? "" : ", in another spelling of one host"));
     }
 }
 
@@ -340,6 +387,39 @@ const char* ListRole(ListKind kind)
     static const char* const roles[kListCount] = {"allow list", "block list",
                                                   "sensitive-site list"};
     return roles[kind];
+}
+
+std::string HostValueProblemText(const std::string& value)
+{
+    std::size_t at = 0;
+    const HostValueProblem problem = CheckHostValue(value.data(), value.size(), at);
+    if (problem == HOST_VALUE_VALID && value.find('*') != std::string::npos) {
+        return "\"*\" is no wildcard in a host entry, it matches only a host that holds a \"*\" "
+               "(the entry of a name already covers each of its subdomains)";
+    }
+    switch (problem) {
+    case HOST_VALUE_VALID:
+        return "";
+    case HOST_VALUE_EMPTY:
+        return "it is empty, and matches no URL";
+    case HOST_VALUE_FORBIDDEN_BYTE:
+        return "it holds " +
+               (static_cast<unsigned char>(value[at]) <= 0x20
+                    ? std::string("white space or a control byte")
+                    : Quoted(value.substr(at, 1))) +
+               ", which no host holds, so it matches no URL (write a host, without scheme, port "
+               "or path)";
+    case HOST_VALUE_EMPTY_LABEL:
+        return "it has an empty label (\"..\" or a leading \".\"), which no host name has";
+    case HOST_VALUE_BAD_IPV4:
+        return "its last label is a number, so it reads as an IPv4 address, and it is none";
+    case HOST_VALUE_BAD_IPV6:
+        return "\"[...]\" that holds no IPv6 address";
+    case HOST_VALUE_TOO_LONG:
+        return "it is longer than any host within a URL's first " +
+               std::to_string(kUrlHostWindowBytes) + " bytes";
+    }
+    return "";
 }
 
 const char* SeverityName(Severity severity)

@@ -36,7 +36,8 @@ struct Finding {
 struct WrittenEntry {
     std::string value;
     int line = 0;
-    int column = 0; // of the entry's element
+    int column = 0;    // of the entry's element
+    bool host = false; // a host entry: "Host" without "Key"
 };
 using WrittenLists = std::array<std::vector<WrittenEntry>, kListCount>;
 
@@ -56,6 +57,10 @@ RulesInspection InspectRulesFile(const char* path);
 
 // "1 entry", "2 entries".
 std::string Counted(std::size_t count, const char* one, const char* many);
+
+// Why a host entry's value is no host a URL can have, in words; empty when
+// it is one.
+std::string HostValueProblemText(const std::string& value);
 
 } // namespace pelorin
 

@@ -2,9 +2,10 @@
 # dpkg-dev for apt-get source of TinyXML, and locales for the locales the
 # tests set). (libcli11-dev and nlohmann-json3-dev: the tools' option parser
 # and JSON writer; help2man and groff-base make and render their manual
-# pages.)
+# pages; nodejs, whose WHATWG URL parser the host form of host entries is
+# tested against.)
 # shellcheck shell=bash
-NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev
+NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev nodejs
     libcli11-dev nlohmann-json3-dev help2man groff-base)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -34,7 +34,7 @@ done < <(build/native/tests/pelorin_tests --gtest_list_tests | awk '
     /^[^ ]/ { suite = $1; if (suite !~ /\//) others = others suite "*\n"; next }
     suite ~ /\// { print suite $1 }
     END { printf "%s", others }')
-for target in rules_file classify wildcard lookalike nesting browser_host; do
+for target in rules_file classify wildcard lookalike nesting browser_host host_entries; do
     jobs+=("fuzz_$target build/native/fuzz/fuzz_$target fuzz/corpus/$target")
 done
 printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 bash -c \

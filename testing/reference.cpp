@@ -6,15 +6,37 @@
 #include "lookalike.h"
 #include "rules.h"
 #include "text.h"
+#include "url_host.h"
 #include "wildcard.h"
 
 namespace pelorin::reference {
+
+namespace {
+
+// Whether the host entry's value (length bytes) names the URL's host or a
+// parent name of it.
+bool HostEntryMatches(const char* value, std::size_t length, const UrlHostForm& host,
+                      const char* hostBytes)
+{
+    // A longer value names no host of a URL's first kUrlHostWindowBytes
+    // bytes, even once its one trailing dot is dropped.
+    if (length > kUrlHostWindowBytes + 1) {
+        return false;
+    }
+    char form[kUrlHostBufferSize + kHostValueSlack];
+    const UrlHostForm valueForm = HostValueForm(value, length, form);
+    return HostIsOrIsUnder(host, hostBytes, form, valueForm.length);
+}
+
+} // namespace
 
 bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* info)
 {
     if (list.Count() == 0) {
         return false;
     }
+    char host[kUrlHostBufferSize];
+    const UrlHostForm hostForm = list.HostCount() != 0 ? UrlHost(url, host) : UrlHostForm{};
     // Memory short for the URL copy: nothing in this list matches.
     ByteString urlCopy;
     if (!urlCopy.Assign(url) || (!urlCopy.EndsWith('/') && !urlCopy.Append('/'))) {
@@ -22,6 +44,17 @@ bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* i
     }
     ByteString entryCopy;
     for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (list.IsHost(i)) {
+            if (HostEntryMatches(list.At(i), list.LengthAt(i), hostForm, host)) {
+                CopyMatchedRule(buffer, list.At(i), list.LengthAt(i));
+                if (info != nullptr) {
+                    info->index = i;
+                    info->form = MATCH_HOST;
+                }
+                return true;
+            }
+            continue;
+        }
         // Memory short for an entry copy: that entry does not match.
         if (!entryCopy.Assign(list.At(i), list.LengthAt(i)) ||
             (!entryCopy.EndsWith('/') && !entryCopy.Append('/'))) {

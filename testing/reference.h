@@ -12,8 +12,10 @@
 namespace pelorin::reference {
 
 // Walks list in order; each entry, made to end with "/", is tried against the
-// URL (likewise ended with "/") as written, then with "http://" in front. The
-// first match goes to buffer (cut to 4095 bytes) and info; true.
+// URL (likewise ended with "/") as written, then with "http://" in front; a
+// host entry matches when the URL's host (UrlHost) is its value or a
+// subdomain of it. The first match goes to buffer (cut to 4095 bytes; a host
+// entry's value as the list holds it) and info; true.
 bool MatchList(const RuleList& list, const char* url, char* buffer, MatchInfo* info = nullptr);
 
 // The first entry in list order whose upper-cased copy has the upper-cased

@@ -114,26 +114,44 @@ std::string XmlEscape(const std::string& text)
     return escaped;
 }
 
-static void AppendList(std::string& xml, const char* name, const std::vector<std::string>& entries)
+static void AppendList(std::string& xml, const char* name, const std::vector<ListEntry>& entries)
 {
     xml += "  <";
     xml += name;
     xml += ">\n";
-    for (const std::string& entry : entries) {
-        xml += "    <Item Key=\"" + XmlEscape(entry) + "\"/>\n";
+    for (const ListEntry& entry : entries) {
+        xml += std::string("    <Item ") + (entry.host ? "Host" : "Key") + "=\"" +
+               XmlEscape(entry.value) + "\"/>\n";
     }
     xml += "  </";
     xml += name;
     xml += ">\n";
 }
 
+static std::vector<ListEntry> Keys(const std::vector<std::string>& entries)
+{
+    std::vector<ListEntry> keys;
+    keys.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        keys.push_back(ListEntry{entry, false});
+    }
+    return keys;
+}
+
 std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
                      const std::vector<std::string>& sensitive)
+{
+    return RulesXmlWithHosts(Keys(allow), Keys(block), sensitive);
+}
+
+std::string RulesXmlWithHosts(const std::vector<ListEntry>& allow,
+                              const std::vector<ListEntry>& block,
+                              const std::vector<std::string>& sensitive)
 {
     std::string xml = "<?xml version=\"1.0\"?>\n<Rules>\n";
     AppendList(xml, "WriteList", allow);
     AppendList(xml, "BlackList", block);
-    AppendList(xml, "SensitivityList", sensitive);
+    AppendList(xml, "SensitivityList", Keys(sensitive));
     xml += "</Rules>\n";
     return xml;
 }

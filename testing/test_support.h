@@ -42,6 +42,17 @@ std::string XmlEscape(const std::string& text);
 std::string RulesXml(const std::vector<std::string>& allow, const std::vector<std::string>& block,
                      const std::vector<std::string>& sensitive);
 
+// An allow or block entry: a pattern ("Key") or a host entry ("Host").
+struct ListEntry {
+    std::string value;
+    bool host = false;
+};
+
+// The same with host entries among the allow and block entries.
+std::string RulesXmlWithHosts(const std::vector<ListEntry>& allow,
+                              const std::vector<ListEntry>& block,
+                              const std::vector<std::string>& sensitive);
+
 // The entries of a list (a RuleList, say) as strings, in list order.
 template <typename List> std::vector<std::string> Entries(const List& list)
 {

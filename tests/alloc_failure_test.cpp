@@ -35,7 +35,7 @@ struct Probe {
 // One URL for each stage of examples/PelorinLib.DAT, one it does not
 // match, and the null URL.
 const Probe kProbes[] = {
-    {"https://www.examplebank.com/accounts/summary", SCAN_SAFE, "*.examplebank.com/*/"},
+    {"https://www.examplebank.com/accounts/summary", SCAN_SAFE, "examplebank.com"},
     {"http://examplebank-secure-login.info/update/step1", SCAN_PHISHING,
      "http://examplebank-secure-login.info/*/"},
     {"http://examp1ebank.com/login", SCAN_PHISHING, "examplebank.com"},

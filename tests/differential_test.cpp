@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "flood_lists.h"
 #include "list_index.h"
 #include "lookalike.h"
+#include "oracle.h"
 #include "reference.h"
 #include "rules.h"
 #include "test_random.h"
@@ -25,8 +27,10 @@ using namespace pelorin;
 namespace {
 
 using pelorin_test::AllStrings;
+using pelorin_test::ListEntry;
 using pelorin_test::Random;
 using pelorin_test::RulesXml;
+using pelorin_test::RulesXmlWithHosts;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
@@ -229,6 +233,15 @@ bool operator==(const Outcome& a, const Outcome& b)
            a.buffer == b.buffer;
 }
 
+// url classified by the store and by the straight algorithms over its lists.
+void ClassifyBoth(CRules& store, const std::string& url, Outcome& fast, Outcome& straight)
+{
+    fast.verdict = store.Classify(url.c_str(), fast.buffer.data(), &fast.info);
+    straight.verdict =
+        reference::Classify(store.AllowList(), store.BlockList(), store.SensitivityList(),
+                            url.c_str(), straight.buffer.data(), &straight.info);
+}
+
 std::size_t RandomCases()
 {
     const char* cases = std::getenv("PELORIN_DIFFERENTIAL_CASES");
@@ -257,10 +270,7 @@ TEST(Differential, ClassifyAnswersAsTheStraightAlgorithms)
             const std::string url = AnyUrl(random, rules);
             Outcome fast;
             Outcome straight;
-            fast.verdict = store.Classify(url.c_str(), fast.buffer.data(), &fast.info);
-            straight.verdict =
-                reference::Classify(store.AllowList(), store.BlockList(), store.SensitivityList(),
-                                    url.c_str(), straight.buffer.data(), &straight.info);
+            ClassifyBoth(store, url, fast, straight);
             ++verdicts[straight.verdict];
             if (straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_WITH_HTTP) {
                 ++withHttp;
@@ -345,18 +355,14 @@ TEST(Differential, WildcardMatchSlashedAgreesOnLongTexts)
     }
 }
 
-// Every entry of up to five bytes over alphabet alone in a list, against
-// every URL of up to four and those with "http://" in front.
-void ExpectListIndexAgreesOnEverySmallEntry(const char* alphabet)
+// Each entry alone in a list (a host entry when hosts), against every URL:
+// the prepared list as the straight walk.
+void ExpectListIndexAgreesOnEach(const std::vector<std::string>& entries,
+                                 const std::vector<std::string>& urls, bool hosts)
 {
-    const std::vector<std::string> entries = AllStrings(alphabet, 5);
-    std::vector<std::string> urls = AllStrings(alphabet, 4);
-    for (std::size_t i = 0, count = urls.size(); i < count; ++i) {
-        urls.push_back("http://" + urls[i]);
-    }
     for (const std::string& entry : entries) {
         RuleList list;
-        ASSERT_TRUE(list.Append(entry.c_str()));
+        ASSERT_TRUE(hosts ? list.AppendHost(entry.c_str()) : list.Append(entry.c_str()));
         ListIndex index;
         ASSERT_TRUE(index.Build(list, pelorin_test::RandomKey()));
         for (const std::string& url : urls) {
@@ -371,6 +377,17 @@ void ExpectListIndexAgreesOnEverySmallEntry(const char* alphabet)
             ASSERT_EQ(fastInfo.form, straightInfo.form) << entry << " " << url;
         }
     }
+}
+
+// Every entry of up to five bytes over alphabet alone in a list, against
+// every URL of up to four and those with "http://" in front.
+void ExpectListIndexAgreesOnEverySmallEntry(const char* alphabet)
+{
+    std::vector<std::string> urls = AllStrings(alphabet, 4);
+    for (std::size_t i = 0, count = urls.size(); i < count; ++i) {
+        urls.push_back("http://" + urls[i]);
+    }
+    ExpectListIndexAgreesOnEach(AllStrings(alphabet, 5), urls, false);
 }
 
 TEST(Differential, ListIndexAgreesOnEverySmallEntry)
@@ -430,6 +447,143 @@ TEST(Differential, DomainListsAnswerAsTheStraightWalk)
             }
         }
     }
+}
+
+// A host for host entries: a few labels over a few bytes, so that parent
+// names are shared, and now and then an address or a value no URL has.
+std::string HostValue(Random& random)
+{
+    static const char* const labels[] = {"a", "B", "ab", "x-y", "0", "1", "0x1", "www", "\xE9"};
+    static const char* const odd[] = {"",       ".",   "a..b",     "1.2.3.4", "0x7f.1",  "[::1]",
+                                      "[0::1]", "a/b", "*.a.test", "a b",     "A.TEST.", "3.4"};
+    if (random.OneIn(12)) {
+        return odd[random.Below(sizeof(odd) / sizeof(odd[0]))];
+    }
+    std::string host;
+    for (std::size_t k = random.Below(3); k > 0; --k) {
+        host += std::string(labels[random.Below(sizeof(labels) / sizeof(labels[0]))]) + ".";
+    }
+    return host + (random.OneIn(2) ? "test" : "CO.uk");
+}
+
+// A URL that names host where a browser connects to it, or only elsewhere.
+std::string NearHostEntry(Random& random, const std::string& host)
+{
+    static const char* const forms[] = {"http://%/",
+                                        "https://www.%:8080/x",
+                                        "http://evil.test/?u=https://%",
+                                        "http://evil.test/x/www.%",
+                                        "http://%@evil.test/",
+                                        "http://user@%/",
+                                        "HTTP://%./",
+                                        "http://%\\evil.test/",
+                                        "http://evil.test#%",
+                                        "http://sub.%../path",
+                                        "ftp://%",
+                                        "wss://%:99999/",
+                                        "mailto:x@%",
+                                        "%/login",
+                                        "http://x%/",
+                                        "http://%.evil.test/"};
+    std::string url = forms[random.Below(sizeof(forms) / sizeof(forms[0]))];
+    std::string named = host;
+    if (!named.empty() && random.OneIn(4)) {
+        // One byte percent-encoded, or its letter case changed.
+        const std::size_t at = random.Below(named.size());
+        char encoded[4];
+        std::snprintf(encoded, sizeof(encoded), "%%%02X", static_cast<unsigned char>(named[at]));
+        named = random.OneIn(2) ? named.substr(0, at) + encoded + named.substr(at + 1)
+                                : named.substr(0, at) + FlipCase(named[at]) + named.substr(at + 1);
+    }
+    url.replace(url.find('%'), 1, named);
+    return url;
+}
+
+std::vector<ListEntry> HostList(Random& random, std::size_t most)
+{
+    static const char* const patterns[] = {"*://%/*", "*.%/*", "http://%", "%", "*%*"};
+    std::vector<ListEntry> entries(random.Below(most + 1));
+    for (ListEntry& entry : entries) {
+        entry.value = HostValue(random);
+        entry.host = !random.OneIn(3);
+        if (!entry.host) {
+            std::string pattern = patterns[random.Below(sizeof(patterns) / sizeof(patterns[0]))];
+            entry.value = pattern.replace(pattern.find('%'), 1, entry.value);
+        }
+        KeepQuote(entry.value);
+    }
+    return entries;
+}
+
+TEST(Differential, HostEntriesAnswerAsTheStraightWalk)
+{
+    TempDir dir;
+    const std::string path = dir.File("PelorinLib.DAT");
+    Random random(20261231);
+    std::size_t failures = 0;
+    std::size_t verdicts[4] = {};
+    std::size_t byHost = 0;
+    for (std::size_t round = 0; round < RandomCases() / 500 && failures < 10; ++round) {
+        const std::vector<ListEntry> allow = HostList(random, 8);
+        const std::vector<ListEntry> block = HostList(random, random.OneIn(10) ? 300 : 20);
+        const std::string xml = RulesXmlWithHosts(allow, block, {});
+        WriteFile(path, xml);
+        CRules store;
+        ASSERT_EQ(store.Load(path.c_str()), 1) << xml;
+        oracle::Lists lists;
+        for (const auto& [entries, values, hosts] :
+             {std::tie(allow, lists.allow, lists.allowHosts),
+              std::tie(block, lists.block, lists.blockHosts)}) {
+            for (const ListEntry& entry : entries) {
+                values.push_back(entry.value);
+                hosts.push_back(entry.host);
+            }
+        }
+        for (std::size_t u = 0; u < 100; ++u) {
+            const std::vector<ListEntry>& list = random.OneIn(3) || block.empty() ? allow : block;
+            const std::string url =
+                list.empty() || random.OneIn(10)
+                    ? Text(random, 6)
+                    : NearHostEntry(random, list[random.Below(list.size())].value);
+            Outcome fast;
+            Outcome straight;
+            ClassifyBoth(store, url, fast, straight);
+            ++verdicts[straight.verdict];
+            byHost += straight.verdict <= VERDICT_BLACK && straight.info.form == MATCH_HOST ? 1 : 0;
+            const oracle::Outcome model = oracle::Classify(lists, url.c_str());
+            if (model.verdict != straight.verdict ||
+                (model.verdict <= VERDICT_BLACK &&
+                 (model.index != straight.info.index || model.form != straight.info.form ||
+                  model.buffer != straight.buffer.data()))) {
+                ++failures;
+                ADD_FAILURE() << "url \"" << url << "\": the plain model says " << model.verdict
+                              << " " << model.index << " \"" << model.buffer << "\"\n"
+                              << xml;
+            }
+            if (!(fast == straight)) {
+                ++failures;
+                ADD_FAILURE() << "url \"" << url << "\" with rules\n"
+                              << xml << "\nfast " << fast.verdict << " " << fast.info.index << " \""
+                              << fast.buffer.data() << "\"\nstraight " << straight.verdict << " "
+                              << straight.info.index << " \"" << straight.buffer.data() << "\"";
+            }
+        }
+    }
+    std::printf("host entry cases: allowed %zu, blocked %zu (by a host entry %zu), none %zu\n",
+                verdicts[VERDICT_WHITE], verdicts[VERDICT_BLACK], byHost, verdicts[VERDICT_NONE]);
+}
+
+// Every host value of up to four bytes over a tiny alphabet alone in a list,
+// against every URL whose host is such a value, and the same as a name's
+// parent: the host table against the straight walk.
+TEST(Differential, HostTableAgreesOnEverySmallValue)
+{
+    std::vector<std::string> urls;
+    for (const std::string& host : AllStrings("a.1A", 4)) {
+        urls.push_back("http://" + host + "/");
+        urls.push_back("http://a" + host + "/");
+    }
+    ExpectListIndexAgreesOnEach(AllStrings("a.1", 4), urls, true);
 }
 
 TEST(Differential, BoundedEditDistanceAgreesOnEverySmallCase)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hash_table.h"
+#include "host_table.h"
 #include "rules.h"
 #include "segment_index.h"
 #include "text.h"
@@ -15,7 +16,7 @@ namespace pelorin_test {
 
 using namespace pelorin;
 
-const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B97F4A7C15u, 0};
+const ListHashKey kGuessedKey = {0x12345679u, 0, 0x9E3779B97F4A7C15u, 0, 0x9E3779B97F4A7C15u, 0, 0};
 
 ListHashKey RandomKey()
 {
@@ -210,10 +211,41 @@ FloodList ClusteredLiterals(std::size_t count, const ListHashKey& key)
     return list;
 }
 
+FloodList ClusteredHosts(std::size_t count, const ListHashKey& key)
+{
+    const std::size_t size = HashTableSize(count);
+    const std::size_t window = std::max<std::size_t>(16, size / 32);
+    std::mt19937_64 random(8);
+    FloodList list;
+    list.hosts = true;
+    while (list.entries.size() < count) {
+        const std::string host = "h" + Token(random, 12) + ".flood.test";
+        std::string form = host;
+        UpperAscii(&form[0], form.size());
+        if (HostTable::HomeSlot(key, form.data(), form.size(), size) < window) {
+            list.entries.push_back(host);
+        }
+    }
+    AddUrls(list, 8);
+    return list;
+}
+
+FloodList SharedSuffixHosts(std::size_t count)
+{
+    FloodList list;
+    list.hosts = true;
+    for (std::size_t n = 0; n < count; ++n) {
+        list.entries.push_back(RunNumbered(n) + ".shared.suffix.of.every.flood.test");
+    }
+    AddUrls(list, 9);
+    return list;
+}
+
 FloodList RandomLike(const FloodList& flood, std::uint64_t seed)
 {
     std::mt19937_64 random(seed);
     FloodList list;
+    list.hosts = flood.hosts;
     const std::size_t site = sizeof(kSite) - 1;
     for (const std::string& entry : flood.entries) {
         std::string copy = entry;

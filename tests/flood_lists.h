@@ -19,6 +19,7 @@ using pelorin::ListHashKey;
 ListHashKey RandomKey();
 
 struct FloodList {
+    bool hosts = false; // the entries are host entries
     std::vector<std::string> entries;
     std::vector<std::string> urls; // hits on every tenth entry, and misses
 };
@@ -50,6 +51,14 @@ FloodList OneFnvHash(std::size_t count);
 // count literal entries whose home slots under LiteralHash with key lie in
 // one narrow window of a table of count entries.
 FloodList ClusteredLiterals(std::size_t count, const ListHashKey& key);
+
+// count host entries whose home slots under the host table's hash with key
+// lie in one narrow window of a table of count entries.
+FloodList ClusteredHosts(std::size_t count, const ListHashKey& key);
+
+// count host entries that share one long suffix, a.b.c... under it, so that
+// a URL's host has many parent names in the table.
+FloodList SharedSuffixHosts(std::size_t count);
 
 // Random entries of the same count and sizes as flood, wildcards where it
 // has them, with URLs of the same kinds.

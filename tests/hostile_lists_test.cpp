@@ -37,7 +37,19 @@ const FloodCase kFloodCases[] = {
     {"literals of one FNV-1a hash", [] { return pelorin_test::OneFnvHash(65536); }},
     {"literals on one home slot, guessed key",
      [] { return pelorin_test::ClusteredLiterals(65536, kGuessedKey); }},
+    {"host entries on one home slot, guessed key",
+     [] { return pelorin_test::ClusteredHosts(65536, kGuessedKey); }},
+    {"host entries that share one suffix", [] { return pelorin_test::SharedSuffixHosts(200000); }},
 };
+
+std::vector<pelorin_test::ListEntry> AsEntries(const FloodList& flood)
+{
+    std::vector<pelorin_test::ListEntry> entries;
+    for (const std::string& entry : flood.entries) {
+        entries.push_back(pelorin_test::ListEntry{entry, flood.hosts});
+    }
+    return entries;
+}
 
 // One test per list: each is large, and runs alone under valgrind.
 class FloodedList : public testing::TestWithParam<std::size_t> {};
@@ -48,7 +60,7 @@ TEST_P(FloodedList, AnswersAsTheWalk)
     const FloodCase& c = kFloodCases[GetParam()];
     const FloodList flood = c.make();
     const std::string path = dir.File("flood.DAT");
-    pelorin_test::WriteFile(path, pelorin_test::RulesXml({}, flood.entries, {}));
+    pelorin_test::WriteFile(path, pelorin_test::RulesXmlWithHosts({}, AsEntries(flood), {}));
     CRules rules;
     ASSERT_EQ(rules.Load(path.c_str()), 1) << c.name;
     ASSERT_EQ(rules.BlockList().Count(), flood.entries.size()) << c.name;

@@ -76,7 +76,10 @@ TEST(Lint, ReportsWhatEntriesMeanAtTheirEntries)
          1},
         {"a block entry that an allow entry covers, as written and with http://",
          {{"*://pay.test/*"}, {"https://pay.test/login", "https://pay.test/*/x", "pay.test"}, {}},
-         {{"star-before-host", 3, 3}, {"never-decides", 6, 3}, {"never-decides", 7, 3}},
+         {{"star-before-host", 3, 3},
+          {"allow-other-host", 3, 3},
+          {"never-decides", 6, 3},
+          {"never-decides", 7, 3}},
          0},
         {"a block entry that no allow entry covers without http://",
          {{"https://pay.test/*"}, {"pay.test/login"}, {}},
@@ -96,7 +99,9 @@ TEST(Lint, ReportsWhatEntriesMeanAtTheirEntries)
          0},
         {"subdomains without the host",
          {{"*.bank.test/*"}, {}, {}},
-         {{"subdomains-without-root", 3, 3}, {"star-before-host", 3, 3}},
+         {{"subdomains-without-root", 3, 3},
+          {"star-before-host", 3, 3},
+          {"allow-other-host", 3, 3}},
          0},
         {"a ? as a query separator, and one as one byte",
          {{}, {"http://x.test/a.php?id=1", "http://198.51.100.23/~bank/?.html"}, {}},
@@ -174,6 +179,54 @@ TEST(Lint, NamesTheExampleAndTheCoveringEntry)
         root.find("covers https://bank.test/, https://bank.test/login, https://www.bank.test/"),
         std::string::npos)
         << root;
+}
+
+// Host entries: their values checked as hosts, and an allow list that lets
+// other hosts' URLs through, a warning unless strict makes it an error.
+TEST(Lint, ChecksHostEntriesAndAllowEntriesThatLetOtherHostsThrough)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"), R"(<R>
+<WriteList>
+  <E Host="bank.test"/>
+  <E Key="*://metamask.io"/>
+  <E Key="https://shop.test/*"/>
+  <E Host="a/b"/>
+  <E Host="BANK.test."/>
+  <E Key="k" Host="h"/>
+  <E Host="*.x.test"/>
+  <E Host="a..b"/>
+</WriteList>
+<BlackList>
+  <E Host="1.2.3.999"/>
+  <E Key="www.bank.test/login"/>
+</BlackList>
+<SensitivityList>
+  <E Host="c.test"/>
+</SensitivityList>
+</R>
+)");
+    const Found expected = {{"star-before-host", 4, 3}, {"allow-other-host", 4, 3},
+                            {"host-value", 6, 0},       {"duplicate-entry", 7, 0},
+                            {"key-and-host", 8, 3},     {"host-value", 9, 0},
+                            {"host-value", 10, 0},      {"host-value", 13, 0},
+                            {"never-decides", 14, 3},   {"host-not-read", 17, 3}};
+    const RulesReport report(dir.File("PelorinLib.DAT"));
+    EXPECT_EQ(FoundIn(report), expected);
+    EXPECT_EQ(report.ExitStatus(), 1); // the Host in SensitivityList is lost
+    const RulesReport strict(dir.File("PelorinLib.DAT"), true);
+    std::string message;
+    for (const Finding& finding : strict.Findings()) {
+        if (finding.code == "allow-other-host") {
+            EXPECT_EQ(finding.severity, pelorin::SEVERITY_ERROR);
+            message = finding.message;
+        }
+    }
+    EXPECT_NE(message.find("also allows http://phish.example/?u=https://metamask.io, a URL of "
+                           "the host phish.example"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("<Rule Host=\"metamask.io\"/>"), std::string::npos) << message;
 }
 
 } // namespace

@@ -117,8 +117,8 @@ TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
         {RULES, {"frob"}, "The following argument was not expected: frob", "pelorin-rules"},
         {RULES, {"check"}, "FILE is required", "pelorin-rules check"},
         {RULES,
-         {"check", "--strict", "f"},
-         "The following argument was not expected: --strict",
+         {"check", "--fast", "f"},
+         "The following argument was not expected: --fast",
          "pelorin-rules check"},
         {RULES,
          {"check", "--json=1", "f"},
@@ -185,11 +185,11 @@ TEST(ToolCli, TakesLongOptionsWithEqualsOrASeparateValue)
     TempDir dir;
     WriteFile(dir.File("block.txt"), "bad.test\n");
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"build", "--block", dir.File("block.txt"), "--output",
-                                   dir.File("a.DAT")},
+         {std::vector<std::string>{"build", "--block", dir.File("block.txt"), "--bare-keys",
+                                   "--output", dir.File("a.DAT")},
           std::vector<std::string>{"build", "--block=" + dir.File("block.txt"),
-                                   "--output=" + dir.File("a.DAT")},
-          std::vector<std::string>{"build", "-o" + dir.File("a.DAT"), "--block",
+                                   "--output=" + dir.File("a.DAT"), "--bare-keys"},
+          std::vector<std::string>{"build", "--bare-keys", "-o" + dir.File("a.DAT"), "--block",
                                    dir.File("block.txt")}}) {
         const ToolRun run = RunTool(args);
         EXPECT_EQ(run.status, 0) << args[1] << ": " << run.err;
@@ -318,7 +318,8 @@ TEST(RulesToolCli, BuildWritesTheListsOrRefusesThem)
     WriteFile(dir.File("zero-byte.txt"), std::string("ok.test\nbad\0.test\n", 18));
     const std::string out = dir.File("PelorinLib.DAT");
 
-    const ToolRun built = RunTool({"build", "--allow", dir.File("allow.txt"), "-o", out});
+    const ToolRun built =
+        RunTool({"build", "--bare-keys", "--allow", dir.File("allow.txt"), "-o", out});
     EXPECT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(built.out, out + ": WriteList 2 BlackList 0 SensitivityList 0 entries written\n");
     EXPECT_EQ(RunTool({"check", out}).status, 0);
@@ -336,6 +337,118 @@ TEST(RulesToolCli, BuildWritesTheListsOrRefusesThem)
     EXPECT_NE(directory.err.find(": is a directory"), std::string::npos) << directory.err;
     // Neither failure touched the file written first.
     EXPECT_NE(RunTool({"check", "--json", out}).out.find("\"count\":2"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// build with host lists: host entries before each list's patterns, the six
+// patterns after each blocked host with --entries=both, and bare hosts among
+// patterns refused unless meant.
+TEST(RulesToolCli, BuildWritesHostEntriesFromHostLists)
+{
+    TempDir dir;
+    WriteFile(dir.File("allow-hosts.txt"), "bank.test\r\n\xE9.test\n");
+    WriteFile(dir.File("block-hosts.txt"), "phish.test\n");
+    WriteFile(dir.File("block.txt"), "http://bad.test/*\n");
+    WriteFile(dir.File("bare.txt"), "http://bad.test/*\nbad.test\n");
+    const std::string out = dir.File("PelorinLib.DAT");
+
+    const ToolRun hosts =
+        RunTool({"build", "--allow-hosts", dir.File("allow-hosts.txt"), "--block-hosts",
+                 dir.File("block-hosts.txt"), "--block", dir.File("block.txt"), "-o", out});
+    EXPECT_EQ(hosts.status, 0) << hosts.err;
+    EXPECT_EQ(hosts.out, out + ": WriteList 2 BlackList 2 SensitivityList 0 entries written, 3 of "
+                               "them host entries\n");
+    const std::string json = RunTool({"check", "--json", out}).out;
+    EXPECT_NE(
+        json.find("\"entries\":[{\"host\":\"bank.test\",\"line\":5},{\"host\":\"\\u00e9.test\""),
+        std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"entries\":[{\"host\":\"phish.test\",\"line\":9},{\"key\":\"http://"
+                        "bad.test/*\",\"line\":10}],\"host_entries\":1"),
+              std::string::npos)
+        << json;
+    const std::string check = RunTool({"check", out}).out;
+    EXPECT_NE(check.find("WriteList        2 entries (allow list, 2 host entries)"),
+              std::string::npos)
+        << check;
+    EXPECT_NE(check.find("an older module skips them"), std::string::npos) << check;
+    EXPECT_NE(RunTool({"explain", out, "https://www.bank.test:8443/?u=http://phish.test"})
+                  .out.find("VERDICT_WHITE"),
+              std::string::npos);
+
+    const ToolRun both = RunTool(
+        {"build", "--block-hosts", dir.File("block-hosts.txt"), "--entries=both", "-o", out});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out, out + ": WriteList 0 BlackList 7 SensitivityList 0 entries written, 1 of "
+                              "them host entries\n");
+
+    const ToolRun bare = RunTool({"build", "--block", dir.File("bare.txt"), "-o", out});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find("bare.txt:2: bad.test is a bare host: as a pattern it matches only "
+                            "that exact text; give host lists with --block-hosts"),
+              std::string::npos)
+        << bare.err;
+    EXPECT_EQ(RunTool({"build", "--block", dir.File("bare.txt"), "--bare-keys", "-o", out}).status,
+              0);
+}
+
+TEST(RulesToolCli, ImportWritesHostListsByDefault)
+{
+    TempDir dir;
+    WriteFile(dir.File("domains.txt"), "# feed\nBank.test\n*.phish.test\nbank.test\n");
+    WriteFile(dir.File("hosts.txt"), "0.0.0.0 ads.test tracker.test\n127.0.0.1 localhost\n");
+    WriteFile(dir.File("feed.csv"), "id,domain\n1,a.test\n2,.b.test\n");
+    const ToolRun domains = RunTool({"import", "--format", "domains", dir.File("domains.txt")});
+    EXPECT_EQ(domains.status, 0) << domains.err;
+    EXPECT_EQ(domains.out, "Bank.test\nphish.test\n");
+    EXPECT_NE(domains.err.find("2 hosts written, 1 repeated left out, 0 lines refused; for build "
+                               "--allow-hosts or --block-hosts"),
+              std::string::npos)
+        << domains.err;
+    const ToolRun hosts = RunTool({"import", "--format=hosts", dir.File("hosts.txt")});
+    EXPECT_EQ(hosts.out, "ads.test\ntracker.test\n");
+    EXPECT_NE(hosts.err.find("as host entries they widen to their subdomains"), std::string::npos)
+        << hosts.err;
+    EXPECT_EQ(RunTool({"import", "--format=hosts", "--entries=patterns", dir.File("hosts.txt")})
+                  .out.find("*://ads.test\n*://ads.test/*\n*://ads.test:*\n"),
+              0U);
+    EXPECT_EQ(
+        RunTool({"import", "--format=csv", "--column=domain", "--as=domains", dir.File("feed.csv")})
+            .out,
+        "a.test\nb.test\n");
+}
+
+// explain names the host entry and the host it tested; diff and test tell
+// host entries from patterns of the same text.
+TEST(RulesToolCli, ExplainDiffAndTestKnowHostEntries)
+{
+    TempDir dir;
+    WriteFile(dir.File("old.DAT"), "<R><BlackList><E Key=\"phish.test\"/></BlackList></R>");
+    WriteFile(dir.File("new.DAT"), "<R><BlackList><E Host=\"phish.test\"/></BlackList></R>");
+    WriteFile(dir.File("urls.txt"), "https://login.phish.test/\nhttp://other.test/\n");
+    WriteFile(dir.File("expect.tsv"), "https://login.phish.test/\tSCAN_PHISHING\tphish.test\n");
+    const ToolRun explained =
+        RunTool({"explain", dir.File("new.DAT"), "https://login.PHISH.test:8443/x"});
+    EXPECT_NE(explained.out.find("  entry    BlackList entry 1 (line 1): Host=phish.test\n"
+                                 "  matched  phish.test  (a host entry: the host a browser "
+                                 "connects to, login.phish.test, is it or a subdomain of it)\n"),
+              std::string::npos)
+        << explained.out;
+    const ToolRun diff =
+        RunTool({"diff", "--urls", dir.File("urls.txt"), dir.File("old.DAT"), dir.File("new.DAT")});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_NE(diff.out.find("- BlackList phish.test  ("), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("+ BlackList Host=phish.test  ("), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("~ https://login.phish.test/\n    before  0 SCAN_SAFE, VERDICT_NONE\n"
+                            "    after   1 SCAN_PHISHING, VERDICT_BLACK, BlackList entry 1 (line "
+                            "1) Host=phish.test\n"),
+              std::string::npos)
+        << diff.out;
+    EXPECT_EQ(RunTool({"test", dir.File("new.DAT"), dir.File("expect.tsv")}).status, 0);
+    EXPECT_EQ(RunTool({"test", dir.File("old.DAT"), dir.File("expect.tsv")}).status, 1);
 }
 
 } // namespace

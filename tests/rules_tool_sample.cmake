@@ -5,7 +5,8 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${EMULATOR} "${TOOL}" build
-    --allow "${EXAMPLES}/allow.txt" --block "${EXAMPLES}/block.txt"
+    --allow-hosts "${EXAMPLES}/allow-hosts.txt" --allow "${EXAMPLES}/allow.txt"
+    --block "${EXAMPLES}/block.txt"
     --sensitive "${EXAMPLES}/sensitive.txt" -o "${WORK}/PelorinLib.DAT"
     RESULT_VARIABLE status ERROR_VARIABLE err)
 if(NOT status EQUAL 0)

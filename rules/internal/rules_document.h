@@ -70,12 +70,20 @@ inline const char* EntryKey(const TiXmlElement& element)
     return element.Attribute(kKeyAttribute);
 }
 
+// The value of a host entry's "Host", or null when element is no host
+// entry: it has "Key", or no "Host".
+inline const char* EntryHost(const TiXmlElement& element)
+{
+    return EntryKey(element) == nullptr ? element.Attribute(kHostAttribute) : nullptr;
+}
+
 // The value of the sensitive-site list's "Lookalike" attribute; null when
 // the list node is absent, not an element or has no such attribute.
 const char* LookalikeValue(const TiXmlDocument& doc);
 
-// Fills list from the list node of name. 1 when that node was found, 0
-// otherwise (list untouched then), -1 when memory ran out while filling it.
+// Fills list from the list node of name, with its host entries when it is
+// the allow or the block list. 1 when that node was found, 0 otherwise
+// (list untouched then), -1 when memory ran out while filling it.
 int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc);
 
 } // namespace pelorin

@@ -1,5 +1,6 @@
 #include "rules_build.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -11,17 +12,76 @@ namespace pelorin::rules_tool {
 
 namespace {
 
-bool ReadsBack(const RulesReport& report, const ListEntries& lists)
+bool ReadsBack(const RulesReport& report, const ListEntries& lists, const HostEntryLists& hosts)
 {
     bool same = report.Loaded();
+    const auto written = WrittenEntries(lists, hosts);
     for (ListKind kind : kListKinds) {
         const RuleList& read = StoreList(report.Rules(), kind);
-        same = same && std::vector<std::string>(read.begin(), read.end()) == lists[kind];
+        std::vector<ReadEntry> entries;
+        for (std::size_t i = 0; i < read.Count(); ++i) {
+            entries.emplace_back(std::string(read.EntryAt(i)), read.IsHost(i));
+        }
+        same = same && entries == written[kind];
     }
     return same;
 }
 
 } // namespace
+
+std::array<std::vector<ReadEntry>, kListCount> WrittenEntries(const ListEntries& lists,
+                                                              const HostEntryLists& hosts)
+{
+    std::array<std::vector<ReadEntry>, kListCount> written;
+    for (const std::string& host : hosts.allow) {
+        written[LIST_ALLOW].emplace_back(host, true);
+    }
+    for (const std::string& host : hosts.block) {
+        written[LIST_BLOCK].emplace_back(host, true);
+        if (hosts.blockPatternsToo) {
+            for (const std::string& pattern : DomainEntries(host)) {
+                written[LIST_BLOCK].emplace_back(pattern, false);
+            }
+        }
+    }
+    for (ListKind kind : kListKinds) {
+        for (const std::string& entry : lists[kind]) {
+            written[kind].emplace_back(entry, false);
+        }
+    }
+    return written;
+}
+
+bool IsBareHost(const std::string& line)
+{
+    if (line.find_first_of("*/") != std::string::npos) {
+        return false;
+    }
+    // A scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
+    const std::size_t colon = line.find(':');
+    const bool scheme =
+        colon != std::string::npos && colon > 0 &&
+        std::isalpha(static_cast<unsigned char>(line[0])) != 0 &&
+        line.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") == colon;
+    return !scheme;
+}
+
+std::vector<std::string> BareHostLines(const std::string& text, const std::string& source,
+                                       const char* hostsOption)
+{
+    std::vector<std::string> lines;
+    const std::vector<std::string> all = TextLines(text);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!all[i].empty() && IsBareHost(all[i])) {
+            lines.push_back(source + ":" + std::to_string(i + 1) + ": " + Printable(all[i]) +
+                            " is a bare host: as a pattern it matches only that exact text; give "
+                            "host lists with " +
+                            hostsOption + " (or --bare-keys if the patterns are meant)");
+        }
+    }
+    return lines;
+}
 
 std::vector<std::string> ListFileEntries(const std::string& text, const std::string& source)
 {
@@ -34,31 +94,34 @@ std::vector<std::string> ListFileEntries(const std::string& text, const std::str
     return entries;
 }
 
-std::string RulesFileText(const ListEntries& lists)
+std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
 {
     // The declaration makes TinyXML read the file byte by byte and resolve a
     // character reference to the one byte of that value.
     std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                        "<!-- Made by pelorin-rules build from plain text lists. -->\n"
                        "<PelorinRules>\n";
+    const auto written = WrittenEntries(lists, hosts);
     for (ListKind kind : kListKinds) {
         const std::string name = ListElementName(kind);
         text += "  <" + name + ">\n";
-        for (const std::string& entry : lists[kind]) {
-            text += "    <Rule Key=\"" + XmlAttributeValue(entry) + "\"/>\n";
+        for (const auto& [entry, host] : written[kind]) {
+            text += std::string("    <Rule ") + (host ? kHostAttribute : kKeyAttribute) + "=\"" +
+                    XmlAttributeValue(entry) + "\"/>\n";
         }
         text += "  </" + name + ">\n";
     }
     return text + "</PelorinRules>\n";
 }
 
-std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path)
+std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path,
+                                    const HostEntryLists& hosts, bool strict)
 {
     const std::string draft = path + ".new";
-    WriteText(RulesFileText(lists), draft);
+    WriteText(RulesFileText(lists, hosts), draft);
     std::error_code error;
-    const RulesReport report(draft);
-    if (!ReadsBack(report, lists)) {
+    const RulesReport report(draft, strict);
+    if (!ReadsBack(report, lists, hosts)) {
         std::filesystem::remove(draft, error);
         const bool unreadable =
             !report.Findings().empty() && report.Findings().front().severity == SEVERITY_UNREADABLE;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules_report.h"
@@ -12,20 +13,49 @@ namespace pelorin::rules_tool {
 
 using ListEntries = std::array<std::vector<std::string>, kListCount>;
 
+// Host entries for the allow and the block list, from host lists (one host
+// a line, as a domains feed is), written before the lists' patterns.
+struct HostEntryLists {
+    std::vector<std::string> allow;
+    std::vector<std::string> block;
+    // Each blocked host also as the patterns import --format domains
+    // --entries=patterns writes for it, right after its host entry, so that
+    // modules that predate host entries still block it.
+    bool blockPatternsToo = false;
+};
+
+// One entry as the rule store reads it: its value, and whether it is a host
+// entry.
+using ReadEntry = std::pair<std::string, bool>;
+
+// The entries of each list in the order RulesFileText writes them.
+std::array<std::vector<ReadEntry>, kListCount> WrittenEntries(const ListEntries& lists,
+                                                              const HostEntryLists& hosts);
+
+// Whether line of a plain list of patterns is a bare host (no scheme, no
+// "*", no "/"), an entry that matches only that exact text: a host list
+// meant for --allow-hosts or --block-hosts.
+bool IsBareHost(const std::string& line);
+
+// "SOURCE:LINE: ..." for each bare host of a plain list of patterns.
+std::vector<std::string> BareHostLines(const std::string& text, const std::string& source,
+                                       const char* hostsOption);
+
 // The entries of a plain text list: its lines as SplitLines makes them,
 // empty lines left out. source names the list in messages.
 std::vector<std::string> ListFileEntries(const std::string& text, const std::string& source);
 
 // A well-formed rules file that the rule store reads back as exactly these
 // entries, bytes and order kept; every list element is written, empty or not.
-std::string RulesFileText(const ListEntries& lists);
+std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts = {});
 
-// Writes RulesFileText(lists) to path: first beside it, then, once the rule
-// store has read back exactly these entries and check finds no error, in its
-// place; returns check's findings of it. ToolError when it cannot be written
-// or does not read back (kExitUnreadable), or check finds an error
-// (kExitLost, each error named).
-std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path);
+// Writes RulesFileText(lists, hosts) to path: first beside it, then, once
+// the rule store has read back exactly these entries and check (strict, when
+// asked) finds no error, in its place; returns check's findings of it.
+// ToolError when it cannot be written or does not read back
+// (kExitUnreadable), or check finds an error (kExitLost, each error named).
+std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path,
+                                    const HostEntryLists& hosts = {}, bool strict = false);
 
 // "SOURCE:LINE: warning: ..." for each line of a plain list that import
 // would not take as it stands: a comment, white space inside, a comma, a

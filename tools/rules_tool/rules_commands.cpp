@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "PelorinLib.h"
@@ -78,6 +79,10 @@ const char kBuildDescription[] =
     "\n"
     "Writes OUTPUT, a rules file whose WriteList, BlackList and SensitivityList\n"
     "hold the lines of the three plain text lists, bytes as they are, in order.\n"
+    "--allow-hosts and --block-hosts give host lists (one host a line, as\n"
+    "import writes them): each host becomes a host entry, <Rule Host=\"...\"/>,\n"
+    "before the list's patterns. A line of --allow or --block that is a bare\n"
+    "host (no scheme, no \"*\", no \"/\") is refused unless --bare-keys is given.\n"
     "A line ends at a LF; a CR right before it (or at the end of the file) is\n"
     "dropped; a last line without LF counts; empty lines are skipped. A list\n"
     "left out is written empty. Every byte the XML reader would change is\n"
@@ -86,9 +91,18 @@ const char kBuildDescription[] =
     "A line that import would refuse (a comment, white space inside, a comma)\n"
     "is warned about on standard error, and check's findings of OUTPUT too.";
 
-const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte, or check finds an\n"
-                            "error (nothing written);\n"
+const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte or is a bare host,\n"
+                            "or check finds an error (nothing written);\n"
                             "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.";
+
+// What check says of a file with host entries, for mixed fleets.
+const char kHostEntriesNote[] =
+    "host entries (\"Host\" without \"Key\") are read by modules of this release and later; "
+    "an older module skips them and reads the rest as before, so there they neither allow nor "
+    "block (build --entries=both keeps old modules blocking)";
+
+const char kStrictHelp[] = "make an allow entry that also allows URLs of other hosts\n"
+                           "(allow-other-host) an error";
 
 const char kJsonHelp[] = "print JSON instead, one object per line;\n"
                          "bytes from 0x80 up are written as \\u0080 to \\u00ff";
@@ -164,8 +178,16 @@ void PrintNear(const Explanation& e, std::ostream& out)
 void PrintDecision(const Explanation& e, std::ostream& out)
 {
     out << "  entry    " << ListElementName(e.list) << " entry " << e.index + 1 << " (line "
-        << e.line << "): " << Printable(e.entry) << "\n";
+        << e.line
+        << "): " << (e.form == MATCH_HOST && e.verdict != VERDICT_LOOKALIKE ? "Host=" : "")
+        << Printable(e.entry) << "\n";
     if (e.verdict == VERDICT_LOOKALIKE) {
+        return;
+    }
+    if (e.form == MATCH_HOST) {
+        out << "  matched  " << Printable(e.matched)
+            << "  (a host entry: the host a browser connects to, " << Printable(e.urlHost)
+            << ", is it or a subdomain of it)\n";
         return;
     }
     out << "  matched  " << Printable(e.matched)
@@ -209,6 +231,12 @@ void PrintTested(const Explanation& e, std::ostream& out)
 
 void PrintHost(const Explanation& e, std::ostream& out)
 {
+    if (e.hostEntries && !(e.decided && e.form == MATCH_HOST)) {
+        out << "  url host "
+            << (e.urlHasHost ? Printable(e.urlHost) + " (what host entries are tested against)"
+                             : std::string("none a browser connects to: no host entry applies"))
+            << "\n";
+    }
     if (!e.hasHost) {
         out << "  host     none: no \"//\" in the URL's first " << kUrlHostWindow
             << " bytes, so no sensitive entry is looked at\n";
@@ -267,13 +295,15 @@ CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
         bool json = false;
+        bool strict = false;
         std::string file;
     };
     auto options = std::make_shared<Options>();
     command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
     command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
     return [options, io]() {
-        const RulesReport report(options->file);
+        const RulesReport report(options->file, options->strict);
         ReportUnreadable(report, io.err);
         if (options->json) {
             PrintCheckJson(report, io.out);
@@ -334,25 +364,60 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
         std::array<std::string, kListCount> lists;
+        std::string allowHosts;
+        std::string blockHosts;
+        std::string entries = "hosts";
+        bool bareKeys = false;
+        bool strict = false;
         std::string output;
     };
     auto options = std::make_shared<Options>();
     static const char* const names[kListCount] = {"--allow", "--block", "--sensitive"};
     for (ListKind kind : kListKinds) {
         command
-            .add_option(names[kind], options->lists[kind],
-                        std::string("the entries of the ") + ListRole(kind) + ", one per line")
+            .add_option(
+                names[kind], options->lists[kind],
+                std::string("the entries of the ") + ListRole(kind) +
+                    (kind == LIST_SENSITIVE ? ", one per line" : ", patterns, one per line"))
             ->type_name("FILE")
             ->check(NonEmpty());
     }
+    for (const auto& [name, file, verb] :
+         {std::make_tuple("--allow-hosts", &options->allowHosts, "allows"),
+          std::make_tuple("--block-hosts", &options->blockHosts, "blocks")}) {
+        command
+            .add_option(name, *file,
+                        std::string("hosts for the ") + (name[2] == 'a' ? "allow" : "block") +
+                            " list, one per line: each\nwritten as a host entry, which " + verb +
+                            " the host\nand its subdomains")
+            ->type_name("FILE")
+            ->check(NonEmpty());
+    }
+    command
+        .add_option("--entries", options->entries,
+                    "hosts: --block-hosts as host entries alone;\n"
+                    "both: each followed by the six patterns of\n"
+                    "import --entries=patterns, for modules that\n"
+                    "predate host entries (allow hosts stay host\n"
+                    "entries alone: such a module then blocks rather\n"
+                    "than lets through)")
+        ->type_name("hosts|both")
+        ->check(CLI::IsMember({"hosts", "both"}));
+    command.add_flag("--bare-keys", options->bareKeys,
+                     "take bare hosts in --allow and --block as the\n"
+                     "patterns they are (each matches only that text)");
+    command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
     command.add_option("-o,--output", options->output, "the rules file to write")
         ->type_name("OUTPUT")
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
         ListEntries lists;
+        HostEntryLists hosts;
+        hosts.blockPatternsToo = options->entries == "both";
         // Standard error is unbuffered: a million findings go to it in one write.
         std::ostringstream warnings;
+        std::string bare;
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
             if (!source.empty()) {
@@ -361,17 +426,38 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                 for (const std::string& warning : ListLineWarnings(text, source)) {
                     warnings << warning << "\n";
                 }
+                const char* hostsOption = kind == LIST_ALLOW ? "--allow-hosts" : "--block-hosts";
+                for (const std::string& line : kind != LIST_SENSITIVE && !options->bareKeys
+                                                   ? BareHostLines(text, source, hostsOption)
+                                                   : std::vector<std::string>()) {
+                    bare += "\n" + line;
+                }
             }
         }
-        for (const Finding& finding : WriteRulesFile(lists, options->output)) {
+        if (!bare.empty()) {
+            throw ToolError(kExitLost, options->output + ": not written:" + bare);
+        }
+        for (const auto& [source, target] : {std::make_pair(&options->allowHosts, &hosts.allow),
+                                             std::make_pair(&options->blockHosts, &hosts.block)}) {
+            if (!source->empty()) {
+                *target = ListFileEntries(ReadWholeFile(*source), *source);
+            }
+        }
+        for (const Finding& finding :
+             WriteRulesFile(lists, options->output, hosts, options->strict)) {
             WriteFinding(finding, options->output, warnings);
         }
         io.err << warnings.str();
         io.out << options->output << ":";
+        const auto written = WrittenEntries(lists, hosts);
         for (ListKind kind : kListKinds) {
-            io.out << " " << ListElementName(kind) << " " << lists[kind].size();
+            io.out << " " << ListElementName(kind) << " " << written[kind].size();
         }
-        io.out << " entries written\n";
+        io.out << " entries written";
+        if (!hosts.allow.empty() || !hosts.block.empty()) {
+            io.out << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
+        }
+        io.out << "\n";
         return kExitOk;
     };
 }
@@ -381,12 +467,16 @@ const char kImportDescription[] =
     "\n"
     "Writes the entries of FEED, one per line. Blank lines and lines beginning\n"
     "with # or ! are skipped, a BOM and a CR before a LF dropped. urls: each\n"
-    "line is an entry. domains: each line a host, written as the six entries\n"
-    "that match it and every subdomain, any scheme, port and path (*://H,\n"
-    "*://H/*, *://H:*, *.H, *.H/*, *.H:*). hosts: a hosts file; the address\n"
-    "is dropped and each name written as *://H, *://H/*, *://H:*. csv: RFC 4180\n"
-    "with a header row; --column names the URL column or gives its number from\n"
-    "1. An entry whose letter-folded form with a final \"/\" was written\n"
+    "line is an entry. domains: each line a host, written once, for build\n"
+    "--allow-hosts or --block-hosts, whose host entry covers it and every\n"
+    "subdomain; with --entries=patterns as the six entries that match it and\n"
+    "every subdomain, any scheme, port and path (*://H, *://H/*, *://H:*, *.H,\n"
+    "*.H/*, *.H:*). hosts: a hosts file; the address is dropped and each name\n"
+    "written once (a host entry then covers its subdomains too), or with\n"
+    "--entries=patterns as *://H, *://H/*, *://H:*. csv: RFC 4180 with a header\n"
+    "row; --column names the column or gives its number from 1; --as domains\n"
+    "reads it as a domains feed. An entry whose letter-folded form with a final\n"
+    "\"/\" was written\n"
     "already is left out. A line that cannot be an entry (white space inside, a\n"
     "comma, a NUL byte, over 4095 bytes) is reported as FEED:LINE: REASON on\n"
     "standard error, then the counts.";
@@ -425,6 +515,8 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
     struct Options {
         std::string format;
         std::string column;
+        std::string entries = "hosts";
+        std::string as = "urls";
         std::string output;
         std::string feed;
     };
@@ -437,6 +529,20 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         ->type_name("NAME|N")
         ->check(NonEmpty());
     command
+        .add_option("--as", options->as,
+                    "csv: the column holds URLs (entries as they are)\n"
+                    "or domains (read as --format domains reads a line)")
+        ->type_name("urls|domains")
+        ->check(CLI::IsMember({"urls", "domains"}));
+    command
+        .add_option("--entries", options->entries,
+                    "domains, hosts, csv --as domains: hosts writes each\n"
+                    "host once, for build --allow-hosts and --block-hosts;\n"
+                    "patterns writes the patterns that match it (six a\n"
+                    "domain, three a hosts-file name) for --allow, --block")
+        ->type_name("hosts|patterns")
+        ->check(CLI::IsMember({"hosts", "patterns"}));
+    command
         .add_option("-o,--output", options->output, "the file to write; standard output when none")
         ->type_name("OUTPUT")
         ->check(NonEmpty());
@@ -447,7 +553,11 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         if ((format == FEED_CSV) == options->column.empty()) {
             throw ToolError(kExitUsage, "import: --column goes with --format csv, and only there");
         }
-        return RunImport(options->feed, format, options->column, options->output, io.out, io.err);
+        ImportChoice choice;
+        choice.entries = options->entries == "hosts" ? IMPORT_HOSTS : IMPORT_PATTERNS;
+        choice.csvHosts = options->as == "domains";
+        return RunImport(options->feed, format, options->column, choice, options->output, io.out,
+                         io.err);
     };
 }
 
@@ -512,11 +622,20 @@ const CommandEntry kCommands[] = {
 void PrintCheck(const RulesReport& report, std::ostream& out)
 {
     out << report.Path() << ":\n";
+    std::size_t hosts = 0;
     for (ListKind kind : kListKinds) {
         const std::string name = ListElementName(kind);
+        const RuleList& list = StoreList(report.Rules(), kind);
         out << "  " << name << std::string(17 - name.size(), ' ')
-            << Counted(StoreList(report.Rules(), kind).Count(), "entry", "entries") << " ("
-            << ListRole(kind) << ")\n";
+            << Counted(list.Count(), "entry", "entries") << " (" << ListRole(kind);
+        if (list.HostCount() != 0) {
+            out << ", " << Counted(list.HostCount(), "host entry", "host entries");
+        }
+        out << ")\n";
+        hosts += list.HostCount();
+    }
+    if (hosts != 0) {
+        out << "  " << kHostEntriesNote << "\n";
     }
     if (report.Measured()) {
         for (RulesBuild build : kRulesBuildList) {
@@ -555,11 +674,15 @@ void PrintCheckJson(const RulesReport& report, std::ostream& out)
         const RuleList& list = StoreList(report.Rules(), kind);
         Json entries = Json::array();
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            entries.push_back({{"key", JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
+            const char* attribute = list.IsHost(i) ? "host" : "key";
+            entries.push_back({{attribute, JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
                                {"line", report.EntryLine(kind, i)}});
         }
-        lists[ListElementName(kind)] = {
-            {"role", ListRole(kind)}, {"count", list.Count()}, {"entries", std::move(entries)}};
+        Json& json = lists[ListElementName(kind)];
+        json = {{"role", ListRole(kind)}, {"count", list.Count()}, {"entries", std::move(entries)}};
+        if (list.HostCount() != 0) {
+            json["host_entries"] = list.HostCount();
+        }
     }
     Json findings = Json::array();
     for (const Finding& finding : report.Findings()) {
@@ -622,10 +745,15 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
         json["entry"] = JsonBytes(e.entry);
         json["matched"] = JsonBytes(e.matched);
         if (e.verdict != VERDICT_LOOKALIKE) {
-            json["form"] = e.form == MATCH_WITH_HTTP ? "with http://" : "as written";
+            json["form"] = e.form == MATCH_HOST        ? "host entry"
+                           : e.form == MATCH_WITH_HTTP ? "with http://"
+                                                       : "as written";
         }
     }
     json["host"] = e.hasHost ? JsonBytes(e.host) : Json();
+    if (e.hostEntries) {
+        json["url_host"] = e.urlHasHost ? JsonBytes(e.urlHost) : Json();
+    }
     if (e.verdict == VERDICT_LOOKALIKE) {
         json["distance"] = e.distance;
         json["score"] = e.score;

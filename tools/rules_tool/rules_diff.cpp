@@ -13,18 +13,21 @@ namespace {
 void Missing(const RulesReport& from, const RulesReport& to, ListKind kind, bool added,
              std::vector<EntryChange>& changes)
 {
-    std::map<std::string, std::size_t> left;
-    for (std::string_view entry : StoreList(to.Rules(), kind)) {
-        ++left[std::string(entry)];
+    // A host entry and a pattern of the same text are two entries.
+    std::map<std::pair<std::string, bool>, std::size_t> left;
+    const RuleList& other = StoreList(to.Rules(), kind);
+    for (std::size_t i = 0; i < other.Count(); ++i) {
+        ++left[{std::string(other.EntryAt(i)), other.IsHost(i)}];
     }
     const RuleList& list = StoreList(from.Rules(), kind);
     for (std::size_t i = 0; i < list.Count(); ++i) {
         std::string entry(list.EntryAt(i));
-        std::size_t& count = left[entry];
+        std::size_t& count = left[{entry, list.IsHost(i)}];
         if (count > 0) {
             --count;
         } else {
-            changes.push_back(EntryChange{kind, added, std::move(entry), from.EntryLine(kind, i)});
+            changes.push_back(EntryChange{kind, added, std::move(entry), from.EntryLine(kind, i),
+                                          list.IsHost(i)});
         }
     }
 }
@@ -36,7 +39,7 @@ std::string Answer(const Explanation& e)
     if (e.decided) {
         text += ", " + std::string(ListElementName(e.list)) + " entry " +
                 std::to_string(e.index + 1) + " (line " + std::to_string(e.line) + ") " +
-                Printable(e.entry);
+                (e.form == MATCH_HOST ? "Host=" : "") + Printable(e.entry);
     }
     return text;
 }
@@ -68,7 +71,8 @@ bool AnswerChanged(const Explanation& before, const Explanation& after)
 {
     return before.result != after.result || before.verdict != after.verdict ||
            before.decided != after.decided || before.list != after.list ||
-           before.entry != after.entry;
+           before.entry != after.entry ||
+           (before.decided && (before.form == MATCH_HOST) != (after.form == MATCH_HOST));
 }
 
 RulesDiff DiffRules(RulesReport& before, RulesReport& after, const std::vector<std::string>& urls)
@@ -92,8 +96,8 @@ void PrintDiff(const RulesDiff& diff, const RulesReport& before, const RulesRepo
 {
     for (const EntryChange& change : diff.entries) {
         out << (change.added ? "+ " : "- ") << ListElementName(change.list) << " "
-            << Printable(change.entry) << "  (" << (change.added ? after : before).Path() << ":"
-            << change.line << ")\n";
+            << (change.host ? "Host=" : "") << Printable(change.entry) << "  ("
+            << (change.added ? after : before).Path() << ":" << change.line << ")\n";
     }
     for (const UrlChange& change : diff.urls) {
         out << "~ " << Printable(change.before.url) << "\n"
@@ -113,7 +117,7 @@ void PrintDiffJson(const RulesDiff& diff, const RulesReport& before, const Rules
     for (const EntryChange& change : diff.entries) {
         entries.push_back({{"change", change.added ? "added" : "removed"},
                            {"list", ListElementName(change.list)},
-                           {"entry", JsonBytes(change.entry)},
+                           {change.host ? "host" : "entry", JsonBytes(change.entry)},
                            {"line", change.line}});
     }
     Json urls = Json::array();

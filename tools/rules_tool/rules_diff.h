@@ -16,7 +16,8 @@ struct EntryChange {
     ListKind list = LIST_ALLOW;
     bool added = false; // otherwise removed
     std::string entry;
-    int line = 0; // in the file that holds it
+    int line = 0;      // in the file that holds it
+    bool host = false; // a host entry
 };
 
 struct UrlChange {

@@ -10,6 +10,7 @@
 #include "rules.h"
 #include "scan_result.h"
 #include "text.h"
+#include "url_host.h"
 
 namespace pelorin::rules_tool {
 
@@ -89,6 +90,17 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
     if (out.extended) {
         out.testedLength = BrowserHost(url.c_str(), host);
         out.tested = out.testedLength >= 0 ? host : "";
+    }
+    out.hostEntries =
+        report.Rules().AllowList().HostCount() + report.Rules().BlockList().HostCount() != 0;
+    if (out.hostEntries) {
+        char tested[kUrlHostBufferSize];
+        const UrlHostForm form = UrlHost(url.c_str(), tested);
+        out.urlHasHost = form.kind != HOST_NONE;
+        out.urlHost.assign(tested, form.length);
+        for (char& c : out.urlHost) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
     }
     out.verdict = VERDICT_NONE;
     if (!report.Loaded()) {

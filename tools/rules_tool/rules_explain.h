@@ -53,7 +53,12 @@ struct Explanation {
     int line = 0;
     std::string entry;   // as the rules file spells it
     std::string matched; // what the module leaves in its matched-rule buffer
-    int form = 0;        // MATCH_AS_WRITTEN or MATCH_WITH_HTTP, allow and block lists
+    int form = 0;        // a MatchForm, allow and block lists: MATCH_HOST for a host entry
+    // The host host entries test (UrlHost, letters made small), when the
+    // file has host entries; empty when the URL has none.
+    bool hostEntries = false;
+    bool urlHasHost = false;
+    std::string urlHost;
     bool hasHost = false;
     std::string host; // in the URL's letter case
     int distance = 0; // lookalike stage

@@ -72,7 +72,7 @@ std::string DomainOf(const std::string& field, std::string& problem)
 
 class Importer {
   public:
-    explicit Importer(ImportResult& result) : m_result(result) {}
+    Importer(ImportResult& result, ImportEntries entries) : m_result(result), m_entries(entries) {}
 
     void Reject(int line, const std::string& reason)
     {
@@ -116,7 +116,8 @@ class Importer {
             Reject(line, problem);
             return;
         }
-        Take(line, DomainEntries(host));
+        Take(line,
+             m_entries == IMPORT_HOSTS ? std::vector<std::string>{host} : DomainEntries(host));
     }
     void TakeHostsLine(int line, const std::string& raw)
     {
@@ -152,12 +153,14 @@ class Importer {
                        problem.empty() ? "not a host name: " + Printable(fields[i]) : problem);
                 return;
             }
-            Take(line, HostEntries(host));
+            Take(line,
+                 m_entries == IMPORT_HOSTS ? std::vector<std::string>{host} : HostEntries(host));
         }
     }
 
   private:
     ImportResult& m_result;
+    ImportEntries m_entries;
     std::set<std::string> m_seen;
 };
 
@@ -265,7 +268,7 @@ std::size_t CsvColumn(const std::vector<std::string>& header, const std::string&
                     "no column " + Printable(column) + " in the CSV header row: " + names);
 }
 
-void ImportCsv(const std::string& text, const std::string& column, Importer& importer)
+void ImportCsv(const std::string& text, const std::string& column, bool hosts, Importer& importer)
 {
     CsvReader reader(text);
     CsvRecord header;
@@ -285,7 +288,7 @@ void ImportCsv(const std::string& text, const std::string& column, Importer& imp
         } else if (index >= record.fields.size()) {
             importer.Reject(record.line, "the record has no field " + std::to_string(index + 1));
         } else {
-            importer.TakeValue(record.line, record.fields[index], FEED_URLS);
+            importer.TakeValue(record.line, record.fields[index], hosts ? FEED_DOMAINS : FEED_URLS);
         }
     }
 }
@@ -348,13 +351,14 @@ std::vector<std::string> DomainEntries(const std::string& host)
     return entries;
 }
 
-ImportResult ImportFeed(const std::string& text, FeedFormat format, const std::string& column)
+ImportResult ImportFeed(const std::string& text, FeedFormat format, const std::string& column,
+                        const ImportChoice& choice)
 {
     ImportResult result;
-    Importer importer(result);
+    Importer importer(result, choice.entries);
     const std::string body = text.compare(0, 3, kBom) == 0 ? text.substr(3) : text;
     if (format == FEED_CSV) {
-        ImportCsv(body, column, importer);
+        ImportCsv(body, column, choice.csvHosts, importer);
         return result;
     }
     const std::vector<std::string> lines = TextLines(body);
@@ -370,9 +374,13 @@ ImportResult ImportFeed(const std::string& text, FeedFormat format, const std::s
 }
 
 int RunImport(const std::string& path, FeedFormat format, const std::string& column,
-              const std::string& output, std::ostream& out, std::ostream& err)
+              const ImportChoice& choice, const std::string& output, std::ostream& out,
+              std::ostream& err)
 {
-    const ImportResult result = ImportFeed(ReadWholeFile(path), format, column);
+    const ImportResult result = ImportFeed(ReadWholeFile(path), format, column, choice);
+    const bool hosts =
+        choice.entries == IMPORT_HOSTS &&
+        (format == FEED_DOMAINS || format == FEED_HOSTS || (format == FEED_CSV && choice.csvHosts));
     std::string text;
     for (const std::string& entry : result.entries) {
         text += entry + "\n";
@@ -386,9 +394,18 @@ int RunImport(const std::string& path, FeedFormat format, const std::string& col
     for (const RejectedLine& rejected : result.rejected) {
         refused += path + ":" + std::to_string(rejected.line) + ": " + rejected.reason + "\n";
     }
-    err << refused << path << ": " << Counted(result.entries.size(), "entry", "entries")
+    err << refused << path << ": "
+        << Counted(result.entries.size(), hosts ? "host" : "entry", hosts ? "hosts" : "entries")
         << " written, " << result.duplicates << " repeated left out, "
-        << Counted(result.rejected.size(), "line", "lines") << " refused\n";
+        << Counted(result.rejected.size(), "line", "lines") << " refused";
+    if (hosts) {
+        err << "; for build --allow-hosts or --block-hosts, where each host is a host entry that "
+               "covers the host and its subdomains"
+            << (format == FEED_HOSTS ? " (a hosts file names hosts alone: as host entries they "
+                                       "widen to their subdomains)"
+                                     : "");
+    }
+    err << "\n";
     return result.rejected.empty() ? kExitOk : kExitLost;
 }
 

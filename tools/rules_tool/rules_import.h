@@ -32,6 +32,17 @@ std::vector<std::string> HostEntries(const std::string& host);
 // HostEntries and the same for every subdomain of host.
 std::vector<std::string> DomainEntries(const std::string& host);
 
+// What a host of a domains feed, a hosts file or a CSV column of hosts
+// becomes: the host itself, a line of a host list for build --allow-hosts or
+// --block-hosts, or the patterns that DomainEntries (HostEntries for a
+// hosts file's names) gives.
+enum ImportEntries { IMPORT_PATTERNS, IMPORT_HOSTS };
+
+struct ImportChoice {
+    ImportEntries entries = IMPORT_PATTERNS;
+    bool csvHosts = false; // a CSV column of hosts rather than URLs
+};
+
 struct RejectedLine {
     int line = 0; // 1-based; a CSV record's first line
     std::string reason;
@@ -47,14 +58,16 @@ struct ImportResult {
 // comment lines (# or !) are skipped; a CR before a LF is dropped. column
 // names the CSV column by its header or by its number from 1. ToolError
 // with kExitUnreadable when the CSV has no such column.
-ImportResult ImportFeed(const std::string& text, FeedFormat format, const std::string& column);
+ImportResult ImportFeed(const std::string& text, FeedFormat format, const std::string& column,
+                        const ImportChoice& choice = {});
 
 // import: the entries of the feed at path, one per line, to output (standard
 // out when empty); each refused line to err as PATH:LINE: reason, then the
 // counts. 0 when every line was taken, 1 when one was refused; ToolError
 // when a file cannot be read or written, or the CSV has no such column.
 int RunImport(const std::string& path, FeedFormat format, const std::string& column,
-              const std::string& output, std::ostream& out, std::ostream& err);
+              const ImportChoice& choice, const std::string& output, std::ostream& out,
+              std::ostream& err);
 
 } // namespace pelorin::rules_tool
 

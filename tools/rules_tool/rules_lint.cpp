@@ -10,6 +10,7 @@
 #include "sensitive_index.h"
 #include "text.h"
 #include "tool_text.h"
+#include "url_host.h"
 
 namespace pelorin::rules_tool {
 
@@ -90,6 +91,11 @@ class Linter {
         return ListElementName(kind) + std::string(" entry ") + std::to_string(i + 1) + " (line " +
                std::to_string(m_report.EntryLine(kind, i)) + ")";
     }
+    // The entry as check shows it: a pattern quoted, a host entry as Host="...".
+    std::string Shown(ListKind kind, std::size_t i) const
+    {
+        return List(kind).IsHost(i) ? "Host=" + Quoted(Entry(kind, i)) : Quoted(Entry(kind, i));
+    }
     void Add(Severity severity, const char* code, ListKind kind, std::size_t i, std::string message)
     {
         m_findings.push_back(Finding{severity, code, m_report.EntryLine(kind, i),
@@ -101,6 +107,7 @@ class Linter {
     void LintSlashDuplicates(ListKind kind);
     void LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::string& entry);
     void LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry);
+    void LintAllowsOtherHosts(std::size_t i, const std::string& entry);
     void LintQuerySeparator(ListKind kind, std::size_t i, const std::string& entry);
     void LintSensitive();
 
@@ -115,7 +122,8 @@ std::vector<Finding> Linter::Run()
     for (ListKind kind : {LIST_ALLOW, LIST_BLOCK}) {
         for (std::size_t i = 0; i < List(kind).Count(); ++i) {
             const std::string entry = Entry(kind, i);
-            if (LintEverything(kind, i, entry)) {
+            // A host entry's value was checked with the entries' syntax.
+            if (List(kind).IsHost(i) || LintEverything(kind, i, entry)) {
                 continue;
             }
             if (kind == LIST_BLOCK) {
@@ -123,6 +131,9 @@ std::vector<Finding> Linter::Run()
             }
             LintSubdomainsWithoutRoot(kind, i, entry);
             LintStarBeforeHost(kind, i, entry);
+            if (kind == LIST_ALLOW) {
+                LintAllowsOtherHosts(i, entry);
+            }
             LintQuerySeparator(kind, i, entry);
         }
         LintSlashDuplicates(kind);
@@ -208,12 +219,16 @@ void Linter::LintNeverDecides(std::size_t i, const std::string& entry)
         if (entry.find('*') != std::string::npos && pattern.find('?') != std::string::npos) {
             return;
         }
+        // A host entry matches by the URL's host, which a "*" or "?" of the
+        // block entry may move: only an entry without them is proven.
+        if (List(LIST_ALLOW).IsHost(allow) && HasWildcard(entry)) {
+            return;
+        }
         covering.push_back(allow);
     }
-    std::string by = Place(LIST_ALLOW, covering[0]) + " " + Quoted(Entry(LIST_ALLOW, covering[0]));
+    std::string by = Place(LIST_ALLOW, covering[0]) + " " + Shown(LIST_ALLOW, covering[0]);
     if (covering[1] != covering[0]) {
-        by +=
-            " and " + Place(LIST_ALLOW, covering[1]) + " " + Quoted(Entry(LIST_ALLOW, covering[1]));
+        by += " and " + Place(LIST_ALLOW, covering[1]) + " " + Shown(LIST_ALLOW, covering[1]);
     }
     Add(SEVERITY_WARNING, "never-decides", LIST_BLOCK, i,
         "the block entry " + Quoted(entry) + " never decides: " + by +
@@ -277,8 +292,9 @@ void Linter::LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::
     Add(SEVERITY_WARNING, "subdomains-without-root", kind, i,
         "the entry " + Quoted(entry) +
             " needs a byte after the host's \"/\" and a subdomain before it, and no entry of the " +
-            ListRole(kind) + " covers " + list + "; for the host, every subdomain and path add " +
-            "the entries that import --format domains writes for " + Printable(host));
+            ListRole(kind) + " covers " + list +
+            "; for the host, every subdomain and path write the host entry " + "<Rule Host=\"" +
+            Printable(host) + "\"/> (build --allow-hosts or --block-hosts)");
 }
 
 void Linter::LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry)
@@ -319,6 +335,61 @@ void Linter::LintStarBeforeHost(ListKind kind, std::size_t i, const std::string&
                  : "it also blocks everyday URLs that merely name the host in their path" + shown));
 }
 
+// Whether url's host, as a browser connects to it, is host or a subdomain.
+bool HostIsUnder(const std::string& url, const std::string& host)
+{
+    char urlHost[kUrlHostBufferSize];
+    const UrlHostForm form = UrlHost(url.c_str(), urlHost);
+    std::string value(host.size() + kHostValueSlack, '\0');
+    value.resize(HostValueForm(host.data(), host.size(), &value[0]).length);
+    return HostIsOrIsUnder(form, urlHost, value.data(), value.size());
+}
+
+// URLs of another site that name host where a pattern's "*" may take them:
+// in the query, in the path, as a subdomain of the other site, before its
+// port or user information.
+std::vector<std::string> OtherHostUrls(const std::string& host)
+{
+    const std::string site = std::string("http://") + kPhishSite;
+    std::vector<std::string> urls;
+    for (const std::string& named :
+         {site + "/?u=https://" + host, site + "/x/www." + host, site + "/x/" + host,
+          "http://" + host + "." + kPhishSite, "http://" + host + "@" + kPhishSite,
+          "http://" + host + ":443@" + kPhishSite, site + "/#" + host}) {
+        // A page or port after the host, when the entry asks for one.
+        for (const char* tail : {"", "/", "/login", ":8080/x"}) {
+            urls.push_back(named + tail);
+        }
+    }
+    return urls;
+}
+
+void Linter::LintAllowsOtherHosts(std::size_t i, const std::string& entry)
+{
+    const std::string host = NamedHost(entry);
+    if (!HasWildcard(entry) || host.empty()) {
+        return;
+    }
+    for (const std::string& url : OtherHostUrls(host)) {
+        if (HostIsUnder(url, host) || !EntryMatches(entry, url)) {
+            continue;
+        }
+        char urlHost[kUrlHostBufferSize];
+        std::string other(urlHost, UrlHost(url.c_str(), urlHost).length);
+        for (char& c : other) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        Add(m_report.Strict() ? SEVERITY_ERROR : SEVERITY_WARNING, "allow-other-host", LIST_ALLOW,
+            i,
+            "the allow entry " + Quoted(entry) + " also allows " + Printable(url) +
+                ", a URL of the host " + Printable(other) + " that names " + Printable(host) +
+                ": whoever phishes can name it so; the host entry <Rule Host=\"" + Printable(host) +
+                "\"/> (build --allow-hosts) allows " + Printable(host) +
+                " and its subdomains, and no other host");
+        return;
+    }
+}
+
 void Linter::LintQuerySeparator(ListKind kind, std::size_t i, const std::string& entry)
 {
     for (std::size_t q = entry.find('?'); q != std::string::npos; q = entry.find('?', q + 1)) {
@@ -343,7 +414,8 @@ void Linter::LintSensitive()
     }
     std::vector<std::string> allowedBy(sensitive.Count());
     for (std::size_t a = 0; a < List(LIST_ALLOW).Count(); ++a) {
-        const std::string host = NamedHost(Entry(LIST_ALLOW, a));
+        const std::string host =
+            List(LIST_ALLOW).IsHost(a) ? Entry(LIST_ALLOW, a) : NamedHost(Entry(LIST_ALLOW, a));
         char buffer[kMatchedRuleSize] = {};
         MatchInfo info;
         if (!host.empty() &&

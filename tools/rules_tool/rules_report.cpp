@@ -68,7 +68,7 @@ const RuleList& StoreList(const CRules& rules, ListKind kind)
     return rules.SensitivityList();
 }
 
-RulesReport::RulesReport(const std::string& path) : m_path(path)
+RulesReport::RulesReport(const std::string& path, bool strict) : m_path(path), m_strict(strict)
 {
     m_loaded = m_rules.Load(path.c_str()) != 0;
     errno = 0;
@@ -84,14 +84,15 @@ RulesReport::RulesReport(const std::string& path) : m_path(path)
         }
     }
     for (ListKind kind : kListKinds) {
-        std::vector<std::string> written;
-        for (const WrittenEntry& entry : inspection.entries[kind]) {
-            written.push_back(entry.value);
-            m_entryLines[kind].push_back(entry.line);
-            m_entryColumns[kind].push_back(entry.column);
-        }
         const RuleList& read = StoreList(m_rules, kind);
-        consistent = consistent && std::vector<std::string>(read.begin(), read.end()) == written;
+        const std::vector<WrittenEntry>& written = inspection.entries[kind];
+        consistent = consistent && read.Count() == written.size();
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            m_entryLines[kind].push_back(written[i].line);
+            m_entryColumns[kind].push_back(written[i].column);
+            consistent = consistent && read.EntryAt(i) == written[i].value &&
+                         read.IsHost(i) == written[i].host;
+        }
     }
     if (consistent) {
         std::vector<Finding> meaning = LintMeaning(*this);

@@ -20,13 +20,15 @@ const RuleList& StoreList(const CRules& rules, ListKind kind);
 class RulesReport {
   public:
     // Loads path into a rule store as the module does (CRules::Load), and
-    // parses it once more the same way for lines and findings.
-    explicit RulesReport(const std::string& path);
+    // parses it once more the same way for lines and findings. strict makes
+    // an allow entry that lets another host's URLs through an error.
+    explicit RulesReport(const std::string& path, bool strict = false);
     ~RulesReport() = default;
     RulesReport(const RulesReport&) = delete;
     RulesReport& operator=(const RulesReport&) = delete;
 
     const std::string& Path() const { return m_path; }
+    bool Strict() const { return m_strict; }
     // CRules::Load answered 1; otherwise the module answers SCAN_NO_RULES.
     bool Loaded() const { return m_loaded; }
     CRules& Rules() { return m_rules; }
@@ -50,6 +52,7 @@ class RulesReport {
 
   private:
     std::string m_path;
+    bool m_strict = false;
     CRules m_rules;
     bool m_loaded = false;
     bool m_measured = false;

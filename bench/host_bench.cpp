@@ -1,0 +1,172 @@
+// Host entries through the module as a host loads it: a feed of DOMAINS
+// domains (1,000,000 by default) written as build --block-hosts writes it,
+// beside the size of today's six patterns a domain; the time the first
+// LoadRules takes; answers checked on listed hosts, their subdomains and
+// hosts that only end alike; and the mean scan over the benchmark's short
+// URLs against that file and against an empty one. Built for every system,
+// so that the Linux module and both DLLs (under Wine) give their figures.
+// Usage: pelorin_host_bench [DOMAINS] [SCANS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "module_host.h"
+#include "rules_generator.h"
+#include "test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kWorkloadSize = 20000;
+constexpr std::size_t kShortUrl = 200;
+
+const char* const kTlds[] = {"com", "net", "org", "info", "top", "live", "xyz", "co.uk", "io"};
+
+// Feed-like domains: a name of 6 to 14 letters and digits, now and then a
+// subdomain, under a common suffix.
+std::vector<std::string> Domains(std::size_t count)
+{
+    static const char bytes[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    pelorin_bench::Random random(31);
+    std::vector<std::string> domains;
+    domains.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = random.Percent(15) ? "login-" : "";
+        for (std::size_t k = 6 + random.Below(9); k > 0; --k) {
+            name += bytes[random.Below(sizeof(bytes) - 1)];
+        }
+        name += std::to_string(i % 1000);
+        domains.push_back(name + "." + kTlds[random.Below(sizeof(kTlds) / sizeof(kTlds[0]))]);
+    }
+    return domains;
+}
+
+// The file as build writes it, host entries or the six patterns a domain.
+std::string RulesFile(const std::vector<std::string>& domains, bool patterns)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<PelorinRules>\n"
+                       "  <WriteList>\n  </WriteList>\n  <BlackList>\n";
+    for (const std::string& host : domains) {
+        if (!patterns) {
+            text += "    <Rule Host=\"" + host + "\"/>\n";
+            continue;
+        }
+        for (const std::string& entry : {"*://" + host, "*://" + host + "/*", "*://" + host + ":*",
+                                         "*." + host, "*." + host + "/*", "*." + host + ":*"}) {
+            text += "    <Rule Key=\"" + entry + "\"/>\n";
+        }
+    }
+    return text + "  </BlackList>\n  <SensitivityList>\n  </SensitivityList>\n</PelorinRules>\n";
+}
+
+// Mean ns per scan over urls, after one pass to warm the caches.
+double MeanScan(IPelorin* scanner, const std::vector<std::string>& urls, std::size_t scans)
+{
+    volatile int sink = 0;
+    for (const std::string& url : urls) {
+        sink = sink + scanner->Scan(url.c_str());
+    }
+    const Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < scans; ++i) {
+        sink = sink + scanner->Scan(urls[i % urls.size()].c_str());
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+           static_cast<double>(scans);
+}
+
+// Wrong answers: listed hosts and their subdomains blocked with the host
+// as the buffer says; hosts that only end alike, and hosts named in a path,
+// not.
+std::size_t WrongAnswers(IPelorin* scanner, const std::vector<std::string>& domains)
+{
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < domains.size(); i += domains.size() / 1000 + 1) {
+        const std::string& host = domains[i];
+        for (const std::string& url :
+             {"http://" + host + "/", "https://www.login." + host + ":8443/x",
+              "HTTP://" + host + "./?q=1"}) {
+            const bool blocked = scanner->Scan(url.c_str()) == SCAN_PHISHING &&
+                                 std::strcmp(scanner->GetMatchedRule(), host.c_str()) == 0;
+            wrong += blocked ? 0U : 1U;
+        }
+        for (const std::string& url : {"http://x" + host + "/", "http://other.test/" + host,
+                                       "http://" + host + ".other.test/"}) {
+            wrong += scanner->Scan(url.c_str()) == SCAN_SAFE ? 0U : 1U;
+        }
+    }
+    return wrong;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
+    const std::size_t scans = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000000;
+    if (count == 0 || scans == 0) {
+        std::fprintf(stderr, "usage: %s [DOMAINS] [SCANS]\n", argv[0]);
+        return 2;
+    }
+    const std::vector<std::string> domains = Domains(count);
+    const std::string hosts = RulesFile(domains, false);
+    const std::size_t patternBytes = RulesFile(domains, true).size();
+
+    // The benchmark's short URLs, and one in ten of a listed host.
+    const pelorin_bench::GeneratedRules rules = pelorin_bench::GenerateRules(1000, 1005);
+    std::vector<std::string> urls;
+    for (const std::string& url : pelorin_bench::GenerateWorkload(rules, kWorkloadSize, 7).urls) {
+        if (url.size() < kShortUrl) {
+            urls.push_back(url);
+        }
+        if (urls.size() % 10 == 0) {
+            urls.push_back("https://www." + domains[urls.size() * 7919 % count] + "/login");
+        }
+    }
+
+    std::printf("%zu domains of a feed, %s; %zu scans over %zu short URLs (under %zu bytes, one in "
+                "ten of a listed host), one object on one thread\n\n",
+                count, PELORIN_MODULE_LABEL, scans, urls.size(), kShortUrl);
+    std::printf("| file | bytes | of the six-pattern file | first LoadRules ms | wrong answers |"
+                " mean scan ns | of the empty file's |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    double emptyNs = 0;
+    for (const bool withHosts : {false, true}) {
+        pelorin_test::ModuleHost host;
+        const std::string& text =
+            withHosts ? hosts : std::string("<PelorinRules><BlackList/></PelorinRules>\n");
+        host.WriteRules(text);
+        IPelorin* scanner = host.Create();
+        const Clock::time_point start = Clock::now();
+        const bool loaded = scanner != nullptr && scanner->LoadRules();
+        const double loadMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!loaded) {
+            std::printf("| %zu host entries | %zu | %.3f | %.0f | the module did not load the "
+                        "file | | |\n",
+                        count, text.size(),
+                        static_cast<double>(text.size()) / static_cast<double>(patternBytes),
+                        loadMs);
+            if (scanner != nullptr) {
+                scanner->Release();
+            }
+            continue;
+        }
+        const std::size_t wrong = withHosts ? WrongAnswers(scanner, domains) : 0;
+        const double ns = MeanScan(scanner, urls, scans);
+        scanner->Release();
+        if (!withHosts) {
+            emptyNs = ns;
+            std::printf("| empty | %zu | | %.1f | | %.0f | 1.00 |\n", text.size(), loadMs, ns);
+            continue;
+        }
+        std::printf("| %zu host entries | %zu | %.3f | %.0f | %zu | %.0f | %.2f |\n", count,
+                    text.size(),
+                    static_cast<double>(text.size()) / static_cast<double>(patternBytes), loadMs,
+                    wrong, ns, ns / emptyNs);
+    }
+    return 0;
+}

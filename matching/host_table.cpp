@@ -1,0 +1,225 @@
+// The table of host entries: their forms filed by a multilinear hash, and the lookups of a host and
+// its parent names.
+#include "host_table.h"
+
+#include <cstring>
+
+#include "hash_table.h"
+
+namespace pelorin {
+
+namespace {
+
+// The least bits of the filter.
+const std::size_t kFilterLeastBits = std::size_t{1} << 12;
+
+// The longest value that can match: a host of a URL's first
+// kUrlHostWindowBytes bytes, and the one trailing dot a value may add.
+const std::size_t kLongestValue = kUrlHostWindowBytes + 1;
+
+template <typename T> void Prefetch(const T* address)
+{
+#ifdef __GNUC__
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// The bits of a multilinear sum that its low coefficient bits do not
+// decide: the slot and its check by the top half, the filter's two bits by
+// the bits below it.
+std::uint32_t TopHalf(std::uint64_t hash)
+{
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
+std::uint32_t FilterBits(std::uint64_t hash)
+{
+    return BitFilter::TwoBits(static_cast<std::uint32_t>(hash >> 16));
+}
+
+std::uint64_t HostByte(char byte)
+{
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(byte)) + 1;
+}
+
+// The coefficients of the hash from the key's seed, by splitmix64: the seed
+// is secret, and so are the coefficients.
+void MakeCoefficients(std::uint64_t seed, std::uint64_t* coefficients, std::size_t count)
+{
+    for (std::size_t d = 0; d < count; ++d) {
+        std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        coefficients[d] = z ^ (z >> 31);
+    }
+}
+
+// The form of entry index of list into form (kLongestValue +
+// kHostValueSlack bytes); its length, or 0 for an entry that never matches.
+std::size_t FormOf(const RuleList& list, std::size_t index, char* form)
+{
+    const std::size_t length = list.LengthAt(index);
+    if (length > kLongestValue) {
+        return 0;
+    }
+    const std::size_t size = HostValueForm(list.At(index), length, form).length;
+    return size <= kUrlHostWindowBytes ? size : 0;
+}
+
+} // namespace
+
+void HostTable::Clear()
+{
+    m_slots.Clear();
+    m_values.Clear();
+    m_filter.Clear();
+    m_coefficients.Clear();
+}
+
+std::uint64_t HostTable::Hash(const char* text, std::size_t length) const
+{
+    std::uint64_t hash = 0;
+    for (std::size_t distance = 0; distance < length; ++distance) {
+        hash += m_coefficients[distance] * HostByte(text[length - 1 - distance]);
+    }
+    return hash;
+}
+
+bool HostTable::Build(const RuleList& list, const ListHashKey& key)
+{
+    Clear();
+    if (list.HostCount() == 0) {
+        return true;
+    }
+    char form[kLongestValue + kHostValueSlack];
+    std::size_t filed = 0;
+    std::size_t bytes = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.IsHost(i) ? FormOf(list, i, form) : 0;
+        filed += length != 0 ? 1 : 0;
+        bytes += length;
+        longest = length > longest ? length : longest;
+        if (bytes > 0xFFFFFFFFu) {
+            return false;
+        }
+    }
+    if (filed == 0) {
+        return true;
+    }
+    const std::size_t size = HashTableSize(filed);
+    if (size == 0 || !m_slots.Reset(size) || !m_values.Reset(bytes) ||
+        !m_filter.Reset(filed, kFilterLeastBits) || !m_coefficients.Reset(longest)) {
+        Clear();
+        return false;
+    }
+    MakeCoefficients(key.hostSeed, m_coefficients.Data(), longest);
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.IsHost(i) ? FormOf(list, i, form) : 0;
+        if (length == 0) {
+            continue;
+        }
+        const std::uint64_t hash = Hash(form, length);
+        m_filter.Add(TopHalf(hash), FilterBits(hash));
+        // An equal form already filed has a smaller index, which wins.
+        Slot& slot = m_slots[ProbeSlot(TopHalf(hash), size - 1, [&](std::size_t s) {
+            const Slot& held = m_slots[s];
+            return held.entry == 0 ||
+                   (held.hash == TopHalf(hash) && held.length == length &&
+                    std::memcmp(m_values.Data() + held.value, form, length) == 0);
+        })];
+        if (slot.entry == 0) {
+            std::memcpy(m_values.Data() + used, form, length);
+            slot = Slot{TopHalf(hash), static_cast<std::uint32_t>(i + 1),
+                        static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(length)};
+            used += length;
+        }
+    }
+    return true;
+}
+
+std::size_t HostTable::HomeSlot(const ListHashKey& key, const char* text, std::size_t length,
+                                std::size_t size)
+{
+    std::uint64_t hash = 0;
+    std::uint64_t coefficient = 0;
+    for (std::size_t distance = 0; distance < length; ++distance) {
+        MakeCoefficients(key.hostSeed + distance * 0x9E3779B97F4A7C15u, &coefficient, 1);
+        hash += coefficient * HostByte(text[length - 1 - distance]);
+    }
+    return TopHalf(hash) & (size - 1);
+}
+
+const HostTable::Slot* HostTable::Find(std::uint64_t hash, const char* name,
+                                       std::size_t length) const
+{
+    const Slot& slot = m_slots[ProbeSlot(TopHalf(hash), m_slots.Count() - 1, [&](std::size_t s) {
+        const Slot& held = m_slots[s];
+        return held.entry == 0 || (held.hash == TopHalf(hash) && held.length == length &&
+                                   std::memcmp(m_values.Data() + held.value, name, length) == 0);
+    })];
+    return slot.entry != 0 ? &slot : nullptr;
+}
+
+std::uint32_t HostTable::Lookup(const Name* names, std::size_t count, const char* host,
+                                std::size_t length, std::uint32_t before) const
+{
+    // The filter's words of every name are asked for at once, so that their
+    // reads overlap, then the slots of the names it holds.
+    const BitFilterView filter = m_filter.View();
+    for (std::size_t n = 0; n < count; ++n) {
+        Prefetch(filter.words + filter.Word(TopHalf(names[n].hash)));
+    }
+    Name held[kNamesAtOnce];
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        if (filter.Holds(TopHalf(names[n].hash), FilterBits(names[n].hash))) {
+            Prefetch(m_slots.Data() + (TopHalf(names[n].hash) & (m_slots.Count() - 1)));
+            held[kept++] = names[n];
+        }
+    }
+    for (std::size_t n = 0; n < kept; ++n) {
+        const Slot* found = Find(held[n].hash, host + held[n].start, length - held[n].start);
+        if (found != nullptr && found->entry - 1 < before) {
+            before = found->entry - 1;
+        }
+    }
+    return before;
+}
+
+std::uint32_t HostTable::First(const UrlHostForm& form, const char* host,
+                               std::uint32_t before) const
+{
+    if (Empty() || form.kind == HOST_NONE || form.length == 0) {
+        return before;
+    }
+    // An address is looked up whole, a name at each label from its end on,
+    // as far back as the longest form filed.
+    const std::size_t length = form.length;
+    const bool labels = form.kind == HOST_DOMAIN;
+    const std::size_t reach = length < m_coefficients.Count() ? length : m_coefficients.Count();
+    if (!labels && reach != length) {
+        return before;
+    }
+    Name names[kNamesAtOnce];
+    std::size_t count = 0;
+    std::uint64_t hash = 0;
+    for (std::size_t distance = 0; distance < reach; ++distance) {
+        const std::size_t at = length - 1 - distance;
+        hash += m_coefficients[distance] * HostByte(host[at]);
+        if (at != 0 && (!labels || host[at - 1] != '.')) {
+            continue;
+        }
+        names[count++] = Name{at, hash};
+        if (count == kNamesAtOnce) {
+            before = Lookup(names, count, host, length, before);
+            count = 0;
+        }
+    }
+    return Lookup(names, count, host, length, before);
+}
+
+} // namespace pelorin
