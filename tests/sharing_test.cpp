@@ -210,6 +210,52 @@ TEST(Sharing, ObjectsCreatedWhileTheFileIsRewrittenTakeOneContentWhole)
     EXPECT_GT(seen[1].load(), 0);
 }
 
+// 16 threads make the first scans of one object and go on scanning it while
+// a 17th renames one of two files over the rules file again and again: the
+// object answers every URL from one of the two, the same one all along.
+TEST(Sharing, OneObjectAnswersFromOneFileWhileTheFileIsReplaced)
+{
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 200;
+    const Answers first = FreshAnswers(&kFirst);
+    const Answers second = FreshAnswers(&kSecond);
+    ModuleHost host;
+    host.WriteRules(kFirst);
+    IPelorin* scanner = host.Create();
+    std::atomic<int> running{kThreads};
+    std::atomic<int> unlikeFirst{0};
+    std::atomic<int> unlikeSecond{0};
+    std::thread writer([&] {
+        for (int n = 0; running.load() > 0; ++n) {
+            ReplaceRules(host, n % 2 == 0 ? kSecond : kFirst); // Windows may refuse
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> readers;
+    readers.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        readers.emplace_back([&] {
+            for (int n = 0; n < kRounds; ++n) {
+                for (std::size_t u = 0; u < sizeof(kUrls) / sizeof(kUrls[0]); ++u) {
+                    // The buffer is the object's, not this thread's: codes only.
+                    const int code = scanner->Scan(kUrls[u]);
+                    unlikeFirst += code != first[u].code ? 1 : 0;
+                    unlikeSecond += code != second[u].code ? 1 : 0;
+                }
+            }
+            running.fetch_sub(1);
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    writer.join();
+    scanner->Release();
+    EXPECT_TRUE(unlikeFirst.load() == 0 || unlikeSecond.load() == 0)
+        << unlikeFirst.load() << " answers unlike the first file's, " << unlikeSecond.load()
+        << " unlike the second's";
+}
+
 TEST(Sharing, StoresOnTheSameBytesShareOneForm)
 {
     TempDir dir;
