@@ -1,7 +1,8 @@
 // The Win32 platform layer: the module's own name (with GetModuleFileNameA
-// swapped for a fake), opens refused for sharing, the last backslash in the ANSI code page, a module so
-// deep that its rules file's path does not fit, many threads on one object
-// of the real DLL, and a deeply nested rules file on a host thread's stack.
+// swapped for a fake), opens refused for sharing, the last backslash in the
+// ANSI code page, a module so deep that its rules file's path does not fit,
+// many threads on one object of the real DLL, and a deeply nested rules
+// file on a host thread's stack.
 #include <gtest/gtest.h>
 
 #include <atomic>
