@@ -10,6 +10,11 @@
 //   pelorin_lifetime_stress one-object N
 //       16 threads scan one fresh object while the rules file is renamed
 //       over N times with one of two files: answers unlike one file's.
+//   pelorin_lifetime_stress updates N
+//       N updates through pelorin-rules install's own code, alternating two
+//       files, while 16 threads make, scan and release objects: updates that
+//       did not land, the retries they took, objects that answered
+//       SCAN_NO_RULES or mixed the two files.
 //
 // Exits 1 when a target is missed: an answer unlike the first, the last
 // 10,000 cycles growing by 1 MB or more, a handle or a thread-local slot not
@@ -20,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -29,6 +35,7 @@
 #include "module_host.h"
 #include "module_loader.h"
 #include "resident.h"
+#include "rules_tool/rules_install.h"
 #include "test_support.h"
 
 #ifdef _WIN32
@@ -257,27 +264,57 @@ bool Replace(const std::string& path, const std::string& content)
     return !error;
 }
 
+// The module loaded once from a copy, with the answers of each of the two
+// files, and the first file in place.
+class LoadedModule {
+  public:
+    LoadedModule() : m_module(pelorin::PlatformLoadModule(m_copy.Path().c_str()))
+    {
+        if (m_module != nullptr) {
+            m_factory = reinterpret_cast<PelorinFactoryFn>(
+                pelorin::PlatformFindExport(m_module, PELORIN_FACTORY_NAME));
+        }
+        if (m_factory == nullptr) {
+            std::fprintf(stderr, "cannot load the module: %s\n", pelorin::PlatformLoaderError());
+            return;
+        }
+        for (int f = 0; f < 2; ++f) {
+            WriteFile(m_copy.RulesPath(), f == 0 ? kFirst : kSecond);
+            IPelorin* scanner = m_factory();
+            m_expected[f] = AnswersOf(scanner);
+            scanner->Release();
+        }
+        WriteFile(m_copy.RulesPath(), kFirst);
+    }
+    ~LoadedModule()
+    {
+        if (m_module != nullptr) {
+            pelorin::PlatformUnloadModule(m_module);
+        }
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    PelorinFactoryFn Factory() const { return m_factory; }
+    const Answers& Expected(int file) const { return m_expected[file]; }
+    std::string RulesPath() const { return m_copy.RulesPath(); }
+
+  private:
+    ModuleCopy m_copy;
+    void* m_module;
+    PelorinFactoryFn m_factory = nullptr;
+    Answers m_expected[2];
+};
+
 int OneObject(long replacements)
 {
     constexpr int kThreads = 16;
-    ModuleCopy copy;
-    void* module = pelorin::PlatformLoadModule(copy.Path().c_str());
-    auto factory = module != nullptr
-                       ? reinterpret_cast<PelorinFactoryFn>(
-                             pelorin::PlatformFindExport(module, PELORIN_FACTORY_NAME))
-                       : nullptr;
+    const LoadedModule loaded;
+    const PelorinFactoryFn factory = loaded.Factory();
     if (factory == nullptr) {
-        std::fprintf(stderr, "cannot load the module: %s\n", pelorin::PlatformLoaderError());
         return 1;
     }
-    Answers expected[2];
-    for (int f = 0; f < 2; ++f) {
-        WriteFile(copy.RulesPath(), f == 0 ? kFirst : kSecond);
-        IPelorin* scanner = factory();
-        expected[f] = AnswersOf(scanner);
-        scanner->Release();
-    }
-    WriteFile(copy.RulesPath(), kFirst);
+    const Answers expected[2] = {loaded.Expected(0), loaded.Expected(1)};
     IPelorin* scanner = factory();
     std::atomic<int> running{kThreads};
     std::atomic<long> scans{0};
@@ -298,7 +335,7 @@ int OneObject(long replacements)
         });
     }
     for (long n = 0; replaced < replacements; ++n) {
-        if (Replace(copy.RulesPath(), n % 2 == 0 ? kSecond : kFirst)) {
+        if (Replace(loaded.RulesPath(), n % 2 == 0 ? kSecond : kFirst)) {
             ++replaced;
         } else {
             ++refused;
@@ -309,7 +346,6 @@ int OneObject(long replacements)
         thread.join();
     }
     scanner->Release();
-    pelorin::PlatformUnloadModule(module);
     const long fewer = unlike[0].load() < unlike[1].load() ? unlike[0].load() : unlike[1].load();
     std::printf("%d threads, %ld scans of one object while the file was replaced %ld times "
                 "(%ld renames refused): %ld answers unlike one file's\n",
@@ -317,10 +353,81 @@ int OneObject(long replacements)
     return fewer == 0 ? 0 : 1;
 }
 
+int Updates(long updates)
+{
+    constexpr int kThreads = 16;
+    const LoadedModule loaded;
+    const PelorinFactoryFn factory = loaded.Factory();
+    if (factory == nullptr) {
+        return 1;
+    }
+    const Answers expected[2] = {loaded.Expected(0), loaded.Expected(1)};
+    TempDir sources;
+    const std::string source[2] = {sources.File("first.DAT"), sources.File("second.DAT")};
+    WriteFile(source[0], kFirst);
+    WriteFile(source[1], kSecond);
+    std::atomic<bool> running{true};
+    std::atomic<long> objects{0};
+    std::atomic<long> noRules{0};
+    std::atomic<long> mixed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            while (running.load()) {
+                IPelorin* scanner = factory();
+                if (scanner == nullptr) {
+                    continue;
+                }
+                const Answers answers = AnswersOf(scanner);
+                scanner->Release();
+                ++objects;
+                noRules += answers.codes[0] == SCAN_NO_RULES ? 1 : 0;
+                mixed += answers != expected[0] && answers != expected[1] ? 1 : 0;
+            }
+        });
+    }
+    long failed = 0;
+    long retries = 0;
+    int mostRetries = 0;
+    // Where updates cannot land (under Wine, which renames over no file that
+    // a reader holds open, while readers follow one another without a gap),
+    // each failure takes the install step's whole wait: give up after a few.
+    constexpr long kFailuresInARow = 10;
+    long inARow = 0;
+    long n = 0;
+    for (; n < updates && inARow < kFailuresInARow; ++n) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const pelorin::rules_tool::InstallResult result =
+            pelorin::rules_tool::InstallRules(source[(n + 1) % 2], loaded.RulesPath(), out, err);
+        if (result.status != 0) {
+            ++failed;
+            std::fprintf(stderr, "%s", err.str().c_str());
+        }
+        inARow = result.status != 0 ? inARow + 1 : 0;
+        retries += result.retries;
+        mostRetries = result.retries > mostRetries ? result.retries : mostRetries;
+    }
+    running.store(false);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::printf("%ld updates through the install step while %d threads made %ld objects: %ld did "
+                "not land, %ld retries in all (at most %d for one); %ld objects answered "
+                "SCAN_NO_RULES, %ld answered from neither file whole\n",
+                n, kThreads, objects.load(), failed, retries, mostRetries, noRules.load(),
+                mixed.load());
+    if (inARow == kFailuresInARow) {
+        std::printf("gave up after %ld updates in a row did not land\n", kFailuresInARow);
+    }
+    return failed == 0 && noRules.load() == 0 && mixed.load() == 0 ? 0 : 1;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: pelorin_lifetime_stress cycles N [--thread=before|after]\n"
-                         "       pelorin_lifetime_stress one-object N\n");
+                         "       pelorin_lifetime_stress one-object N\n"
+                         "       pelorin_lifetime_stress updates N\n");
     return 64;
 }
 
@@ -348,6 +455,9 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "one-object") == 0) {
         return OneObject(count);
+    }
+    if (std::strcmp(argv[1], "updates") == 0) {
+        return Updates(count);
     }
     return Usage();
 }

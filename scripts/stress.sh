@@ -2,8 +2,10 @@
 # Prints what a long-running host does to the module, natively and through
 # both DLLs under Wine, with pelorin_lifetime_stress: load, scan and unload
 # cycles (scans on the main thread, on a thread that ends before the unload,
-# and on one that ends after it), and one object scanned by 16 threads while
-# its rules file is renamed over. Fails when a target is missed. Arguments:
+# and on one that ends after it), one object scanned by 16 threads while its
+# rules file is renamed over, and updates through pelorin-rules install's
+# code while 16 threads make, scan and release objects. Fails when a target
+# is missed. Arguments:
 # the cycle and replacement counts, 100,000 and 10,000 unless given; a run
 # of all of them takes about an hour and a half, most of it under Wine.
 set -euo pipefail
@@ -30,6 +32,7 @@ for run in "native:" "windows:wine" "windows64:scripts/wine64.sh"; do
         $runner "$program" cycles "$cycles" $where || status=1
     done
     $runner "$program" one-object "$replacements" || status=1
+    $runner "$program" updates "$replacements" || status=1
     echo
 done
 exit "$status"

@@ -29,9 +29,20 @@ namespace pelorin {
 static_assert(sizeof(CRITICAL_SECTION) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(CRITICAL_SECTION) <= kPlatformLockAlign, "lock storage misaligned");
 
-Win32Calls g_win32Calls = {
-    GetModuleFileNameA, CreateFileA, GetFileType, GetFileInformationByHandle, ReadFile, CloseHandle,
-    VirtualAlloc,       VirtualFree, Sleep};
+Win32Calls g_win32Calls = {GetModuleFileNameA,
+                           CreateFileA,
+                           GetFileType,
+                           GetFileInformationByHandle,
+                           ReadFile,
+                           CloseHandle,
+                           VirtualAlloc,
+                           VirtualFree,
+                           Sleep,
+                           WriteFile,
+                           FlushFileBuffers,
+                           SetFileInformationByHandle,
+                           MoveFileExA,
+                           DeleteFileA};
 
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {

@@ -21,6 +21,14 @@ struct Win32Calls {
     LPVOID(WINAPI* virtualAlloc)(LPVOID address, SIZE_T size, DWORD type, DWORD protection);
     BOOL(WINAPI* virtualFree)(LPVOID address, SIZE_T size, DWORD type);
     void(WINAPI* sleep)(DWORD milliseconds);
+    // Only for PlatformWriteNewFile and PlatformReplaceFile, which the tools use.
+    BOOL(WINAPI* writeFile)
+    (HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);
+    BOOL(WINAPI* flushFileBuffers)(HANDLE file);
+    BOOL(WINAPI* setFileInformationByHandle)
+    (HANDLE file, FILE_INFO_BY_HANDLE_CLASS type, LPVOID information, DWORD size);
+    BOOL(WINAPI* moveFileExA)(LPCSTR from, LPCSTR to, DWORD flags);
+    BOOL(WINAPI* deleteFileA)(LPCSTR path);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put
