@@ -5,7 +5,7 @@
 # pages.)
 # shellcheck shell=bash
 NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev help2man groff-base)
+    libcli11-dev nlohmann-json3-dev help2man groff-base gdb)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Format and static analysis.
