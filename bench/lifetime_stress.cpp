@@ -314,7 +314,6 @@ int OneObject(long replacements)
     if (factory == nullptr) {
         return 1;
     }
-    const Answers expected[2] = {loaded.Expected(0), loaded.Expected(1)};
     IPelorin* scanner = factory();
     std::atomic<int> running{kThreads};
     std::atomic<long> scans{0};
@@ -327,8 +326,8 @@ int OneObject(long replacements)
             while (running.load() > 0) {
                 for (std::size_t u = 0; u < kUrlCount; ++u) {
                     const int code = scanner->Scan(kUrls[u]);
-                    unlike[0] += code != expected[0].codes[u] ? 1 : 0;
-                    unlike[1] += code != expected[1].codes[u] ? 1 : 0;
+                    unlike[0] += code != loaded.Expected(0).codes[u] ? 1 : 0;
+                    unlike[1] += code != loaded.Expected(1).codes[u] ? 1 : 0;
                     ++scans;
                 }
             }
@@ -361,7 +360,6 @@ int Updates(long updates)
     if (factory == nullptr) {
         return 1;
     }
-    const Answers expected[2] = {loaded.Expected(0), loaded.Expected(1)};
     TempDir sources;
     const std::string source[2] = {sources.File("first.DAT"), sources.File("second.DAT")};
     WriteFile(source[0], kFirst);
@@ -382,7 +380,7 @@ int Updates(long updates)
                 scanner->Release();
                 ++objects;
                 noRules += answers.codes[0] == SCAN_NO_RULES ? 1 : 0;
-                mixed += answers != expected[0] && answers != expected[1] ? 1 : 0;
+                mixed += answers != loaded.Expected(0) && answers != loaded.Expected(1) ? 1 : 0;
             }
         });
     }
