@@ -194,6 +194,9 @@ TEST(RulesInstall, ReplacesTheFileOnlyWithACopyTheModuleRead)
             result = InstallRules(dir.File(c.source), destination, out, err);
         }
         EXPECT_EQ(result.status, c.status) << err.str();
+#ifdef _WIN32
+        EXPECT_EQ(result.retries, c.fault > 0 ? pelorin::kPlatformReplaceRetries : 0);
+#endif
         EXPECT_EQ(Names(dir), before) << "a copy left beside the file";
         EXPECT_EQ(Content(dir.File("PelorinLib.DAT")), c.status == kExitOk ? kNew : kOld);
         EXPECT_EQ(err.str().empty(), c.status == kExitOk) << err.str();

@@ -30,10 +30,10 @@ std::string SystemMessage(unsigned long error)
 }
 
 InstallResult Refused(int status, const std::string& why, const std::string& destination,
-                      std::ostream& err)
+                      std::ostream& err, int retries = 0)
 {
     err << "pelorin-rules install: " << why << "; " << destination << " left as it was\n";
-    return {status, 0};
+    return {status, retries};
 }
 
 } // namespace
@@ -67,7 +67,7 @@ InstallResult InstallRules(const std::string& source, const std::string& destina
         return Refused(kExitUnreadable,
                        "cannot replace " + destination + ": " + SystemMessage(error) + " (" +
                            Counted(static_cast<std::size_t>(retries), "retry", "retries") + ")",
-                       destination, err);
+                       destination, err, retries);
     }
     out << destination << ": installed from " << source << " (";
     for (ListKind kind : kListKinds) {

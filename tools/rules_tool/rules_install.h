@@ -10,8 +10,8 @@
 
 namespace pelorin::rules_tool {
 
-// What an install did: its exit status and, once renamed, how many times the
-// rename was tried again while a reader held the file.
+// What an install did: its exit status, and how many times the rename was
+// tried again while a reader held the file.
 struct InstallResult {
     int status;
     int retries;
