@@ -1,5 +1,6 @@
-// The process's resident memory, for figures of what each live scan object
-// costs.
+// What the process holds: its resident memory, for figures of what each live
+// scan object costs, and its handles and free thread-local slots, for
+// figures of what loading and unloading the module leaves behind.
 #ifndef PELORIN_RESIDENT_H
 #define PELORIN_RESIDENT_H
 
@@ -14,6 +15,15 @@ std::size_t ResidentBytes();
 // Bytes of the C runtime's heap now in use, by every module of the
 // process. 0 when the runtime does not say.
 std::size_t HeapInUseBytes();
+
+// Handles (Windows) or file descriptors (POSIX) the process has open; 0 when
+// the system does not say.
+std::size_t OpenHandles();
+
+// How many more thread-local slots the process could take now: TLS indexes
+// on Windows, pthread keys on POSIX, counted by taking every one left and
+// giving them all back.
+std::size_t FreeThreadSlots();
 
 } // namespace pelorin_bench
 

@@ -1,9 +1,14 @@
-// The resident set from /proc/self/statm and the heap from glibc's mallinfo2
-// (Linux).
+// The resident set from /proc/self/statm, the heap from glibc's mallinfo2,
+// the descriptors in /proc/self/fd (Linux), and pthread keys probed with
+// pthread_key_create.
 #include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "resident.h"
 
@@ -26,6 +31,29 @@ std::size_t HeapInUseBytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+std::size_t OpenHandles()
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return error ? 0 : count;
+}
+
+std::size_t FreeThreadSlots()
+{
+    std::vector<pthread_key_t> taken;
+    for (pthread_key_t key{}; pthread_key_create(&key, nullptr) == 0;) {
+        taken.push_back(key);
+    }
+    for (const pthread_key_t key : taken) {
+        pthread_key_delete(key);
+    }
+    return taken.size();
 }
 
 } // namespace pelorin_bench

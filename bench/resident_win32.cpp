@@ -1,7 +1,10 @@
-// The working set from GetProcessMemoryInfo; no heap figure.
+// The working set from GetProcessMemoryInfo (no heap figure), the handle
+// count from GetProcessHandleCount, and TLS indexes probed with TlsAlloc.
 #include <windows.h>
 
 #include <psapi.h>
+
+#include <vector>
 
 #include "resident.h"
 
@@ -19,6 +22,24 @@ std::size_t ResidentBytes()
 std::size_t HeapInUseBytes()
 {
     return 0; // msvcrt keeps no count of its heap
+}
+
+std::size_t OpenHandles()
+{
+    DWORD count = 0;
+    return GetProcessHandleCount(GetCurrentProcess(), &count) != 0 ? count : 0;
+}
+
+std::size_t FreeThreadSlots()
+{
+    std::vector<DWORD> taken;
+    for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) {
+        taken.push_back(slot);
+    }
+    for (const DWORD slot : taken) {
+        TlsFree(slot);
+    }
+    return taken.size();
 }
 
 } // namespace pelorin_bench

@@ -34,6 +34,7 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/PelorinConfigVersion.cma
     COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/PelorinConfig.cmake"
               "${PROJECT_BINARY_DIR}/PelorinConfigVersion.cmake"
+              cmake/PelorinCopyIfAbsent.cmake
         DESTINATION "${PELORIN_INSTALL_CMAKEDIR}")
 
 set(CPACK_PACKAGE_NAME Pelorin)
@@ -50,13 +51,16 @@ set(PELORIN_PACKAGE_FILE_NAME "Pelorin-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_PACKAGE_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
-if(WIN32)
-    # The binaries' separate debug information goes into an archive of its
-    # own beside the release one; unpacked over it, each NAME.debug lies
-    # beside its binary, where debuggers look.
-    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-    set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}")
-    set(CPACK_ARCHIVE_DEBUG_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}-debug")
+# The binaries' separate debug information goes into an archive of its own
+# beside the release one. On Windows, unpacked over it, each NAME.debug lies
+# beside its binary, where debuggers look; on Linux it holds the build-id
+# tree lib/debug/.build-id, which gdb searches once told the directory.
+if(NOT WIN32)
+    install(DIRECTORY "${PELORIN_DEBUG_TREE}/.build-id"
+        DESTINATION "${CMAKE_INSTALL_LIBDIR}/debug" COMPONENT debug)
 endif()
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}")
+set(CPACK_ARCHIVE_DEBUG_FILE_NAME "${PELORIN_PACKAGE_FILE_NAME}-debug")
 include(CPack)

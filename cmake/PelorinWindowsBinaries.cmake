@@ -1,11 +1,16 @@
-# What each shipped Windows binary carries besides its code: a version
+# What each shipped binary carries besides its code. On Windows a version
 # resource, and its debug information in a file of its own (NAME.debug
-# beside it, found through a .gnu_debuglink), which the release's
-# debug-symbols archive ships. Elsewhere nothing.
+# beside it, found through a .gnu_debuglink). On Linux its debug
+# information copied into the build-id tree build/.../debug, where gdb finds
+# it by the binary's build-id. The release's debug-symbols archive ships
+# either.
 
 if(WIN32)
     enable_language(RC)
 endif()
+# The Linux build-id tree of the shipped binaries' debug information.
+set(PELORIN_DEBUG_TREE "${PROJECT_BINARY_DIR}/debug")
+
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(PELORIN_WINDOWS_BITS 64)
 else()
@@ -16,6 +21,12 @@ endif()
 # resource's FileDescription, followed by the pointer size.
 function(pelorin_windows_binary target description)
     if(NOT WIN32)
+        target_link_options(${target} PRIVATE "LINKER:--build-id=sha1")
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" "-DBINARY=$<TARGET_FILE:${target}>"
+                "-DTREE=${PELORIN_DEBUG_TREE}" "-DREADELF=${CMAKE_READELF}"
+                "-DOBJCOPY=${CMAKE_OBJCOPY}" -P "${PROJECT_SOURCE_DIR}/cmake/PelorinSplitDebug.cmake"
+            VERBATIM)
         return()
     endif()
     get_target_property(rc_name ${target} OUTPUT_NAME)

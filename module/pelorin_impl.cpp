@@ -47,7 +47,7 @@ bool PELORIN_METHOD PelorinImpl::LoadRules()
         if (!BuildRulesPath(path, sizeof(path))) {
             return false;
         }
-        return m_rules.Load(path) != 0;
+        return m_rules.LoadFirst(path) != 0;
     } catch (...) {
         return false;
     }

@@ -45,7 +45,11 @@ struct PlatformFileBytes {
 // ordinary one, and reads it whole into one buffer, at most limit bytes, so
 // that what the caller works on cannot change under it. A file that stops
 // short of the size it stated is taken as far as it goes; one that runs past
-// limit is refused however large it says it is. bytes is set only on
+// limit is refused however large it says it is. The file is open only for
+// that one read; on Windows it is opened sharing read, write and delete, so
+// that it can be renamed over meanwhile, and an open that another handle's
+// sharing refuses is tried again for half a second (kPlatformOpenRetries)
+// before the file counts as one that cannot be opened. bytes is set only on
 // PLATFORM_READ_DONE. path is NUL-terminated and not null; limit is below
 // SIZE_MAX.
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,

@@ -57,6 +57,13 @@ int CRules::Load(const char* path)
     return result;
 }
 
+int CRules::LoadFirst(const char* path)
+{
+    // The lock is recursive: Load takes it once more.
+    LockHolder holder(&m_lock);
+    return IsLoaded() ? 1 : Load(path);
+}
+
 Verdict CRules::Classify(const char* url, char* buffer, MatchInfo* info)
 {
     LockHolder holder(&m_lock);

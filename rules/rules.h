@@ -35,6 +35,12 @@ class CRules {
     // too), and then every list is empty. m_loaded is set either way.
     int Load(const char* path);
 
+    // Load, unless a load has ended already: tested again under the lock, so
+    // that of threads that make an object's first call at once only one
+    // reads the file, and the others wait for it and answer 1 with what it
+    // read. A store so loaded answers from one file for its whole life.
+    int LoadFirst(const char* path);
+
     // Gives up the prepared form, so that every list is empty. Takes no lock:
     // only for Release and the destructor, which nothing may overlap.
     void Clear();

@@ -3,10 +3,10 @@
 # tests set). (libcli11-dev and nlohmann-json3-dev: the tools' option parser
 # and JSON writer; help2man and groff-base make and render their manual
 # pages; nodejs, whose WHATWG URL parser the host form of host entries is
-# tested against.)
+# tested against; gdb, which the Linux debug-symbols archive is checked with.)
 # shellcheck shell=bash
 NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev nodejs
-    libcli11-dev nlohmann-json3-dev help2man groff-base)
+    libcli11-dev nlohmann-json3-dev help2man groff-base gdb)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Format and static analysis.

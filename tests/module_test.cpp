@@ -10,6 +10,13 @@
 #include "module_host.h"
 #include "test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using pelorin_test::ModuleHost;
@@ -209,6 +216,87 @@ TEST(Module, HostileRulesFilesNeverBreakTheHost)
     EXPECT_EQ(scanner->Scan("http://a.test"), SCAN_NO_RULES);
     EXPECT_EQ(scanner->Scan("http://a.test"), SCAN_SAFE);
     scanner->Release();
+}
+
+// The rules file spoiled between an object's creation and its first scan:
+// that object says so once and then allows every URL; a later object, once
+// the file is good again, reads it. On Windows a file held unshared past the
+// module's half second of retries counts as unreadable.
+TEST(ModuleFailures, AFileSpoiledBeforeTheFirstScanIsReportedOnceAndALaterObjectWorks)
+{
+    const std::string good = RulesXml({}, {"*"}, {});
+    const struct {
+        const char* what;
+        void (*spoil)(const std::string& path);
+    } cases[] = {
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"truncated",
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         }},
+        {"replaced by a directory",
+         [](const std::string& path) {
+             std::filesystem::remove(path);
+             std::filesystem::create_directory(path);
+         }},
+#ifndef _WIN32
+        {"replaced by a FIFO",
+         [](const std::string& path) {
+             std::filesystem::remove(path);
+             mkfifo(path.c_str(), 0600);
+         }},
+        {"replaced by a symlink loop",
+         [](const std::string& path) {
+             std::filesystem::remove(path);
+             std::filesystem::create_symlink(path, path);
+         }},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModuleHost host;
+        host.WriteRules(good);
+        IPelorin* spoiled = host.Create();
+        c.spoil(host.RulesPath());
+        EXPECT_EQ(spoiled->Scan("http://a.test/"), SCAN_NO_RULES);
+        EXPECT_EQ(spoiled->Scan("http://a.test/"), SCAN_SAFE);
+        std::filesystem::remove_all(host.RulesPath());
+        host.WriteRules(good);
+        IPelorin* later = host.Create();
+        EXPECT_EQ(later->Scan("http://a.test/"), SCAN_PHISHING);
+        later->Release();
+        EXPECT_EQ(spoiled->Scan("http://a.test/"), SCAN_SAFE);
+        spoiled->Release();
+    }
+}
+
+// Made unreadable: on POSIX by its permissions (which bind no root), on
+// Windows by a handle that shares nothing, held past the module's retries.
+TEST(ModuleFailures, AFileMadeUnreadableBeforeTheFirstScanIsReportedOnce)
+{
+    ModuleHost host;
+    host.WriteRules(RulesXml({}, {"*"}, {}));
+    IPelorin* scanner = host.Create();
+#ifdef _WIN32
+    const HANDLE held = CreateFileA(host.RulesPath().c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_NO_RULES);
+    CloseHandle(held);
+#else
+    if (geteuid() == 0) {
+        scanner->Release();
+        GTEST_SKIP() << "permissions bind no root";
+    }
+    chmod(host.RulesPath().c_str(), 0);
+    EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_NO_RULES);
+    chmod(host.RulesPath().c_str(), 0600);
+#endif
+    EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_SAFE);
+    scanner->Release();
+    IPelorin* later = host.Create();
+    EXPECT_EQ(later->Scan("http://a.test/"), SCAN_PHISHING);
+    later->Release();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The Win32 platform layer: the module's own name (with GetModuleFileNameA
-// swapped for a fake), the last backslash in the ANSI code page, a module so
-// deep that its rules file's path does not fit, many threads on one object
-// of the real DLL, and a deeply nested rules file on a host thread's stack.
+// swapped for a fake), opens refused for sharing, the last backslash in the
+// ANSI code page, a module so deep that its rules file's path does not fit,
+// many threads on one object of the real DLL, and a deeply nested rules
+// file on a host thread's stack.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PelorinLib.h"
@@ -105,6 +107,93 @@ TEST_F(FakeModuleName, AnUnusableNameLoadsNothingSaysSoAndTheNextCallTriesAgain)
         EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_PHISHING) << c.what;
         scanner->Release();
     }
+}
+
+// CreateFileA refusing the first g_refusals opens with g_refusal; what it
+// was asked to share, and the waits between opens.
+int g_refusals = 0;
+DWORD g_refusal = ERROR_SHARING_VIOLATION;
+int g_opens = 0;
+DWORD g_sharing = 0;
+DWORD g_slept = 0;
+
+HANDLE WINAPI RefusingCreateFile(LPCSTR path, DWORD access, DWORD share,
+                                 LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                 HANDLE templateFile)
+{
+    g_sharing = share;
+    if (g_opens++ < g_refusals) {
+        SetLastError(g_refusal);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(path, access, share, security, disposition, flags, templateFile);
+}
+
+void WINAPI CountingSleep(DWORD milliseconds)
+{
+    g_slept += milliseconds;
+}
+
+TEST(Win32Platform, AnOpenRefusedForSharingIsTriedAgainForABoundedTime)
+{
+    TempDir dir;
+    const std::string path = dir.File("PelorinLib.DAT");
+    WriteFile(path, "<R/>");
+    const DWORD kLongest = kPlatformOpenRetries * kPlatformOpenRetryMilliseconds;
+    const struct {
+        int refusals;
+        DWORD error;
+        PlatformReadStatus status;
+        int opens;
+        DWORD slept;
+    } cases[] = {
+        {0, ERROR_SHARING_VIOLATION, PLATFORM_READ_DONE, 1, 0},
+        {3, ERROR_SHARING_VIOLATION, PLATFORM_READ_DONE, 4, 3 * kPlatformOpenRetryMilliseconds},
+        {kPlatformOpenRetries, ERROR_SHARING_VIOLATION, PLATFORM_READ_DONE,
+         kPlatformOpenRetries + 1, kLongest},
+        {kPlatformOpenRetries + 1, ERROR_SHARING_VIOLATION, PLATFORM_READ_CANNOT_OPEN,
+         kPlatformOpenRetries + 1, kLongest},
+        // Not a sharing violation: no wait.
+        {1, ERROR_ACCESS_DENIED, PLATFORM_READ_CANNOT_OPEN, 1, 0},
+        {1, ERROR_FILE_NOT_FOUND, PLATFORM_READ_CANNOT_OPEN, 1, 0},
+    };
+    const Win32Calls saved = g_win32Calls;
+    g_win32Calls.createFileA = RefusingCreateFile;
+    g_win32Calls.sleep = CountingSleep;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refusals << " refusals, error " << c.error);
+        g_refusals = c.refusals;
+        g_refusal = c.error;
+        g_opens = 0;
+        g_slept = 0;
+        PlatformFileBytes bytes{};
+        EXPECT_EQ(PlatformReadPlainFile(path.c_str(), 1000, &bytes), c.status);
+        std::free(bytes.data);
+        EXPECT_EQ(g_opens, c.opens);
+        EXPECT_EQ(g_slept, c.slept);
+        EXPECT_EQ(g_sharing,
+                  static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    }
+    g_win32Calls = saved;
+}
+
+// A writer that holds the rules file unshared for a moment delays an
+// object's first scan, which then reads the file.
+TEST(Win32Platform, AFileHeldUnsharedForAMomentIsReadOnceItIsLetGo)
+{
+    ModuleHost host;
+    host.WriteRules(kBlockEverything);
+    const HANDLE held = CreateFileA(host.RulesPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread writer([held] {
+        Sleep(100);
+        CloseHandle(held);
+    });
+    IPelorin* scanner = host.Create();
+    EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_PHISHING);
+    writer.join();
+    scanner->Release();
 }
 
 TEST(Win32Platform, LastBackslashIsFoundInTheAnsiCodePage)

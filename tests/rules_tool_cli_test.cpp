@@ -112,7 +112,10 @@ TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
         const char* message; // the one line after "TOOL: "
         const char* help;    // the command whose help the second line names
     } const cases[] = {
-        {RULES, {}, "give a command: check, explain, build, import, diff or test", "pelorin-rules"},
+        {RULES,
+         {},
+         "give a command: check, explain, build, import, diff, test or install",
+         "pelorin-rules"},
         {RULES, {"--bogus"}, "The following argument was not expected: --bogus", "pelorin-rules"},
         {RULES, {"frob"}, "The following argument was not expected: frob", "pelorin-rules"},
         {RULES, {"check"}, "FILE is required", "pelorin-rules check"},

@@ -102,6 +102,17 @@ foreach(place "with spaces/and more" "non-ascii/naïve-é")
     run_packaged("${example}" ${urls})
     expect("the example host against '${place}'" 0
         "phishing  http://examp1ebank.com/login  (rule: examplebank.com)\nsafe      https://news.example.org/today\n")
+    # A rules file that an update replaced stays when the host is built again.
+    set(updated "<R><BlackList><E Key=\"news.example.org\"/></BlackList></R>\n")
+    file(WRITE "${WORK_DIR}/example/PelorinLib.DAT" "${updated}")
+    file(TOUCH "${prefix}/share/doc/pelorin/examples/host/host_linux.cpp"
+        "${prefix}/share/doc/pelorin/examples/host/host_windows.cpp")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/example"
+        RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    file(READ "${WORK_DIR}/example/PelorinLib.DAT" kept)
+    if(NOT status EQUAL 0 OR NOT kept STREQUAL updated)
+        message(FATAL_ERROR "building the example host again overwrote its rules file:\n${log}")
+    endif()
 
     # A rules file at the packaged place that cannot be read as one.
     set(rules "${prefix}/${MODULE_DIR}/PelorinLib.DAT")

@@ -1,11 +1,13 @@
 // Scan objects that share a prepared form: each answers by the bytes it read
 // itself, whole, whatever other objects read, whenever they are released and
-// however the file changes; a store on the same bytes takes the same form.
+// however the file changes, through the update step too; a store on the
+// same bytes takes the same form.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -15,6 +17,7 @@
 #include "PelorinLib.h"
 #include "module_host.h"
 #include "rules.h"
+#include "rules_tool/rules_install.h"
 #include "test_support.h"
 
 using pelorin::CRules;
@@ -208,6 +211,108 @@ TEST(Sharing, ObjectsCreatedWhileTheFileIsRewrittenTakeOneContentWhole)
     EXPECT_EQ(mixed.load(), 0);
     EXPECT_GT(seen[0].load(), 0);
     EXPECT_GT(seen[1].load(), 0);
+}
+
+// 16 threads make the first scans of one object and go on scanning it while
+// a 17th renames one of two files over the rules file again and again: the
+// object answers every URL from one of the two, the same one all along.
+TEST(Sharing, OneObjectAnswersFromOneFileWhileTheFileIsReplaced)
+{
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 200;
+    const Answers first = FreshAnswers(&kFirst);
+    const Answers second = FreshAnswers(&kSecond);
+    ModuleHost host;
+    host.WriteRules(kFirst);
+    IPelorin* scanner = host.Create();
+    std::atomic<int> running{kThreads};
+    std::atomic<int> unlikeFirst{0};
+    std::atomic<int> unlikeSecond{0};
+    std::thread writer([&] {
+        for (int n = 0; running.load() > 0; ++n) {
+            ReplaceRules(host, n % 2 == 0 ? kSecond : kFirst); // Windows may refuse
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> readers;
+    readers.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        readers.emplace_back([&] {
+            for (int n = 0; n < kRounds; ++n) {
+                for (std::size_t u = 0; u < sizeof(kUrls) / sizeof(kUrls[0]); ++u) {
+                    // The buffer is the object's, not this thread's: codes only.
+                    const int code = scanner->Scan(kUrls[u]);
+                    unlikeFirst += code != first[u].code ? 1 : 0;
+                    unlikeSecond += code != second[u].code ? 1 : 0;
+                }
+            }
+            running.fetch_sub(1);
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    writer.join();
+    scanner->Release();
+    EXPECT_TRUE(unlikeFirst.load() == 0 || unlikeSecond.load() == 0)
+        << unlikeFirst.load() << " answers unlike the first file's, " << unlikeSecond.load()
+        << " unlike the second's";
+}
+
+// The shipped update step, run again and again while 8 threads make, load,
+// scan and release objects: every update lands, no object is left without
+// rules, and each answers from one file whole. The threads pause a
+// millisecond between objects, as a host does between uses: without a
+// rename with POSIX semantics (Wine), a rename lands only in a moment when
+// no object is reading the file, and under Wine 12 threads so paced leave
+// none.
+TEST(Sharing, UpdatesThroughTheInstallStepLandWhileObjectsAreMade)
+{
+    constexpr int kThreads = 8;
+    constexpr int kUpdates = 40;
+    const Answers answers[2] = {FreshAnswers(&kFirst), FreshAnswers(&kSecond)};
+    ModuleHost host;
+    host.WriteRules(kFirst);
+    TempDir sources;
+    const std::string source[2] = {sources.File("first.DAT"), sources.File("second.DAT")};
+    WriteFile(source[0], kFirst);
+    WriteFile(source[1], kSecond);
+    std::atomic<bool> running{true};
+    std::atomic<int> objects{0};
+    std::atomic<int> noRules{0};
+    std::atomic<int> mixed{0};
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            while (running.load()) {
+                IPelorin* scanner = host.Factory()();
+                noRules += scanner->LoadRules() ? 0 : 1;
+                const Answers seen = AnswersOf(scanner);
+                scanner->Release();
+                mixed += seen == answers[0] || seen == answers[1] ? 0 : 1;
+                ++objects;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    int landed = 0;
+    for (int n = 0; n < kUpdates; ++n) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto result =
+            pelorin::rules_tool::InstallRules(source[(n + 1) % 2], host.RulesPath(), out, err);
+        landed += result.status == 0 ? 1 : 0;
+        EXPECT_EQ(result.status, 0) << err.str();
+    }
+    running.store(false);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(landed, kUpdates);
+    EXPECT_GT(objects.load(), 0);
+    EXPECT_EQ(noRules.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST(Sharing, StoresOnTheSameBytesShareOneForm)

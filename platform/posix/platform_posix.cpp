@@ -12,6 +12,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -24,7 +25,8 @@ namespace pelorin {
 static_assert(sizeof(pthread_mutex_t) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(pthread_mutex_t) <= kPlatformLockAlign, "lock storage misaligned");
 
-PosixCalls g_posixCalls = {dladdr, getcwd, open, fstat, read, close, mmap, munmap};
+PosixCalls g_posixCalls = {dladdr, getcwd, open,  fstat, read,   close,
+                           mmap,   munmap, write, fsync, rename, unlink};
 
 // The name this module was loaded by, made absolute against the working
 // directory of that moment; empty when it could not be had whole.

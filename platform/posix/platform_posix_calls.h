@@ -22,6 +22,11 @@ struct PosixCalls {
     int (*close)(int fd);
     void* (*mmap)(void* address, size_t length, int protection, int flags, int fd, off_t offset);
     int (*munmap)(void* address, size_t length);
+    // Only for PlatformWriteNewFile and PlatformReplaceFile, which the tools use.
+    ssize_t (*write)(int fd, const void* buffer, size_t size);
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put

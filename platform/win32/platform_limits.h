@@ -12,6 +12,13 @@ constexpr std::size_t kPlatformMaxPath = 260;
 // The directory separator that PlatformLastSeparator finds.
 constexpr char kPlatformSeparator = '\\';
 
+// An open of the rules file that another handle's sharing refuses is tried
+// again this many times, this far apart: half a second in all, so that a
+// writer's short hold (an update channel's, an indexer's) never blinds an
+// object, and one that holds on costs a first scan at most that wait.
+constexpr int kPlatformOpenRetries = 50;
+constexpr unsigned long kPlatformOpenRetryMilliseconds = 10;
+
 // Room for a CRITICAL_SECTION (24 bytes on 32-bit Windows, 40 on 64-bit);
 // the implementation checks that it fits.
 constexpr std::size_t kPlatformLockSize = 40;

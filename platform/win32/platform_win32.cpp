@@ -1,7 +1,7 @@
 // Win32 side of the platform layer: GetModuleFileNameA on this module's own
 // handle, _mbsrchr for the last backslash, CreateFileA and ReadFile for a
-// whole plain file, VirtualAlloc for a parse's arena and the module's own
-// operator new, rand_s for random bytes, and a critical section as the lock.
+// whole plain file (Sleep between opens refused for sharing), VirtualAlloc for a parse's arena and
+// the module's own operator new, rand_s for random bytes, and a critical section as the lock.
 // rand_s is declared only on request.
 #define _CRT_RAND_S
 #include <mbstring.h>
@@ -29,9 +29,20 @@ namespace pelorin {
 static_assert(sizeof(CRITICAL_SECTION) <= kPlatformLockSize, "lock storage too small");
 static_assert(alignof(CRITICAL_SECTION) <= kPlatformLockAlign, "lock storage misaligned");
 
-Win32Calls g_win32Calls = {
-    GetModuleFileNameA, CreateFileA, GetFileType,  GetFileInformationByHandle,
-    ReadFile,           CloseHandle, VirtualAlloc, VirtualFree};
+Win32Calls g_win32Calls = {GetModuleFileNameA,
+                           CreateFileA,
+                           GetFileType,
+                           GetFileInformationByHandle,
+                           ReadFile,
+                           CloseHandle,
+                           VirtualAlloc,
+                           VirtualFree,
+                           Sleep,
+                           WriteFile,
+                           FlushFileBuffers,
+                           SetFileInformationByHandle,
+                           MoveFileExA,
+                           DeleteFileA};
 
 std::size_t PlatformModuleFileName(char* buffer, std::size_t size)
 {
@@ -74,16 +85,37 @@ bool PlatformRandomBytes(void* buffer, std::size_t size)
     return true;
 }
 
+namespace {
+
+// Opens path for reading, sharing everything, so that an update channel may
+// rename or delete the file while it is read. A writer that holds the file
+// without sharing read (one that rewrites it in place, say) makes the open
+// fail for sharing; that open is tried again, kPlatformOpenRetries times
+// kPlatformOpenRetryMilliseconds apart, before the file counts as unreadable.
+// A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
+HANDLE OpenShared(const char* path)
+{
+    for (int retry = 0;; ++retry) {
+        const HANDLE file = g_win32Calls.createFileA(
+            path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
+            retry == kPlatformOpenRetries) {
+            return file;
+        }
+        g_win32Calls.sleep(kPlatformOpenRetryMilliseconds);
+    }
+}
+
+} // namespace
+
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes)
 {
     assert(path != nullptr && bytes != nullptr);
-    // The sharing fopen allows; a directory does not open without
-    // FILE_FLAG_BACKUP_SEMANTICS, and a pipe, a console or a device is
-    // refused on the handle that was opened, before anything waits on it.
-    const HANDLE file =
-        g_win32Calls.createFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A pipe, a console or a device is refused on the handle that was
+    // opened, before anything waits on it.
+    const HANDLE file = OpenShared(path);
     if (file == INVALID_HANDLE_VALUE) {
         return PLATFORM_READ_CANNOT_OPEN;
     }

@@ -1,5 +1,6 @@
 // The system calls of the Win32 platform layer, reached through a table so
-// that a test can put a fault in their place (a cut module name, say).
+// that a test can put a fault in their place (a cut module name, or a file
+// that another process holds unshared, say).
 #ifndef PELORIN_PLATFORM_WIN32_CALLS_H
 #define PELORIN_PLATFORM_WIN32_CALLS_H
 
@@ -19,6 +20,15 @@ struct Win32Calls {
     BOOL(WINAPI* closeHandle)(HANDLE object);
     LPVOID(WINAPI* virtualAlloc)(LPVOID address, SIZE_T size, DWORD type, DWORD protection);
     BOOL(WINAPI* virtualFree)(LPVOID address, SIZE_T size, DWORD type);
+    void(WINAPI* sleep)(DWORD milliseconds);
+    // Only for PlatformWriteNewFile and PlatformReplaceFile, which the tools use.
+    BOOL(WINAPI* writeFile)
+    (HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);
+    BOOL(WINAPI* flushFileBuffers)(HANDLE file);
+    BOOL(WINAPI* setFileInformationByHandle)
+    (HANDLE file, FILE_INFO_BY_HANDLE_CLASS type, LPVOID information, DWORD size);
+    BOOL(WINAPI* moveFileExA)(LPCSTR from, LPCSTR to, DWORD flags);
+    BOOL(WINAPI* deleteFileA)(LPCSTR path);
 };
 
 // Holds the system's own functions until a test swaps an entry; tests put

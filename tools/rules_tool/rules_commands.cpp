@@ -13,6 +13,7 @@
 #include "rules_diff.h"
 #include "rules_expect.h"
 #include "rules_import.h"
+#include "rules_install.h"
 #include "rules_near_miss.h"
 #include "tool_text.h"
 
@@ -510,6 +511,42 @@ const char kTestFooter[] =
     "Exit status: 0 all passed; 1 a failure; 2 a file cannot be read or a line\n"
     "is malformed (each named with its line); 64 bad usage.";
 
+const char kInstallDescription[] =
+    "the update step: NEW in DEST's place, whole, or nothing\n"
+    "\n"
+    "Copies NEW beside DEST (DEST.new-XXXXXXXX, on DEST's file system), flushes\n"
+    "the copy to disk, reads it with the module's own rule store, and only then\n"
+    "renames it over DEST in one step: an object that reads DEST at that moment\n"
+    "gets the old file or the new one, whole. On Windows the rename takes POSIX\n"
+    "semantics where the system has them (Windows 10 1607 and later), which\n"
+    "replace a file that the module is reading; elsewhere it is tried again\n"
+    "every 10 ms, up to 500 times, while a reader holds DEST. Prints the lists'\n"
+    "sizes and the retries. On any failure DEST is left as it was and nothing\n"
+    "is left beside it.";
+
+const char kInstallFooter[] =
+    "Exit status: 0 installed; 1 the module cannot read NEW; 2 NEW cannot be\n"
+    "read, or the copy cannot be written (a full disk, a directory not\n"
+    "writable) or renamed over DEST; 64 bad usage.";
+
+CommandRun DeclareInstall(CLI::App& command, const ToolStreams& io)
+{
+    struct Options {
+        std::string source;
+        std::string destination;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_option("NEW", options->source, "the rules file to install")
+        ->required()
+        ->check(NonEmpty());
+    command.add_option("DEST", options->destination, "the rules file to replace, PelorinLib.DAT")
+        ->required()
+        ->check(NonEmpty());
+    return [options, io]() {
+        return InstallRules(options->source, options->destination, io.out, io.err).status;
+    };
+}
+
 CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
@@ -615,6 +652,7 @@ const CommandEntry kCommands[] = {
     {"import", kImportDescription, kImportFooter, DeclareImport},
     {"diff", kDiffDescription, kDiffFooter, DeclareDiff},
     {"test", kTestDescription, kTestFooter, DeclareTest},
+    {"install", kInstallDescription, kInstallFooter, DeclareInstall},
 };
 
 } // namespace

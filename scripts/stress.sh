@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Prints what a long-running host does to the module, natively and through
+# both DLLs under Wine, with pelorin_lifetime_stress: load, scan and unload
+# cycles (scans on the main thread, on a thread that ends before the unload,
+# and on one that ends after it), one object scanned by 16 threads while its
+# rules file is renamed over, and updates through pelorin-rules install's
+# code while 16 threads make, scan and release objects. Fails when a target
+# is missed. Arguments:
+# the cycle and replacement counts, 100,000 and 10,000 unless given; a run
+# of all of them takes about an hour and a half, most of it under Wine.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cd "$(repo_root)"
+cycles=${1:-100000}
+replacements=${2:-10000}
+scripts/setup.sh "${NATIVE_PACKAGES[@]}"
+scripts/windows-setup.sh
+for preset in native windows windows64; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target pelorin_lifetime_stress PelorinLib
+done
+
+export WINEDEBUG=-all
+status=0
+for run in "native:" "windows:wine" "windows64:scripts/wine64.sh"; do
+    preset=${run%%:*}
+    runner=${run#*:}
+    program=build/$preset/bench/pelorin_lifetime_stress
+    [ "$preset" = native ] || program=$program.exe
+    echo "== $preset"
+    for where in "" --thread=before --thread=after; do
+        $runner "$program" cycles "$cycles" $where || status=1
+    done
+    $runner "$program" one-object "$replacements" || status=1
+    $runner "$program" updates "$replacements" || status=1
+    echo
+done
+exit "$status"

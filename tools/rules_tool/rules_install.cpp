@@ -1,0 +1,81 @@
+#include "rules_install.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "file_replace.h"
+#include "platform.h"
+#include "rules.h"
+#include "rules_report.h"
+#include "tool_text.h"
+
+namespace pelorin::rules_tool {
+
+namespace {
+
+// A name beside destination that no other update uses at the same time.
+std::string DraftPath(const std::string& destination)
+{
+    unsigned char random[4] = {};
+    PlatformRandomBytes(random, sizeof(random));
+    char suffix[16];
+    std::snprintf(suffix, sizeof(suffix), ".new-%02x%02x%02x%02x", random[0], random[1], random[2],
+                  random[3]);
+    return destination + suffix;
+}
+
+std::string SystemMessage(unsigned long error)
+{
+    return std::system_category().message(static_cast<int>(error));
+}
+
+InstallResult Refused(int status, const std::string& why, const std::string& destination,
+                      std::ostream& err, int retries = 0)
+{
+    err << "pelorin-rules install: " << why << "; " << destination << " left as it was\n";
+    return {status, retries};
+}
+
+} // namespace
+
+InstallResult InstallRules(const std::string& source, const std::string& destination,
+                           std::ostream& out, std::ostream& err)
+{
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(source);
+    } catch (const ToolError& error) {
+        return Refused(error.Status(), error.what(), destination, err);
+    }
+    const std::string draft = DraftPath(destination);
+    unsigned long error = 0;
+    if (!PlatformWriteNewFile(draft.c_str(), bytes.data(), bytes.size(), &error)) {
+        return Refused(kExitUnreadable, "cannot write " + draft + ": " + SystemMessage(error),
+                       destination, err);
+    }
+    // What is renamed is what the module read: the copy on disk.
+    CRules rules;
+    if (rules.Load(draft.c_str()) == 0) {
+        PlatformRemoveFile(draft.c_str());
+        return Refused(kExitLost,
+                       source + ": the module cannot read this file (pelorin-rules check says why)",
+                       destination, err);
+    }
+    int retries = 0;
+    if (!PlatformReplaceFile(draft.c_str(), destination.c_str(), &retries, &error)) {
+        PlatformRemoveFile(draft.c_str());
+        return Refused(kExitUnreadable,
+                       "cannot replace " + destination + ": " + SystemMessage(error) + " (" +
+                           Counted(static_cast<std::size_t>(retries), "retry", "retries") + ")",
+                       destination, err, retries);
+    }
+    out << destination << ": installed from " << source << " (";
+    for (ListKind kind : kListKinds) {
+        out << ListElementName(kind) << ' ' << StoreList(rules, kind).Count()
+            << (kind == LIST_SENSITIVE ? "; " : ", ");
+    }
+    out << Counted(static_cast<std::size_t>(retries), "retry", "retries") << ")\n";
+    return {kExitOk, retries};
+}
+
+} // namespace pelorin::rules_tool
