@@ -258,8 +258,9 @@ std::size_t LabelCount(const char* name, std::size_t length)
 
 const char* LookalikeKindName(int kind)
 {
-    static const char* const names[] = {"",        "same length", "confusable", "hyphen",
-                                        "doubled", "inserted",    "dropped",    "embedded"};
+    static const char* const names[] = {
+        "",         "same length", "confusable", "hyphen",  "doubled", "inserted",    "dropped",
+        "embedded", "replaced",    "swapped",    "keyword", "folded",  "other suffix"};
     return kind > KIND_NONE && kind < kLookalikeKindCount ? names[kind] : "";
 }
 

@@ -38,9 +38,15 @@ enum LookalikeKind {
     KIND_DOUBLED = 4,     // one character written twice
     KIND_INSERTED = 5,    // one other character inserted
     KIND_DROPPED = 6,     // one character left out
-    KIND_EMBEDDED = 7     // the entry, then "." or "-" and more
+    KIND_EMBEDDED = 7,    // the entry, then "." or "-" and more
+    // Kinds of the broad test alone:
+    KIND_REPLACED = 8,     // one character replaced by any other
+    KIND_SWAPPED = 9,      // two adjacent characters swapped
+    KIND_KEYWORD = 10,     // joined to a keyword, directly or by a "-"
+    KIND_FOLDED = 11,      // its public suffix folded into the label ("fedexcom")
+    KIND_OTHER_SUFFIX = 12 // the same name under another public suffix
 };
-constexpr int kLookalikeKindCount = 8;
+constexpr int kLookalikeKindCount = 13;
 
 // "same length", "confusable", ...; "" for KIND_NONE or out of range.
 const char* LookalikeKindName(int kind);

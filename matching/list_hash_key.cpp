@@ -6,18 +6,12 @@
 
 namespace pelorin {
 
-namespace {
-
-const std::uint64_t kPrime61 = (std::uint64_t{1} << 61) - 1;
-
-// x modulo 2^61 - 1, as 2^61 is 1 there.
 std::uint64_t Reduce61(std::uint64_t x)
 {
     const std::uint64_t r = (x & kPrime61) + (x >> 61);
     return r >= kPrime61 ? r - kPrime61 : r;
 }
 
-// a * b modulo 2^61 - 1, both below it.
 std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b)
 {
 #ifdef __SIZEOF_INT128__
@@ -39,6 +33,8 @@ std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b)
     return Reduce61(sum);
 #endif
 }
+
+namespace {
 
 // Four bytes read as a little-endian word, letters a to z folded.
 std::uint32_t FoldedWord(const char* bytes)

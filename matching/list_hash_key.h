@@ -22,6 +22,13 @@ struct ListHashKey {
     std::uint64_t segmentSeed;      // of the coefficients of SegmentHash
 };
 
+// Arithmetic modulo the prime 2^61 - 1, of the polynomial hashes.
+constexpr std::uint64_t kPrime61 = (std::uint64_t{1} << 61) - 1;
+// x modulo 2^61 - 1, as 2^61 is 1 there.
+std::uint64_t Reduce61(std::uint64_t x);
+// a * b modulo 2^61 - 1, both below it.
+std::uint64_t MulMod61(std::uint64_t a, std::uint64_t b);
+
 // The random bytes a key is made of.
 constexpr std::size_t kListHashKeyBytes = 48;
 

@@ -2,9 +2,11 @@
 # dpkg-dev for apt-get source of TinyXML, and locales for the locales the
 # tests set). (libcli11-dev and nlohmann-json3-dev: the tools' option parser
 # and JSON writer; help2man and groff-base make and render their manual
-# pages.)
+# pages; libicu-dev, libpsl-dev and publicsuffix: the sources, generators and
+# oracles of the broad lookalike test's tables.)
 # shellcheck shell=bash
 NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev
+    libicu-dev libpsl-dev publicsuffix
     libcli11-dev nlohmann-json3-dev help2man groff-base)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,0 +1,173 @@
+// BroadLookalikeIndex: the sensitive-site list prepared once for the broad
+// lookalike test. Entries are folded by their registrable domain (the first
+// in list order stands for all that share it) and by the skeleton of their
+// registrable label, and filed by keyed hashes of that skeleton and of the
+// skeleton less each byte (a deletion neighbourhood), of the pair of
+// skeleton and suffix, and of the registrable domain, so that a scan costs
+// a few lookups per byte of the host's registrable label, however long the
+// list and however many duplicates it holds.
+#ifndef PELORIN_BROAD_INDEX_H
+#define PELORIN_BROAD_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "broad_lookalike.h"
+#include "match_info.h"
+#include "pod_array.h"
+#include "rule_list.h"
+
+namespace pelorin {
+
+// Values filed by a 61-bit keyed hash, several under one key when need be,
+// in one array of slots that keeps a part of the hash to tell keys apart;
+// what a lookup gives is a candidate to check.
+class KeySlots {
+  public:
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t value;
+    };
+
+    KeySlots() = default;
+    ~KeySlots() = default;
+    KeySlots(const KeySlots&) = delete;
+    KeySlots& operator=(const KeySlots&) = delete;
+
+    // Files the pairs (count of them); false when memory is short.
+    bool Build(const Keyed* pairs, std::size_t count);
+    void Clear() { m_slots.Clear(); }
+
+    // Calls found(value) for each value filed under key, until it answers false.
+    template <typename Found> void Find(std::uint64_t key, Found found) const
+    {
+        const std::size_t slots = m_slots.Count();
+        if (slots == 0) {
+            return;
+        }
+        const std::uint32_t check = Check(key);
+        for (std::size_t slot = Home(key, slots); m_slots[slot].check != 0;
+             slot = slot + 1 == slots ? 0 : slot + 1) {
+            if (m_slots[slot].check == check && !found(m_slots[slot].value)) {
+                return;
+            }
+        }
+    }
+
+    std::size_t MemoryBytes() const { return m_slots.Bytes(); }
+
+  private:
+    struct Slot {
+        std::uint32_t check; // 0: empty
+        std::uint32_t value;
+    };
+    // Keys that differ in their low bits alone (a label group's number
+    // added) are spread over all bits first.
+    static std::uint64_t Mixed(std::uint64_t key)
+    {
+        key ^= key >> 31;
+        key *= 0xBF58476D1CE4E5B9ULL;
+        return key ^ (key >> 29);
+    }
+    static std::uint32_t Check(std::uint64_t key)
+    {
+        return static_cast<std::uint32_t>(Mixed(key) >> 33) | 0x80000000u;
+    }
+    static std::size_t Home(std::uint64_t key, std::size_t slots)
+    {
+        return static_cast<std::size_t>(((Mixed(key) & 0xFFFFFFFFu) * slots) >> 32);
+    }
+
+    PodArray<Slot> m_slots;
+};
+
+class BroadLookalikeIndex {
+  public:
+    BroadLookalikeIndex() = default;
+    ~BroadLookalikeIndex() = default;
+    BroadLookalikeIndex(const BroadLookalikeIndex&) = delete;
+    BroadLookalikeIndex& operator=(const BroadLookalikeIndex&) = delete;
+
+    // What a rules file adds to the broad test besides its entries.
+    struct FileOptions {
+        // By list index, each entry's own suffixes (separated by white
+        // space); null, or shorter than the list, where there are none.
+        const RuleList* ownSuffixes = nullptr;
+        const RuleList* keywords = nullptr; // words beside the shipped ones
+        bool otherSuffix = false;
+    };
+
+    // Prepares list, which must stay alive and unchanged while the index is
+    // used, as do the lists of file. hashBase (2 to 2^61 - 2) keys the
+    // hashes and should be random. False when memory is short; the index is
+    // then empty.
+    bool Build(const RuleList& list, const FileOptions& file, std::uint64_t hashBase,
+               const BroadScoring& scoring = BroadScoring());
+    void Clear();
+
+    // The first entry in list order that the host of url (BroadHost)
+    // imitates by a kind of DecideBroad, unless that host is the own site of
+    // an entry (OwnsBroadHost). Its spelling in the list goes to buffer
+    // (kMatchedRuleSize bytes, as CopyMatchedRule says) and, when info is
+    // given, its index and the evidence of the first kind; 1. Otherwise 0,
+    // and buffer is not written. url is not null. Allocates nothing.
+    int Match(const char* url, char* buffer, MatchInfo* info = nullptr) const;
+
+    // Whether skeleton (a NameSkeleton) is a keyword's.
+    bool IsKeyword(const char* skeleton, std::size_t length) const;
+
+    // Heap bytes the index holds, the lists' own not counted.
+    std::size_t MemoryBytes() const;
+    // Entries that stand for all that share their registrable domain.
+    std::size_t DistinctDomains() const { return m_groups.Count(); }
+
+  private:
+    struct Scan;
+    struct Group {
+        std::uint32_t entry;      // the first in list order of this registrable domain
+        std::uint32_t labelGroup; // of its registrable label's skeleton
+    };
+    struct LabelGroup {
+        std::uint32_t first;  // the first group of this skeleton
+        std::uint32_t second; // the first whose suffix is not first's; kNone when none
+        std::uint32_t suffix; // a hash of first's suffix, to tell
+    };
+    struct Domain {
+        std::uint32_t text; // in m_text
+        std::uint32_t length;
+        std::uint32_t entry; // kOwned marks an entry's own suffix
+    };
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kOwned = 0x80000000u;
+
+    bool FileEntries(const RuleList& list, const FileOptions& file);
+    bool FileKeywords(const RuleList* keywords);
+    std::uint64_t Hash(const char* text, std::size_t length) const;
+    std::uint64_t FoldedHash(const char* text, std::size_t length) const;
+    std::uint64_t PairKey(std::uint32_t labelGroup, std::uint64_t suffix) const;
+    void TryGroup(Scan& scan, std::uint32_t group) const;
+    void TryLabelGroup(Scan& scan, std::uint32_t labelGroup) const;
+    bool OwnSite(const Scan& scan) const;
+    void Lookups(Scan& scan) const;
+
+    const RuleList* m_list = nullptr;
+    std::uint64_t m_base = 0;
+    BroadOptions m_options;
+    PodArray<std::uint64_t> m_power; // of m_base
+    PodArray<Group> m_groups;
+    PodArray<LabelGroup> m_labelGroups;
+    PodArray<Domain> m_domains;
+    PodArray<char> m_text;           // the domains' texts, then the keywords' skeletons
+    PodArray<std::uint32_t> m_words; // where each keyword's skeleton begins, and its end
+    KeySlots m_variants;             // skeleton, and less one byte: label group << 1 | exact
+    KeySlots m_suffixed;             // label group and suffix: group
+    KeySlots m_domainKeys;           // registrable domain: its Domain
+    KeySlots m_keywordKeys;          // keyword skeleton: its index
+};
+
+// The keywords that the broad test always knows, NUL-separated, "" last.
+extern const char* const kShippedKeywords[];
+
+} // namespace pelorin
+
+#endif // PELORIN_BROAD_INDEX_H
