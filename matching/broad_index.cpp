@@ -12,15 +12,17 @@
 namespace pelorin {
 
 const char* const kShippedKeywords[] = {
-    "login",    "logon",        "signin",  "secure",   "security", "account",  "accounts",
-    "verify",   "verification", "wallet",  "support",  "help",     "service",  "app",
-    "online",   "update",       "confirm", "auth",     "id",       "pay",      "billing",
-    "bank",     "banking",      "mail",    "webmail",  "claim",    "bonus",    "reward",
-    "rewards",  "gift",         "promo",   "official", "customer", "recovery", "unlock",
-    "validate", "alert",        "notice",  "team",     "center",   "portal",   "access",
-    "connect",  "sso",          "my",      "web",      "crypto",   "airdrop",  "token",
-    "nft",      "swap",         "defi",    "restore",  "sync",     "dapp",     "live",
-    ""};
+    "login",        "logon",    "signin",   "signup",   "secure",       "security", "safe",
+    "ssl",          "account",  "accounts", "verify",   "verification", "validate", "confirm",
+    "confirmation", "auth",     "access",   "admin",    "wallet",       "support",  "help",
+    "service",      "services", "app",      "mobile",   "online",       "update",   "install",
+    "download",     "register", "enroll",   "recovery", "restore",      "unlock",   "user",
+    "customer",     "portal",   "center",   "connect",  "sync",         "pay",      "payment",
+    "payments",     "billing",  "bank",     "banking",  "mail",         "webmail",  "claim",
+    "bonus",        "reward",   "rewards",  "gift",     "promo",        "official", "team",
+    "alert",        "notice",   "view",     "summary",  "click",        "group",    "business",
+    "web",          "www",      "crypto",   "airdrop",  "token",        "nft",      "swap",
+    "defi",         "dapp",     "live",     ""};
 
 namespace {
 
