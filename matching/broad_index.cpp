@@ -12,17 +12,21 @@
 namespace pelorin {
 
 const char* const kShippedKeywords[] = {
-    "login",        "logon",    "signin",   "signup",   "secure",       "security", "safe",
-    "ssl",          "account",  "accounts", "verify",   "verification", "validate", "confirm",
-    "confirmation", "auth",     "access",   "admin",    "wallet",       "support",  "help",
-    "service",      "services", "app",      "mobile",   "online",       "update",   "install",
-    "download",     "register", "enroll",   "recovery", "restore",      "unlock",   "user",
-    "customer",     "portal",   "center",   "connect",  "sync",         "pay",      "payment",
-    "payments",     "billing",  "bank",     "banking",  "mail",         "webmail",  "claim",
-    "bonus",        "reward",   "rewards",  "gift",     "promo",        "official", "team",
-    "alert",        "notice",   "view",     "summary",  "click",        "group",    "business",
-    "web",          "www",      "crypto",   "airdrop",  "token",        "nft",      "swap",
-    "defi",         "dapp",     "live",     ""};
+    "login",    "logon",    "signin",       "signup",   "secure",   "security",
+    "safe",     "ssl",      "account",      "accounts", "verify",   "verification",
+    "validate", "confirm",  "confirmation", "auth",     "access",   "admin",
+    "wallet",   "support",  "help",         "service",  "services", "app",
+    "mobile",   "online",   "update",       "install",  "download", "register",
+    "enroll",   "recovery", "restore",      "unlock",   "user",     "customer",
+    "portal",   "center",   "connect",      "sync",     "pay",      "payment",
+    "payments", "billing",  "bank",         "banking",  "mail",     "webmail",
+    "claim",    "bonus",    "reward",       "rewards",  "gift",     "promo",
+    "official", "team",     "alert",        "notice",   "view",     "summary",
+    "click",    "group",    "business",     "web",      "www",      "crypto",
+    "airdrop",  "token",    "nft",          "swap",     "defi",     "dapp",
+    "live",     "agree",    "blue",         "cdn",      "choose",   "find",
+    "http",     "https",    "https-www",    "my",       "ww",       "cl",
+    ""};
 
 namespace {
 
@@ -194,6 +198,7 @@ void BroadLookalikeIndex::Clear()
     m_words.Clear();
     m_variants.Clear();
     m_suffixed.Clear();
+    m_folded.Clear();
     m_domainKeys.Clear();
     m_keywordKeys.Clear();
 }
@@ -259,12 +264,15 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
     BuildMap pairsSeen;
     PodArray<KeySlots::Keyed> variants;
     PodArray<KeySlots::Keyed> suffixed;
+    PodArray<KeySlots::Keyed> folded;
+    BuildMap foldedSeen;
+    char foldedText[kBroadSkeletonRoom];
     PodArray<KeySlots::Keyed> domainKeys;
     BroadName* name = new (std::nothrow) BroadName;
     char lower[kMaxDnsName + 1];
     std::uint64_t prefix[kHashedRoom];
     bool ok = name != nullptr && count < kOwned && texts.Reset(count) && domains.Reset(count) &&
-              skeletons.Reset(count) && pairsSeen.Reset(count);
+              skeletons.Reset(count) && pairsSeen.Reset(count) && foldedSeen.Reset(count);
     const BroadScoring& scoring = m_options.scoring;
     const std::size_t oneEdit =
         std::min(std::min(scoring.replaced, scoring.swapped), scoring.dropped);
@@ -319,6 +327,10 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
             bool newPair = false;
             pairsSeen.FindOrAdd(PairKey(labelGroup, suffix), group, &newPair);
             ok = ok && (!newPair || Add(suffixed, PairKey(labelGroup, suffix), group));
+            const std::size_t foldedLength = FoldedSuffixSkeleton(*name, foldedText);
+            const std::uint64_t foldedKey = PairKey(labelGroup, Hash(foldedText, foldedLength));
+            foldedSeen.FindOrAdd(foldedKey, group, &newPair);
+            ok = ok && (foldedLength == 0 || !newPair || Add(folded, foldedKey, group));
         }
         // An entry's own suffixes: its registrable label under each is its own site.
         for (std::size_t at = 0; ok && at < ownLength;) {
@@ -348,6 +360,7 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
     delete name;
     return ok && m_variants.Build(variants.Data(), variants.Count()) &&
            m_suffixed.Build(suffixed.Data(), suffixed.Count()) &&
+           m_folded.Build(folded.Data(), folded.Count()) &&
            m_domainKeys.Build(domainKeys.Data(), domainKeys.Count());
 }
 
@@ -401,6 +414,22 @@ void BroadLookalikeIndex::TryLabelGroup(Scan& scan, std::uint32_t labelGroup) co
     }
 }
 
+// The host's skeleton from from on, after a "-", is the folded suffix of an
+// entry of the label group: under any suffix of the host's.
+void BroadLookalikeIndex::TryFolded(Scan& scan, std::uint32_t labelGroup, std::size_t from) const
+{
+    const std::size_t n = scan.host.skeletonLength;
+    from += from < n && scan.host.skeleton[from] == '-' ? 1 : 0;
+    if (from >= n) {
+        return;
+    }
+    const std::uint64_t rest = RangeHash(scan.prefix, m_power.Data(), from, n);
+    m_folded.Find(PairKey(labelGroup, rest), [&](std::uint32_t group) {
+        TryGroup(scan, group);
+        return false;
+    });
+}
+
 bool BroadLookalikeIndex::OwnSite(const Scan& scan) const
 {
     const BroadName& host = scan.host;
@@ -442,7 +471,13 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
     }
     // Joined to a keyword, or the suffix folded in: the entry's on one side.
     for (std::size_t at = 1; at < n; ++at) {
-        m_variants.Find(RangeHash(scan.prefix, power, 0, at), exact);
+        m_variants.Find(RangeHash(scan.prefix, power, 0, at), [&](std::uint32_t value) {
+            if ((value & 1) != 0) {
+                TryLabelGroup(scan, value >> 1);
+                TryFolded(scan, value >> 1, at);
+            }
+            return true;
+        });
         m_variants.Find(RangeHash(scan.prefix, power, at, n), exact);
     }
     // Embedded: an entry's registrable domain from a label before the host's own on.
@@ -502,7 +537,7 @@ std::size_t BroadLookalikeIndex::MemoryBytes() const
 {
     return m_power.Bytes() + m_groups.Bytes() + m_labelGroups.Bytes() + m_domains.Bytes() +
            m_text.Bytes() + m_words.Bytes() + m_variants.MemoryBytes() + m_suffixed.MemoryBytes() +
-           m_domainKeys.MemoryBytes() + m_keywordKeys.MemoryBytes();
+           m_folded.MemoryBytes() + m_domainKeys.MemoryBytes() + m_keywordKeys.MemoryBytes();
 }
 
 } // namespace pelorin

@@ -147,6 +147,7 @@ class BroadLookalikeIndex {
     std::uint64_t PairKey(std::uint32_t labelGroup, std::uint64_t suffix) const;
     void TryGroup(Scan& scan, std::uint32_t group) const;
     void TryLabelGroup(Scan& scan, std::uint32_t labelGroup) const;
+    void TryFolded(Scan& scan, std::uint32_t labelGroup, std::size_t from) const;
     bool OwnSite(const Scan& scan) const;
     void Lookups(Scan& scan) const;
 
@@ -161,6 +162,7 @@ class BroadLookalikeIndex {
     PodArray<std::uint32_t> m_words; // where each keyword's skeleton begins, and its end
     KeySlots m_variants;             // skeleton, and less one byte: label group << 1 | exact
     KeySlots m_suffixed;             // label group and suffix: group
+    KeySlots m_folded;               // label group and folded suffix skeleton: group
     KeySlots m_domainKeys;           // registrable domain: its Domain
     KeySlots m_keywordKeys;          // keyword skeleton: its index
 };

@@ -358,9 +358,10 @@ int DecideBroad(const BroadName& host, const BroadName& entry, const BroadOption
         if (kind == KIND_NONE && size >= scoring.keyword) {
             kind = Keyword(labels, options, &found);
         }
-        if (kind == KIND_NONE && size >= scoring.folded) {
-            kind = Folded(labels, entry, &found);
-        }
+    }
+    // The suffix folded in, under any suffix ("fedex-com.net" too).
+    if (kind == KIND_NONE && size >= scoring.folded) {
+        kind = Folded(labels, entry, &found);
     }
     if (kind == KIND_NONE && size >= scoring.embedded && Embeds(host, entry, &found)) {
         kind = KIND_EMBEDDED;

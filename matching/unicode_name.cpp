@@ -161,6 +161,34 @@ int DecodeUtf8(const unsigned char* input, std::size_t length, std::uint32_t* ou
     return static_cast<int>(count);
 }
 
+// Latin letters that the confusables data keeps apart from a to z but that
+// a reader takes for one: small capitals, which some Cyrillic and Greek
+// letters map to (т to ᴛ, ԍ to ɢ), and letters that differ from one by a
+// hook, a stroke or a descender (ƅ, ĸ, ʍ, ꞑ, ɾ, ƫ, ʉ, ⱳ), read as it.
+char ReadAsLetter(std::uint32_t c)
+{
+    struct Letter {
+        std::uint32_t code;
+        char letter;
+    };
+    static const Letter kLetters[] = {
+        {0x00FE, 'p'}, {0x0138, 'k'}, {0x0180, 'b'}, {0x0185, 'b'}, {0x0188, 'c'}, {0x0199, 'k'},
+        {0x019E, 'n'}, {0x01AB, 't'}, {0x01AD, 't'}, {0x0251, 'a'}, {0x0253, 'b'}, {0x0257, 'd'},
+        {0x0260, 'g'}, {0x0262, 'g'}, {0x0266, 'h'}, {0x0269, 'i'}, {0x026A, 'i'}, {0x0272, 'n'},
+        {0x0274, 'n'}, {0x027E, 'r'}, {0x0280, 'r'}, {0x0288, 't'}, {0x0289, 'u'}, {0x028B, 'v'},
+        {0x028D, 'm'}, {0x028F, 'y'}, {0x0299, 'b'}, {0x029C, 'h'}, {0x029F, 'l'}, {0x1D00, 'a'},
+        {0x1D04, 'c'}, {0x1D05, 'd'}, {0x1D07, 'e'}, {0x1D0A, 'j'}, {0x1D0B, 'k'}, {0x1D0D, 'm'},
+        {0x1D0F, 'o'}, {0x1D18, 'p'}, {0x1D1B, 't'}, {0x1D1C, 'u'}, {0x1D20, 'v'}, {0x1D21, 'w'},
+        {0x1D22, 'z'}, {0x2C68, 'h'}, {0x2C6A, 'k'}, {0x2C6C, 'z'}, {0x2C71, 'v'}, {0x2C73, 'w'},
+        {0x2C74, 'v'}, {0xA731, 's'}, {0xA791, 'n'}};
+    for (const Letter& l : kLetters) {
+        if (l.code == c) {
+            return l.letter;
+        }
+    }
+    return '\0';
+}
+
 bool IsCombiningMark(std::uint32_t c)
 {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
@@ -180,6 +208,11 @@ std::uint32_t NextCodePoint(const char* text, std::size_t* size)
     }
     *size = more + 1;
     return c;
+}
+
+char FoldToLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Hangul syllables decompose by Unicode's formula (chapter 3.12).
@@ -265,6 +298,42 @@ std::size_t CodePointSkeleton(std::uint32_t c, char* out)
     return length;
 }
 
+namespace {
+
+// The skeleton writes m as "rn", w as "vv" and d as "cl"; they are written
+// back as one letter, left to right, so that replacing one of them is one
+// edit, not two. Skeletons equal before are equal after.
+std::size_t RespellPairs(char* text, std::size_t length)
+{
+    static const char kPairs[][4] = {"rnm", "vvw", "cld"};
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        text[used++] = text[i];
+        for (const char* pair : kPairs) {
+            if (used >= 2 && text[used - 2] == pair[0] && text[used - 1] == pair[1]) {
+                text[used - 2] = pair[2];
+                --used;
+                break;
+            }
+        }
+    }
+    return used;
+}
+
+// The skeleton of one lower-case letter a to z, as NameSkeleton writes it.
+std::size_t NameSkeletonOfAscii(char letter, char* out)
+{
+    char one[kMaxSkeletonBytes];
+    const std::size_t length = CodePointSkeleton(static_cast<unsigned char>(letter), one);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = FoldToLower(one[i]);
+        out[i] = c == 'i' ? 'l' : c;
+    }
+    return length;
+}
+
+} // namespace
+
 std::size_t NameSkeleton(const std::uint32_t* codePoints, std::size_t count, char* out)
 {
     std::size_t used = 0;
@@ -278,11 +347,17 @@ std::size_t NameSkeleton(const std::uint32_t* codePoints, std::size_t count, cha
             if (IsCombiningMark(c)) {
                 continue;
             }
+            const char letter = ReadAsLetter(c);
+            if (letter != '\0') {
+                // The letter, as its own skeleton writes it (m as rn).
+                used += NameSkeletonOfAscii(letter, out + used);
+                continue;
+            }
             c = LowerAscii(c);
             used += AppendUtf8(c == 'i' ? 'l' : c, out + used);
         }
     }
-    return used;
+    return RespellPairs(out, used);
 }
 
 unsigned ScriptsOf(const std::uint32_t* codePoints, std::size_t count)

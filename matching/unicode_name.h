@@ -38,9 +38,12 @@ constexpr std::size_t kMaxSkeletonBytes = 64;
 std::size_t CodePointSkeleton(std::uint32_t c, char* out);
 
 // The skeleton the broad test compares: each code point's UTS #39
-// skeleton, then, as browsers do, combining marks dropped, letters a to z
-// read lower-case and "i" read as "l", so that today's pairs (0/o and
-// 1/i/l/|) meet as well as m/rn and a Cyrillic "а" with "a". UTF-8 to out,
+// skeleton, then combining marks dropped, Latin letters that a reader takes
+// for a to z read as them (small capitals such as the skeleton of a
+// Cyrillic "т", letters with a hook or a descender such as "ƅ"), A to Z
+// read lower-case and "i" read as "l", so that the default test's pairs (0/o
+// and 1/i/l/|) meet as well as m/rn, a Cyrillic "а" with "a" and a Cyrillic
+// "т" with "t"; "rn", "vv" and "cl" are then written "m", "w" and "d". UTF-8 to out,
 // which has count * kMaxSkeletonBytes of room; returns the bytes written.
 std::size_t NameSkeleton(const std::uint32_t* codePoints, std::size_t count, char* out);
 

@@ -83,6 +83,8 @@ const KindCase kKinds[] = {
     {"http://claim-santanderbank.com/", "santanderbank.com", KIND_KEYWORD},
     {"http://fedexcom.com/", "fedex.com", KIND_FOLDED},
     {"http://fedex-com.com/", "fedex.com", KIND_FOLDED},
+    {"http://fedexcom.net/", "fedex.com", KIND_FOLDED},
+    {"http://hsbc-couk.com/", "hsbc.co.uk", KIND_FOLDED},
     {"http://paypal.com.verify-login.net/", "paypal.com", KIND_EMBEDDED},
     {"http://hsbc.co.uk-secure.info/", "hsbc.co.uk", KIND_EMBEDDED},
     {"http://metamask.top/", "metamask.io", KIND_OTHER_SUFFIX},
@@ -136,7 +138,7 @@ TEST(BroadLookalike, EvidenceNamesTheScriptsAndThePair)
     EXPECT_STREQ(info.lookalike.pair, "\xD0\xB0/a");
     ASSERT_EQ(built->index.Match("http://mail-venmo.com/", buffer, &info), 1);
     EXPECT_EQ(info.lookalike.position, 0u);
-    EXPECT_EQ(info.lookalike.length, 5u); // the skeleton of "mail", "rnall"
+    EXPECT_EQ(info.lookalike.length, 4u); // "mail" read as "mall"
 }
 
 TEST(BroadLookalike, OtherSuffixOnlyWhereTheFileAsks)
@@ -241,7 +243,7 @@ TEST(BroadLookalike, IndexAnswersAsTheStraightReading)
         const auto built = Build(file);
         for (int probe = 0; probe < 300; ++probe) {
             std::string label = pick(labels);
-            switch (random.Below(6)) {
+            switch (random.Below(7)) {
             case 0:
                 label.insert(random.Below(label.size() + 1), 1, "a-l1"[random.Below(4)]);
                 break;
@@ -256,6 +258,9 @@ TEST(BroadLookalike, IndexAnswersAsTheStraightReading)
                 break;
             case 4:
                 label = pick(labels) + "." + pick(suffixes) + "." + label;
+                break;
+            case 5:
+                label += random.Below(2) == 0 ? "-com" : "couk";
                 break;
             default:
                 break;
