@@ -21,6 +21,13 @@ struct ByteCounts {
     unsigned char count[32];
 };
 
+// The list index of the first of each entry at most maxLength bytes long,
+// letter case aside, in list order, to firsts: a later copy of an entry can
+// never decide a lookalike test before the first, so the indexes file the
+// first alone and a list of many copies costs what one entry does. False
+// when memory is short.
+bool FirstOfEachEntry(const RuleList& list, std::size_t maxLength, PodArray<std::uint32_t>& firsts);
+
 class SensitiveIndex {
   public:
     SensitiveIndex() = default;
@@ -29,7 +36,8 @@ class SensitiveIndex {
     SensitiveIndex& operator=(const SensitiveIndex&) = delete;
 
     // Prepares list, which must stay alive and unchanged while the index is
-    // used. False when memory is short; the index is then empty.
+    // used, filing the first of each entry (FirstOfEachEntry). False when
+    // memory is short; the index is then empty.
     bool Build(const RuleList& list);
     void Clear();
 
