@@ -140,8 +140,11 @@ void BroadLookalikeIndex::Clear()
     m_variants.Clear();
     m_suffixed.Clear();
     m_folded.Clear();
+    m_foldedSuffixes.Clear();
     m_domainKeys.Clear();
     m_keywordKeys.Clear();
+    std::memset(m_wordFirst, 0, sizeof(m_wordFirst));
+    std::memset(m_wordLast, 0, sizeof(m_wordLast));
 }
 
 bool BroadLookalikeIndex::IsKeyword(const char* skeleton, std::size_t length) const
@@ -192,6 +195,8 @@ bool BroadLookalikeIndex::FileKeywords(const RuleList* keywords)
                       !Add(pairs, key, index))) {
             return false;
         }
+        m_wordFirst[static_cast<unsigned char>(skeleton[0])] = 1;
+        m_wordLast[static_cast<unsigned char>(skeleton[size - 1])] = 1;
     }
     return m_keywordKeys.Build(pairs.Data(), pairs.Count());
 }
@@ -207,13 +212,16 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
     PodArray<KeySlots::Keyed> suffixed;
     PodArray<KeySlots::Keyed> folded;
     BuildMap foldedSeen;
+    BuildMap suffixesSeen;
+    PodArray<KeySlots::Keyed> foldedSuffixes;
     char foldedText[kBroadSkeletonRoom];
     PodArray<KeySlots::Keyed> domainKeys;
     BroadName* name = new (std::nothrow) BroadName;
     char lower[kMaxDnsName + 1];
     std::uint64_t prefix[kHashedRoom];
     bool ok = name != nullptr && count < kOwned && texts.Reset(count) && domains.Reset(count) &&
-              skeletons.Reset(count) && pairsSeen.Reset(count) && foldedSeen.Reset(count);
+              skeletons.Reset(count) && pairsSeen.Reset(count) && foldedSeen.Reset(count) &&
+              suffixesSeen.Reset(count);
     const BroadScoring& scoring = m_options.scoring;
     const std::size_t oneEdit =
         std::min(std::min(scoring.replaced, scoring.swapped), scoring.dropped);
@@ -269,9 +277,16 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
             pairsSeen.FindOrAdd(PairKey(labelGroup, suffix), group, &newPair);
             ok = ok && (!newPair || Add(suffixed, PairKey(labelGroup, suffix), group));
             const std::size_t foldedLength = FoldedSuffixSkeleton(*name, foldedText);
-            const std::uint64_t foldedKey = PairKey(labelGroup, Hash(foldedText, foldedLength));
+            const std::uint64_t foldedHash = Hash(foldedText, foldedLength);
+            const std::uint64_t foldedKey = PairKey(labelGroup, foldedHash);
             foldedSeen.FindOrAdd(foldedKey, group, &newPair);
             ok = ok && (foldedLength == 0 || !newPair || Add(folded, foldedKey, group));
+            bool newSuffix = false;
+            suffixesSeen.FindOrAdd(foldedHash, 0, &newSuffix);
+            if (foldedLength != 0) {
+                m_wordLast[static_cast<unsigned char>(foldedText[foldedLength - 1])] = 1;
+            }
+            ok = ok && (foldedLength == 0 || !newSuffix || Add(foldedSuffixes, foldedHash, 0));
         }
         // An entry's own suffixes: its registrable label under each is its own site.
         for (std::size_t at = 0; ok && at < ownLength;) {
@@ -302,6 +317,7 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
     return ok && m_variants.Build(variants.Data(), variants.Count()) &&
            m_suffixed.Build(suffixed.Data(), suffixed.Count()) &&
            m_folded.Build(folded.Data(), folded.Count()) &&
+           m_foldedSuffixes.Build(foldedSuffixes.Data(), foldedSuffixes.Count()) &&
            m_domainKeys.Build(domainKeys.Data(), domainKeys.Count());
 }
 
@@ -371,6 +387,31 @@ void BroadLookalikeIndex::TryFolded(Scan& scan, std::uint32_t labelGroup, std::s
     });
 }
 
+bool BroadLookalikeIndex::KeywordAt(const Scan& scan, std::size_t from, std::size_t to) const
+{
+    const char* text = scan.host.skeleton + from;
+    const std::size_t length = to - from;
+    bool found = false;
+    m_keywordKeys.Find(RangeHash(scan.prefix, m_power.Data(), from, to), [&](std::uint32_t word) {
+        const std::uint32_t start = m_words[word];
+        found = m_words[word + 1] - start == length &&
+                std::memcmp(m_text.Data() + start, text, length) == 0;
+        return !found;
+    });
+    return found;
+}
+
+bool BroadLookalikeIndex::FoldedSuffixAt(const Scan& scan, std::size_t from) const
+{
+    bool found = false;
+    m_foldedSuffixes.Find(RangeHash(scan.prefix, m_power.Data(), from, scan.host.skeletonLength),
+                          [&](std::uint32_t) {
+                              found = true;
+                              return false;
+                          });
+    return found;
+}
+
 bool BroadLookalikeIndex::OwnSite(const Scan& scan) const
 {
     const BroadName& host = scan.host;
@@ -410,16 +451,26 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
             m_variants.Find(HashWithout(scan.prefix, power, n, at), any);
         }
     }
-    // Joined to a keyword, or the suffix folded in: the entry's on one side.
-    for (std::size_t at = 1; at < n; ++at) {
-        m_variants.Find(RangeHash(scan.prefix, power, 0, at), [&](std::uint32_t value) {
-            if ((value & 1) != 0) {
-                TryLabelGroup(scan, value >> 1);
-                TryFolded(scan, value >> 1, at);
-            }
-            return true;
-        });
-        m_variants.Find(RangeHash(scan.prefix, power, at, n), exact);
+    // Joined to a keyword, or the suffix folded in: the entry's on one side,
+    // looked up only where the other side is a keyword or a folded suffix.
+    const bool wordAfter =
+        n > 0 && m_wordLast[static_cast<unsigned char>(host.skeleton[n - 1])] != 0;
+    const bool wordBefore = n > 0 && m_wordFirst[static_cast<unsigned char>(host.skeleton[0])] != 0;
+    for (std::size_t at = 1; at < n && (wordAfter || wordBefore); ++at) {
+        const std::size_t rest = at + (host.skeleton[at] == '-' ? 1 : 0);
+        if (wordAfter && rest < n && (KeywordAt(scan, rest, n) || FoldedSuffixAt(scan, rest))) {
+            m_variants.Find(RangeHash(scan.prefix, power, 0, at), [&](std::uint32_t value) {
+                if ((value & 1) != 0) {
+                    TryLabelGroup(scan, value >> 1);
+                    TryFolded(scan, value >> 1, at);
+                }
+                return true;
+            });
+        }
+        const std::size_t word = at - (host.skeleton[at - 1] == '-' ? 1 : 0);
+        if (wordBefore && word > 0 && KeywordAt(scan, 0, word)) {
+            m_variants.Find(RangeHash(scan.prefix, power, at, n), exact);
+        }
     }
     // Embedded: an entry's registrable domain from a label before the host's own on.
     PrefixHashes(host.text, host.length, m_base, scan.textPrefix);
@@ -478,7 +529,8 @@ std::size_t BroadLookalikeIndex::MemoryBytes() const
 {
     return m_power.Bytes() + m_groups.Bytes() + m_labelGroups.Bytes() + m_domains.Bytes() +
            m_text.Bytes() + m_words.Bytes() + m_variants.MemoryBytes() + m_suffixed.MemoryBytes() +
-           m_folded.MemoryBytes() + m_domainKeys.MemoryBytes() + m_keywordKeys.MemoryBytes();
+           m_folded.MemoryBytes() + m_foldedSuffixes.MemoryBytes() + m_domainKeys.MemoryBytes() +
+           m_keywordKeys.MemoryBytes();
 }
 
 } // namespace pelorin

@@ -88,6 +88,8 @@ class BroadLookalikeIndex {
     void TryLabelGroup(Scan& scan, std::uint32_t labelGroup) const;
     void TryFolded(Scan& scan, std::uint32_t labelGroup, std::size_t from) const;
     bool OwnSite(const Scan& scan) const;
+    bool KeywordAt(const Scan& scan, std::size_t from, std::size_t to) const;
+    bool FoldedSuffixAt(const Scan& scan, std::size_t from) const;
     void Lookups(Scan& scan) const;
 
     const RuleList* m_list = nullptr;
@@ -102,8 +104,13 @@ class BroadLookalikeIndex {
     KeySlots m_variants;             // skeleton, and less one byte: label group << 1 | exact
     KeySlots m_suffixed;             // label group and suffix: group
     KeySlots m_folded;               // label group and folded suffix skeleton: group
+    KeySlots m_foldedSuffixes;       // the folded suffix skeletons of all
     KeySlots m_domainKeys;           // registrable domain: its Domain
     KeySlots m_keywordKeys;          // keyword skeleton: its index
+    // Bytes that begin a keyword; bytes that end a keyword or a folded
+    // suffix: most hosts' labels begin and end with neither.
+    unsigned char m_wordFirst[256] = {};
+    unsigned char m_wordLast[256] = {};
 };
 
 // The keywords that the broad test always knows, NUL-separated, "" last.

@@ -24,12 +24,15 @@ constexpr std::size_t kGroupCount = sizeof(kSuffixGroups) / sizeof(kSuffixGroups
 // a shorter string before the longer one it starts.
 int CompareText(const char* text, const char* key, std::size_t keyLength)
 {
-    const std::size_t length = std::strlen(text);
-    const int order = std::memcmp(text, key, length < keyLength ? length : keyLength);
-    if (order != 0) {
-        return order;
+    for (std::size_t i = 0; i < keyLength; ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(key[i]);
+        if (a != b) {
+            // A text that ends here (its NUL) is the shorter, before the key.
+            return a < b ? -1 : 1;
+        }
     }
-    return length < keyLength ? -1 : (length > keyLength ? 1 : 0);
+    return text[keyLength] == '\0' ? 0 : 1;
 }
 
 const SuffixGroup* FindGroup(const char* label, std::size_t length)

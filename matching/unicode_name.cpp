@@ -281,6 +281,13 @@ std::size_t CodePointSkeleton(std::uint32_t c, char* out)
     }
     std::size_t low = 0;
     std::size_t high = kConfusableCount;
+    if (c < 0x80) {
+        // The few ASCII ones come first.
+        while (low < high && kConfusableCodePoints[low] < c) {
+            ++low;
+        }
+        high = low;
+    }
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
         if (kConfusableCodePoints[middle] < c) {
@@ -320,16 +327,32 @@ std::size_t RespellPairs(char* text, std::size_t length)
     return used;
 }
 
+bool AllAscii(const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An ASCII skeleton as NameSkeleton writes it: lower-case, "i" as "l".
+std::size_t NameSkeletonOfAsciiText(const char* text, std::size_t length, char* out)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = FoldToLower(text[i]);
+        out[i] = c == 'i' ? 'l' : c;
+    }
+    return length;
+}
+
 // The skeleton of one lower-case letter a to z, as NameSkeleton writes it.
 std::size_t NameSkeletonOfAscii(char letter, char* out)
 {
     char one[kMaxSkeletonBytes];
     const std::size_t length = CodePointSkeleton(static_cast<unsigned char>(letter), one);
-    for (std::size_t i = 0; i < length; ++i) {
-        const char c = FoldToLower(one[i]);
-        out[i] = c == 'i' ? 'l' : c;
-    }
-    return length;
+    return NameSkeletonOfAsciiText(one, length, out);
 }
 
 } // namespace
@@ -340,6 +363,11 @@ std::size_t NameSkeleton(const std::uint32_t* codePoints, std::size_t count, cha
     char one[kMaxSkeletonBytes];
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t length = CodePointSkeleton(LowerAscii(codePoints[i]), one);
+        if (codePoints[i] < 0x80 && AllAscii(one, length)) {
+            // Most of a name: no mark to drop, no letter to read otherwise.
+            used += NameSkeletonOfAsciiText(one, length, out + used);
+            continue;
+        }
         for (std::size_t at = 0; at < length;) {
             std::size_t size = 0;
             std::uint32_t c = NextCodePoint(one + at, &size);
