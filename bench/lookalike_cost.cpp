@@ -7,7 +7,6 @@
 //   turn (names made from them past the end); with "copies", ENTRIES copies
 //   of the first site. Prints the URLs classified and the prepared bytes.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,31 +14,7 @@
 #include "test_support.h"
 #include "text.h"
 
-namespace {
-
-std::vector<std::string> ReadLines(const char* path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty()) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
-std::string Entries(const std::vector<std::string>& lines)
-{
-    std::string xml;
-    for (const std::string& line : lines) {
-        xml += "<E Key=\"" + line + "\"/>";
-    }
-    return xml;
-}
-
-} // namespace
+using pelorin_test::ReadLines;
 
 int main(int argc, char** argv)
 {
@@ -63,11 +38,11 @@ int main(int argc, char** argv)
     }
     const pelorin_test::TempDir dir;
     const std::string path = dir.File("PelorinLib.DAT");
-    pelorin_test::WriteFile(
-        path, "<R><WriteList>" + Entries(ReadLines(PELORIN_EXAMPLES "/allow.txt")) +
-                  "</WriteList><BlackList>" + Entries(ReadLines(PELORIN_EXAMPLES "/block.txt")) +
-                  "</BlackList><SensitivityList Lookalike=\"" + test + "\">" + Entries(sensitive) +
-                  "</SensitivityList></R>");
+    std::string xml = pelorin_test::RulesXml(ReadLines(PELORIN_EXAMPLES "/allow.txt"),
+                                             ReadLines(PELORIN_EXAMPLES "/block.txt"), sensitive);
+    const std::string list = "<SensitivityList";
+    xml.insert(xml.find(list) + list.size(), " Lookalike=\"" + test + "\"");
+    pelorin_test::WriteFile(path, xml);
     pelorin::CRules rules;
     if (rules.Load(path.c_str()) != 1) {
         std::fprintf(stderr, "the rules file did not load\n");

@@ -32,10 +32,12 @@
 #include "rule_list.h"
 #include "sensitive_index.h"
 #include "test_random.h"
+#include "test_support.h"
 #include "text.h"
 
 using namespace pelorin;
 using pelorin_test::Random;
+using pelorin_test::ReadLines;
 
 namespace {
 
@@ -305,19 +307,6 @@ std::size_t SumAll(const std::map<std::string, std::size_t>& counts)
         sum += count.second;
     }
     return sum;
-}
-
-std::vector<std::string> ReadLines(const char* path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty()) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
 }
 
 // The kinds the generator names, grouped by the kind of the broad test that

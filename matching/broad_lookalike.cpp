@@ -16,23 +16,6 @@ bool SameBytes(const char* a, std::size_t aLength, const char* b, std::size_t bL
     return aLength == bLength && std::memcmp(a, b, aLength) == 0;
 }
 
-std::size_t FirstDifference(const char* a, const char* b, std::size_t length)
-{
-    std::size_t i = 0;
-    while (i < length && a[i] == b[i]) {
-        ++i;
-    }
-    return i;
-}
-
-// longer is shorter with one byte inserted: where, or longerLength when not.
-std::size_t InsertionAt(const char* longer, std::size_t longerLength, const char* shorter)
-{
-    const std::size_t at = FirstDifference(longer, shorter, longerLength - 1);
-    return std::memcmp(longer + at + 1, shorter + at, longerLength - 1 - at) == 0 ? at
-                                                                                  : longerLength;
-}
-
 // The UTF-8 sequence that begins at text[at] (well formed), to out.
 char* CopyCharacter(const char* text, std::size_t length, std::size_t at, char* out)
 {

@@ -59,6 +59,13 @@ struct LookalikeScoring {
     std::size_t changedLetters = 6; // inserted, dropped: a letter added or taken away
 };
 
+// Where a and b (length bytes each) first differ; length when they do not.
+std::size_t FirstDifference(const char* a, const char* b, std::size_t length);
+
+// longer is shorter with one byte inserted: where, or longerLength when not.
+// longerLength is at least 1.
+std::size_t InsertionAt(const char* longer, std::size_t longerLength, const char* shorter);
+
 // The bytes of entry before its last dot (all of them when it has none).
 std::size_t EditableLength(const char* entry, std::size_t length);
 

@@ -210,11 +210,6 @@ std::uint32_t NextCodePoint(const char* text, std::size_t* size)
     return c;
 }
 
-char FoldToLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Hangul syllables decompose by Unicode's formula (chapter 3.12).
 constexpr std::uint32_t kHangulFirst = 0xAC00;
 constexpr std::uint32_t kHangulCount = 11172;
@@ -341,7 +336,7 @@ bool AllAscii(const char* text, std::size_t length)
 std::size_t NameSkeletonOfAsciiText(const char* text, std::size_t length, char* out)
 {
     for (std::size_t i = 0; i < length; ++i) {
-        const char c = FoldToLower(text[i]);
+        const char c = static_cast<char>(LowerAscii(static_cast<unsigned char>(text[i])));
         out[i] = c == 'i' ? 'l' : c;
     }
     return length;

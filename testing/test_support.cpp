@@ -138,6 +138,19 @@ std::string RulesXml(const std::vector<std::string>& allow, const std::vector<st
     return xml;
 }
 
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most)
 {
     std::vector<std::string> strings{""};
