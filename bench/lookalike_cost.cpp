@@ -5,7 +5,7 @@
 // Usage: pelorin-lookalike-cost TEST ENTRIES SITES_FILE URLS_FILE [copies]
 //   TEST: exact, extended or broad; SITES_FILE: one site a line, taken in
 //   turn (names made from them past the end); with "copies", ENTRIES copies
-//   of the first site. Prints the URLs classified and the prepared bytes.
+//   of one name (abcdef.io) instead. Prints the URLs classified and the prepared bytes.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +15,9 @@
 #include "text.h"
 
 using pelorin_test::ReadLines;
+
+// The entry that "copies" repeats: a name of six letters.
+const char kCopied[] = "abcdef.io";
 
 int main(int argc, char** argv)
 {
@@ -31,17 +34,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no sites or no URLs read\n");
         return 1;
     }
-    std::vector<std::string> sensitive;
+    // Written tight, so that 3,000,000 copies fit the largest rules file.
+    std::string sensitive;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string& site = sites[copies ? 0 : i % sites.size()];
-        sensitive.push_back(copies || i < sites.size() ? site : "n" + std::to_string(i) + site);
+        const std::string site =
+            copies ? kCopied
+                   : (i < sites.size() ? "" : "n" + std::to_string(i)) + sites[i % sites.size()];
+        sensitive += "<E Key=\"" + pelorin_test::XmlEscape(site) + "\"/>";
     }
     const pelorin_test::TempDir dir;
     const std::string path = dir.File("PelorinLib.DAT");
     std::string xml = pelorin_test::RulesXml(ReadLines(PELORIN_EXAMPLES "/allow.txt"),
-                                             ReadLines(PELORIN_EXAMPLES "/block.txt"), sensitive);
-    const std::string list = "<SensitivityList";
-    xml.insert(xml.find(list) + list.size(), " Lookalike=\"" + test + "\"");
+                                             ReadLines(PELORIN_EXAMPLES "/block.txt"), {});
+    const std::string list = "<SensitivityList>";
+    xml.insert(xml.find(list) + list.size(), sensitive);
+    xml.insert(xml.find(list) + list.size() - 1, " Lookalike=\"" + test + "\"");
     pelorin_test::WriteFile(path, xml);
     pelorin::CRules rules;
     if (rules.Load(path.c_str()) != 1) {

@@ -9,9 +9,12 @@ bool KeySlots::Build(const Keyed* pairs, std::size_t count)
     if (count == 0) {
         return true;
     }
-    // At most four slots in five used.
+    // At most four slots in five used; a slot's number fits 32 bits.
+    if (count > 0xC0000000u) {
+        return false;
+    }
     const std::size_t slots = count + count / 4 + 1;
-    if (slots > 0xFFFFFFFFu || !m_slots.Reset(slots)) {
+    if (slots == 0 || !m_slots.Reset(slots)) {
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 // name in the compiled table.
 #include "public_suffix.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -87,12 +88,12 @@ bool HoldsRule(const SuffixGroup& group, const char* marker, const char* name, s
     if (markerLength + 1 + restLength > sizeof(key)) {
         return false;
     }
-    std::memcpy(key, marker, markerLength);
+    std::copy(marker, marker + markerLength, key);
     std::size_t used = markerLength;
     if (markerLength != 0 && *marker == '*' && restLength != 0) {
         key[used++] = '.';
     }
-    std::memcpy(key + used, name + from, restLength);
+    std::copy(name + from, name + to, key + used);
     return HoldsRest(group, key, used + restLength);
 }
 

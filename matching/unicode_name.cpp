@@ -1,6 +1,7 @@
 // Punycode and UTF-8 decoding of labels, and their confusable skeletons.
 #include "unicode_name.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pelorin {
@@ -296,7 +297,7 @@ std::size_t CodePointSkeleton(std::uint32_t c, char* out)
     }
     const char* skeleton = kSkeletonText + kConfusableSkeletons[low];
     const std::size_t length = std::strlen(skeleton);
-    std::memcpy(out, skeleton, length);
+    std::copy(skeleton, skeleton + length, out);
     return length;
 }
 

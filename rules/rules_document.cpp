@@ -161,7 +161,8 @@ int ReadBroadOptions(const TiXmlDocument& doc, RuleList& ownSuffixes, RuleList& 
     bool anySuffixes = false;
     for (const TiXmlElement* e = list->FirstChildElement(); e != nullptr;
          e = e->NextSiblingElement()) {
-        anySuffixes = anySuffixes || (EntryKey(*e) != nullptr && e->Attribute(kSuffixesAttribute));
+        anySuffixes =
+            anySuffixes || (EntryKey(*e) != nullptr && e->Attribute(kSuffixesAttribute) != nullptr);
     }
     for (const TiXmlElement* e = list->FirstChildElement(); e != nullptr;
          e = e->NextSiblingElement()) {

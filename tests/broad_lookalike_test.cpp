@@ -157,12 +157,12 @@ TEST(BroadLookalike, RegistrableLabelsByThePublicSuffixList)
                                     {"a.b.kawasaki.jp", "a"}, {"city.kawasaki.jp", "city"},
                                     {"x.github.io", "x"},     {"example.unknowntld", "example"}};
     for (const auto& name : names) {
-        BroadName read;
+        BroadName read{};
         ASSERT_TRUE(ReadBroadName(name[0], std::strlen(name[0]), &read)) << name[0];
         ASSERT_TRUE(read.registered) << name[0];
         EXPECT_EQ(std::string(read.text + read.registrable, read.LabelLength()), name[1]);
     }
-    BroadName suffix;
+    BroadName suffix{};
     ASSERT_TRUE(ReadBroadName("co.uk", 5, &suffix));
     EXPECT_FALSE(suffix.registered);
     EXPECT_STRNE(PublicSuffixListVersion(), "");
@@ -170,7 +170,7 @@ TEST(BroadLookalike, RegistrableLabelsByThePublicSuffixList)
 
 TEST(BroadLookalike, LengthsDnsAllows)
 {
-    BroadName read;
+    BroadName read{};
     const std::string label63(63, 'a');
     const std::string label64(64, 'a');
     EXPECT_TRUE(ReadBroadName((label63 + ".com").c_str(), 67, &read));

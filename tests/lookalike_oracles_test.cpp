@@ -92,7 +92,7 @@ std::string Utf8(const UChar* text, int32_t length)
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strToUTF8(&out[0], static_cast<int32_t>(out.size()), &written, text, length, &status);
-    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+    out.resize((U_SUCCESS(status) != 0) ? static_cast<std::size_t>(written) : 0);
     return out;
 }
 
@@ -100,7 +100,7 @@ TEST(LookalikeOracles, EveryCodePointsSkeletonAsIcu)
 {
     UErrorCode status = U_ZERO_ERROR;
     USpoofChecker* checker = uspoof_open(&status);
-    ASSERT_TRUE(U_SUCCESS(status));
+    ASSERT_TRUE(U_SUCCESS(status) != 0);
     for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) {
             continue;
@@ -111,7 +111,7 @@ TEST(LookalikeOracles, EveryCodePointsSkeletonAsIcu)
         UChar out[64];
         status = U_ZERO_ERROR;
         const int32_t outLength = uspoof_getSkeleton(checker, 0, in, inLength, out, 64, &status);
-        ASSERT_TRUE(U_SUCCESS(status));
+        ASSERT_TRUE(U_SUCCESS(status) != 0);
         char ours[kMaxSkeletonBytes];
         const std::size_t length = CodePointSkeleton(static_cast<std::uint32_t>(c), ours);
         ASSERT_EQ(std::string(ours, length), Utf8(out, outLength)) << "U+" << std::hex << c;
@@ -139,7 +139,7 @@ TEST(LookalikeOracles, PunycodeAndSkeletonsOfLabelsAsIcu)
     UErrorCode status = U_ZERO_ERROR;
     UIDNA* idna = uidna_openUTS46(UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
     USpoofChecker* checker = uspoof_open(&status);
-    ASSERT_TRUE(U_SUCCESS(status));
+    ASSERT_TRUE(U_SUCCESS(status) != 0);
     pelorin_test::Random random(3492);
     std::size_t compared = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -154,7 +154,7 @@ TEST(LookalikeOracles, PunycodeAndSkeletonsOfLabelsAsIcu)
         status = U_ZERO_ERROR;
         const int32_t asciiLength = uidna_labelToASCII_UTF8(
             idna, Utf8(wide, wideLength).c_str(), -1, ascii, sizeof(ascii), &info, &status);
-        if (U_FAILURE(status) || info.errors != 0) {
+        if ((U_FAILURE(status) != 0) || info.errors != 0) {
             continue;
         }
         std::uint32_t decoded[kMaxLabelCodePoints];
@@ -167,7 +167,7 @@ TEST(LookalikeOracles, PunycodeAndSkeletonsOfLabelsAsIcu)
         status = U_ZERO_ERROR;
         const int32_t skeletonLength =
             uspoof_getSkeleton(checker, 0, wide, wideLength, skeleton, 512, &status);
-        ASSERT_TRUE(U_SUCCESS(status));
+        ASSERT_TRUE(U_SUCCESS(status) != 0);
         std::string ours;
         for (const char32_t c : label) {
             char one[kMaxSkeletonBytes];
