@@ -145,6 +145,7 @@ void BroadLookalikeIndex::Clear()
     m_keywordKeys.Clear();
     std::memset(m_wordFirst, 0, sizeof(m_wordFirst));
     std::memset(m_wordLast, 0, sizeof(m_wordLast));
+    std::memset(m_wordShapes, 0, sizeof(m_wordShapes));
 }
 
 bool BroadLookalikeIndex::IsKeyword(const char* skeleton, std::size_t length) const
@@ -197,6 +198,7 @@ bool BroadLookalikeIndex::FileKeywords(const RuleList* keywords)
         }
         m_wordFirst[static_cast<unsigned char>(skeleton[0])] = 1;
         m_wordLast[static_cast<unsigned char>(skeleton[size - 1])] = 1;
+        AddWordShape(skeleton, size);
     }
     return m_keywordKeys.Build(pairs.Data(), pairs.Count());
 }
@@ -285,6 +287,7 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
             suffixesSeen.FindOrAdd(foldedHash, 0, &newSuffix);
             if (foldedLength != 0) {
                 m_wordLast[static_cast<unsigned char>(foldedText[foldedLength - 1])] = 1;
+                AddWordShape(foldedText, foldedLength);
             }
             ok = ok && (foldedLength == 0 || !newSuffix || Add(foldedSuffixes, foldedHash, 0));
         }
@@ -387,10 +390,32 @@ void BroadLookalikeIndex::TryFolded(Scan& scan, std::uint32_t labelGroup, std::s
     });
 }
 
+std::size_t BroadLookalikeIndex::WordShape(const char* text, std::size_t length)
+{
+    const std::size_t first = static_cast<unsigned char>(text[0]);
+    const std::size_t last = static_cast<unsigned char>(text[length - 1]);
+    return (length * 0x9E37u ^ first * 0x85EBu ^ last * 0xC2B3u) % kWordShapeBits;
+}
+
+void BroadLookalikeIndex::AddWordShape(const char* text, std::size_t length)
+{
+    const std::size_t bit = WordShape(text, length);
+    m_wordShapes[bit / 32] |= std::uint32_t{1} << (bit % 32);
+}
+
+bool BroadLookalikeIndex::HoldsWordShape(const char* text, std::size_t length) const
+{
+    const std::size_t bit = WordShape(text, length);
+    return (m_wordShapes[bit / 32] & (std::uint32_t{1} << (bit % 32))) != 0;
+}
+
 bool BroadLookalikeIndex::KeywordAt(const Scan& scan, std::size_t from, std::size_t to) const
 {
     const char* text = scan.host.skeleton + from;
     const std::size_t length = to - from;
+    if (!HoldsWordShape(text, length)) {
+        return false;
+    }
     bool found = false;
     m_keywordKeys.Find(RangeHash(scan.prefix, m_power.Data(), from, to), [&](std::uint32_t word) {
         const std::uint32_t start = m_words[word];
@@ -403,6 +428,9 @@ bool BroadLookalikeIndex::KeywordAt(const Scan& scan, std::size_t from, std::siz
 
 bool BroadLookalikeIndex::FoldedSuffixAt(const Scan& scan, std::size_t from) const
 {
+    if (!HoldsWordShape(scan.host.skeleton + from, scan.host.skeletonLength - from)) {
+        return false;
+    }
     bool found = false;
     m_foldedSuffixes.Find(RangeHash(scan.prefix, m_power.Data(), from, scan.host.skeletonLength),
                           [&](std::uint32_t) {
@@ -418,7 +446,9 @@ bool BroadLookalikeIndex::OwnSite(const Scan& scan) const
     const char* domain = host.text + host.registrable;
     const std::size_t length = host.length - host.registrable;
     bool own = false;
-    m_domainKeys.Find(Hash(domain, length), [&](std::uint32_t index) {
+    const std::uint64_t key =
+        RangeHash(scan.textPrefix, m_power.Data(), host.registrable, host.length);
+    m_domainKeys.Find(key, [&](std::uint32_t index) {
         const Domain& d = m_domains[index];
         own = d.length == length && std::memcmp(m_text.Data() + d.text, domain, length) == 0;
         return !own;
@@ -473,7 +503,6 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
         }
     }
     // Embedded: an entry's registrable domain from a label before the host's own on.
-    PrefixHashes(host.text, host.length, m_base, scan.textPrefix);
     for (std::size_t start = 0; start < host.registrable;) {
         for (std::size_t end = start + 1; end < host.length; ++end) {
             if (host.text[end] != '.' && host.text[end] != '-') {
@@ -502,13 +531,17 @@ int BroadLookalikeIndex::Match(const char* url, char* buffer, MatchInfo* info) c
     if (m_list == nullptr || m_groups.Count() == 0) {
         return 0;
     }
-    Scan* scan = nullptr;
     Scan local; // NOLINT(cppcoreguidelines-pro-type-member-init): filled as far as used
-    scan = &local;
-    if (BroadHost(url, &scan->host) <= 0 || !scan->host.registered || OwnSite(*scan)) {
+    Scan* scan = &local;
+    if (BroadHost(url, &scan->host) <= 0 || !scan->host.registered) {
         return 0;
     }
-    scan->suffix = Hash(scan->host.text + scan->host.suffix, scan->host.length - scan->host.suffix);
+    PrefixHashes(scan->host.text, scan->host.length, m_base, scan->textPrefix);
+    if (OwnSite(*scan)) {
+        return 0;
+    }
+    scan->suffix =
+        RangeHash(scan->textPrefix, m_power.Data(), scan->host.suffix, scan->host.length);
     scan->best = kNone;
     Lookups(*scan);
     if (scan->best == kNone) {

@@ -77,6 +77,10 @@ class BroadLookalikeIndex {
         std::uint32_t entry; // kOwned marks an entry's own suffix
     };
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr std::size_t kWordShapeBits = 4096;
+    static std::size_t WordShape(const char* text, std::size_t length);
+    void AddWordShape(const char* text, std::size_t length);
+    bool HoldsWordShape(const char* text, std::size_t length) const;
     static constexpr std::uint32_t kOwned = 0x80000000u;
 
     bool FileEntries(const RuleList& list, const FileOptions& file);
@@ -108,9 +112,12 @@ class BroadLookalikeIndex {
     KeySlots m_domainKeys;           // registrable domain: its Domain
     KeySlots m_keywordKeys;          // keyword skeleton: its index
     // Bytes that begin a keyword; bytes that end a keyword or a folded
-    // suffix: most hosts' labels begin and end with neither.
+    // suffix: most hosts' labels begin and end with neither. And a bit for
+    // each keyword's and folded suffix's length, first and last byte, so
+    // that most parts of a label are no keyword without a lookup.
     unsigned char m_wordFirst[256] = {};
     unsigned char m_wordLast[256] = {};
+    std::uint32_t m_wordShapes[kWordShapeBits / 32] = {};
 };
 
 // The keywords that the broad test always knows, NUL-separated, "" last.

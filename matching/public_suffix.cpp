@@ -97,6 +97,29 @@ bool HoldsRule(const SuffixGroup& group, const char* marker, const char* name, s
     return HoldsRest(group, key, used + restLength);
 }
 
+// Whether a group holds exceptions ("!") and wildcards ("*"): most hold
+// neither. Both sort before any label's first byte, after the empty rest.
+struct Markers {
+    bool exceptions;
+    bool wildcards;
+};
+
+Markers MarkersOf(const SuffixGroup& group)
+{
+    const char* text = kSuffixRests + group.rests;
+    const std::uint16_t* offsets = kSuffixRestOffsets + group.firstRest;
+    std::size_t i = 0;
+    while (i < group.restCount && text[offsets[i]] == '\0') {
+        ++i;
+    }
+    Markers markers = {i < group.restCount && text[offsets[i]] == '!', false};
+    while (i < group.restCount && text[offsets[i]] == '!') {
+        ++i;
+    }
+    markers.wildcards = i < group.restCount && text[offsets[i]] == '*';
+    return markers;
+}
+
 } // namespace
 
 const char* PublicSuffixListVersion()
@@ -114,6 +137,7 @@ std::size_t PublicSuffixLabels(const char* name, std::size_t length)
     if (group == nullptr || last == 0) {
         return 1;
     }
+    const Markers markers = MarkersOf(*group);
     // Suffixes of more and more labels, [start, length); rest is [start, last - 1).
     std::size_t best = 1;
     std::size_t labels = 1;
@@ -124,11 +148,12 @@ std::size_t PublicSuffixLabels(const char* name, std::size_t length)
             --start;
         }
         ++labels;
-        if (HoldsRule(*group, "!", name, start, last - 1)) {
+        if (markers.exceptions && HoldsRule(*group, "!", name, start, last - 1)) {
             return labels - 1;
         }
-        const bool wildcard = previous == last ? HoldsRule(*group, "*", name, 0, 0)
-                                               : HoldsRule(*group, "*", name, previous, last - 1);
+        const bool wildcard = markers.wildcards &&
+                              (previous == last ? HoldsRule(*group, "*", name, 0, 0)
+                                                : HoldsRule(*group, "*", name, previous, last - 1));
         if (wildcard || HoldsRule(*group, "", name, start, last - 1)) {
             best = labels;
         }

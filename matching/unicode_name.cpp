@@ -17,6 +17,26 @@ static_assert(kConfusableCount == sizeof(kConfusableSkeletons) / sizeof(kConfusa
 
 constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
 
+// Which ASCII code points are their own skeleton, worked out from the table
+// when the module is compiled.
+struct AsciiSkeletons {
+    bool own[0x80];
+};
+
+constexpr AsciiSkeletons MakeAsciiSkeletons()
+{
+    AsciiSkeletons ascii{};
+    for (std::uint32_t c = 0; c < 0x80; ++c) {
+        ascii.own[c] = true;
+    }
+    for (std::size_t i = 0; i < kConfusableCount && kConfusableCodePoints[i] < 0x80; ++i) {
+        ascii.own[kConfusableCodePoints[i]] = false;
+    }
+    return ascii;
+}
+
+constexpr AsciiSkeletons kAsciiSkeletons = MakeAsciiSkeletons();
+
 bool IsSurrogate(std::uint32_t c)
 {
     return c >= 0xD800 && c <= 0xDFFF;
@@ -125,6 +145,11 @@ int DecodeUtf8(const unsigned char* input, std::size_t length, std::uint32_t* ou
     std::size_t count = 0;
     for (std::size_t at = 0; at < length;) {
         const unsigned char lead = input[at];
+        if (lead < 0x80) {
+            out[count++] = LowerAscii(lead);
+            ++at;
+            continue;
+        }
         std::size_t more = 0;
         std::uint32_t c = lead;
         std::uint32_t least = 0;
@@ -358,8 +383,14 @@ std::size_t NameSkeleton(const std::uint32_t* codePoints, std::size_t count, cha
     std::size_t used = 0;
     char one[kMaxSkeletonBytes];
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t length = CodePointSkeleton(LowerAscii(codePoints[i]), one);
-        if (codePoints[i] < 0x80 && AllAscii(one, length)) {
+        const std::uint32_t lower = LowerAscii(codePoints[i]);
+        if (lower < 0x80 && kAsciiSkeletons.own[lower]) {
+            // Most of a name: its own skeleton, lower-case.
+            out[used++] = lower == 'i' ? 'l' : static_cast<char>(lower);
+            continue;
+        }
+        const std::size_t length = CodePointSkeleton(lower, one);
+        if (lower < 0x80 && AllAscii(one, length)) {
             // Most of a name: no mark to drop, no letter to read otherwise.
             used += NameSkeletonOfAsciiText(one, length, out + used);
             continue;
