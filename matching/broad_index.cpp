@@ -252,10 +252,17 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
             bool newSkeleton = false;
             const std::uint32_t labelGroup = skeletons.FindOrAdd(
                 skeletonKey, static_cast<std::uint32_t>(m_labelGroups.Count()), &newSkeleton);
-            const Group filed = {entry, labelGroup};
-            const Domain text = {static_cast<std::uint32_t>(m_text.Count()),
-                                 static_cast<std::uint32_t>(domainLength), group};
+            const std::uint32_t held = static_cast<std::uint32_t>(m_text.Count());
+            const Group filed = {entry,
+                                 labelGroup,
+                                 held,
+                                 static_cast<std::uint16_t>(domainLength),
+                                 static_cast<std::uint16_t>(name->suffix - name->registrable),
+                                 static_cast<std::uint32_t>(held + domainLength),
+                                 static_cast<std::uint32_t>(name->skeletonLength)};
+            const Domain text = {held, static_cast<std::uint32_t>(domainLength), group};
             ok = m_groups.Append(&filed, 1) && m_text.Append(domain, domainLength) &&
+                 m_text.Append(name->skeleton, name->skeletonLength) &&
                  m_domains.Append(&text, 1) &&
                  Add(domainKeys, Hash(domain, domainLength),
                      static_cast<std::uint32_t>(m_domains.Count() - 1));
@@ -350,12 +357,24 @@ bool BroadLookalikeIndex::Build(const RuleList& list, const FileOptions& file,
 
 void BroadLookalikeIndex::TryGroup(Scan& scan, std::uint32_t group) const
 {
-    const std::uint32_t entry = m_groups[group].entry;
+    const Group& g = m_groups[group];
+    if (g.entry >= scan.best) {
+        return;
+    }
+    // The entry as ReadBroadName reads it, from its registrable domain on.
+    BroadName& entry = scan.entry;
+    std::memcpy(entry.text, m_text.Data() + g.domain, g.length);
+    entry.text[g.length] = '\0';
+    entry.length = g.length;
+    entry.registered = true;
+    entry.registrable = 0;
+    entry.suffix = g.suffix;
+    std::memcpy(entry.skeleton, m_text.Data() + g.skeleton, g.skeletonLength);
+    entry.skeletonLength = g.skeletonLength;
+    entry.scripts = 0;
     LookalikeEvidence evidence;
-    if (entry < scan.best &&
-        ReadBroadName(m_list->At(entry), m_list->LengthAt(entry), &scan.entry) &&
-        DecideBroad(scan.host, scan.entry, m_options, &evidence) != KIND_NONE) {
-        scan.best = entry;
+    if (DecideBroad(scan.host, entry, m_options, &evidence) != KIND_NONE) {
+        scan.best = g.entry;
     }
 }
 

@@ -62,9 +62,17 @@ class BroadLookalikeIndex {
 
   private:
     struct Scan;
+    // What DecideBroad reads of an entry, kept so that a candidate is
+    // checked without reading the entry again: its registrable domain and
+    // the skeleton of its label, in m_text.
     struct Group {
         std::uint32_t entry;      // the first in list order of this registrable domain
         std::uint32_t labelGroup; // of its registrable label's skeleton
+        std::uint32_t domain;     // where its registrable domain begins in m_text
+        std::uint16_t length;     // of the domain
+        std::uint16_t suffix;     // where the public suffix begins in the domain
+        std::uint32_t skeleton;   // in m_text
+        std::uint32_t skeletonLength;
     };
     struct LabelGroup {
         std::uint32_t first;  // the first group of this skeleton
