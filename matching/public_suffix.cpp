@@ -17,7 +17,13 @@ struct SuffixGroup {
     std::uint16_t restCount;
 };
 
+// The rules' rests are one literal longer than the 65,536 bytes the
+// standard asks every compiler to take; the compilers that build the module
+// take it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverlength-strings"
 #include "tables/public_suffix_table.inc"
+#pragma GCC diagnostic pop
 
 constexpr std::size_t kGroupCount = sizeof(kSuffixGroups) / sizeof(kSuffixGroups[0]);
 
