@@ -343,21 +343,79 @@ std::size_t RegistrableLabelBytes(const std::string& site)
                                                                              : 0;
 }
 
+// The shortest entry (bytes of its registrable label's skeleton) that the
+// broad test's one-edit, keyword, folded and embedded kinds accept, the same
+// for all: what it catches of the typosquats of every site, by the kind the
+// generator names, and how many real domains it reports.
+bool SweepShortest(const RuleList& list, const std::vector<Sample>& made,
+                   const std::vector<Sample>& real)
+{
+    static const char* const kSwept[] = {
+        "replacement", "bitsquatting", "vowel-swap", "transposition", "addition", "insertion",
+        "repetition",  "hyphenation",  "omission",   "dictionary",    "various"};
+    std::printf("\nThe broad test's shortest entry for the one-edit, keyword, folded and embedded "
+                "kinds, the same for all, against the typosquats of every site:\n\n| shortest |");
+    for (const char* kind : kSwept) {
+        std::printf(" %s |", kind);
+    }
+    std::printf(" real domains per 10,000 |\n| ---: |");
+    for (std::size_t i = 0; i < sizeof(kSwept) / sizeof(kSwept[0]); ++i) {
+        std::printf(" ---: |");
+    }
+    std::printf(" ---: |\n");
+    char buffer[kMatchedRuleSize] = {};
+    for (std::size_t shortest = 3; shortest <= 8; ++shortest) {
+        BroadScoring scoring;
+        scoring.replaced = scoring.swapped = scoring.hyphen = scoring.doubled = shortest;
+        scoring.inserted = scoring.dropped = scoring.keyword = scoring.folded = shortest;
+        scoring.embedded = shortest;
+        BroadLookalikeIndex index;
+        if (!index.Build(list, BroadLookalikeIndex::FileOptions(), 0x5DEECE66DULL, scoring)) {
+            return false;
+        }
+        std::map<std::string, std::size_t> total;
+        std::map<std::string, std::size_t> caught;
+        for (const Sample& sample : made) {
+            ++total[sample.kind];
+            caught[sample.kind] += index.Match(sample.url.c_str(), buffer) != 0 ? 1u : 0u;
+        }
+        std::size_t reported = 0;
+        for (const Sample& sample : real) {
+            reported += index.Match(sample.url.c_str(), buffer) != 0 ? 1u : 0u;
+        }
+        std::printf("| %zu |", shortest);
+        for (const char* kind : kSwept) {
+            std::printf(" %.1f%% |", Percent(caught[kind], total[kind]));
+        }
+        std::printf(" %.2f |\n", 100.0 * Percent(reported, real.size()));
+    }
+    const BroadScoring chosen;
+    std::printf("\nChosen: replaced, inserted and dropped from %zu bytes, swapped and doubled "
+                "from %zu, keyword from %zu, hyphen, folded and embedded from %zu, other suffix "
+                "from %zu.\n",
+                chosen.replaced, chosen.swapped, chosen.keyword, chosen.hyphen, chosen.otherSuffix);
+    return true;
+}
+
 // The typosquats and the real domains, with the broad test beside the others.
 int EvaluateMade(const std::vector<std::string>& sites, const RuleList& list, const char* madePath,
                  const char* realPath)
 {
     Random random(29);
-    std::vector<Sample> made;
+    std::vector<Sample> made;      // of the sites of at least 6 bytes before their suffix
+    std::vector<Sample> everySite; // of every site, for the sweep of the shortest entries
     const std::set<std::string> known(sites.begin(), sites.end());
     for (const std::string& line : ReadLines(madePath)) {
         const std::size_t tab = line.find('\t');
         const std::size_t second = line.find('\t', tab + 1);
-        if (second == std::string::npos ||
-            RegistrableLabelBytes(line.substr(tab + 1, second - tab - 1)) < 6) {
+        if (second == std::string::npos) {
             continue;
         }
-        made.push_back({line.substr(0, tab), Shape(random, line.substr(second + 1))});
+        const Sample sample = {line.substr(0, tab), Shape(random, line.substr(second + 1))};
+        everySite.push_back(sample);
+        if (RegistrableLabelBytes(line.substr(tab + 1, second - tab - 1)) >= 6) {
+            made.push_back(sample);
+        }
     }
     std::vector<Sample> real;
     std::set<std::string> seen;
@@ -451,6 +509,9 @@ int EvaluateMade(const std::vector<std::string>& sites, const RuleList& list, co
         }
         std::printf("| %s | %zu | %.2f |\n", tests[t].name, reported[t].size(),
                     100.0 * Percent(reported[t].size(), real.size()));
+    }
+    if (!SweepShortest(list, everySite, real)) {
+        return 1;
     }
     for (std::size_t t = 2; t < kTests; ++t) {
         std::printf("\nEvery real domain the %s test reports:\n\n", tests[t].name);
