@@ -66,22 +66,17 @@ struct ExtendedLookalikeIndex::Scan {
 
 namespace {
 
-// The same-length index gives list indexes; the labels are by filed entry.
+// The entries of the same-length index, filtered by their labels, by slot.
 struct SameLengthFilter {
-    const std::uint32_t* entries; // the filed entries' list indexes, ascending
-    std::size_t count;
     const std::uint32_t* labels;
     std::size_t nameLabels;
     std::uint32_t best;
 };
 
-bool AcceptSameLength(std::uint32_t entry, const void* context)
+bool AcceptSameLength(std::uint32_t entry, std::uint32_t slot, const void* context)
 {
     const SameLengthFilter* filter = static_cast<const SameLengthFilter*>(context);
-    const std::size_t filed = static_cast<std::size_t>(
-        std::lower_bound(filter->entries, filter->entries + filter->count, entry) -
-        filter->entries);
-    return entry < filter->best && filter->labels[filed] <= filter->nameLabels;
+    return entry < filter->best && filter->labels[slot] <= filter->nameLabels;
 }
 
 } // namespace
@@ -90,9 +85,6 @@ void ExtendedLookalikeIndex::Clear()
 {
     m_list = nullptr;
     m_sameLength.Clear();
-    m_entry.Clear();
-    m_upper.Clear();
-    m_offset.Clear();
     m_labels.Clear();
     m_length.Clear();
     m_power.Clear();
@@ -104,32 +96,20 @@ void ExtendedLookalikeIndex::Clear()
 
 bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
 {
-    if (!FirstOfEachEntry(list, kMaxHostLength, m_entry)) {
-        return false;
-    }
-    const std::size_t count = m_entry.Count();
-    std::size_t bytes = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        bytes += list.LengthAt(m_entry[k]) + 1;
-    }
+    const std::size_t count = m_sameLength.Slots();
     PodArray<KeySlots::Keyed> exact;
     PodArray<KeySlots::Keyed> skeleton;
     PodArray<KeySlots::Keyed> dropped;
-    if (bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) || !m_offset.Reset(count) ||
-        !m_labels.Reset(count) || !exact.Reserve(count) || !skeleton.Reserve(count)) {
+    if (!m_labels.Reset(count) || !exact.Reserve(count) || !skeleton.Reserve(count)) {
         return false;
     }
     std::uint64_t prefix[kHostBufferSize + 1];
     char skeletonText[kHostBufferSize];
-    std::size_t used = 0;
     bool any = false;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t length = list.LengthAt(m_entry[k]);
-        char* upper = m_upper.Data() + used;
-        std::memcpy(upper, list.At(m_entry[k]), length + 1);
-        UpperAscii(upper, length);
-        m_offset[k] = static_cast<std::uint32_t>(used);
-        used += length + 1;
+        const std::uint32_t slot = static_cast<std::uint32_t>(k);
+        const std::size_t length = list.LengthAt(m_sameLength.EntryAt(slot));
+        const char* upper = m_sameLength.UpperAt(slot);
         // An empty entry is never tested: it has more labels than any name.
         m_labels[k] = 0xFFFFFFFFu;
         if (length == 0) {
@@ -193,24 +173,16 @@ void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name, const KeyS
     const std::size_t start = scan.nameStart[name];
     const std::size_t nameLabels = scan.names - name;
     table.Find(key, [&](std::uint32_t filed) {
-        const std::uint32_t entry = m_entry[filed];
+        const std::uint32_t entry = m_sameLength.EntryAt(filed);
         LookalikeEvidence evidence;
         if (entry < scan.best && m_labels[filed] <= nameLabels &&
-            DecideLookalike(scan.host + start, scan.length - start,
-                            m_upper.Data() + m_offset[filed], m_list->LengthAt(entry),
-                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
+            DecideLookalike(scan.host + start, scan.length - start, m_sameLength.UpperAt(filed),
+                            m_list->LengthAt(entry), scan.maxDistance, m_scoring,
+                            &evidence) != KIND_NONE) {
             scan.best = entry;
         }
         return true;
     });
-}
-
-// Where a list index stands among the filed entries; it is one of them.
-std::size_t ExtendedLookalikeIndex::FiledOf(std::uint32_t entry) const
-{
-    const std::uint32_t* begin = m_entry.Data();
-    return static_cast<std::size_t>(std::lower_bound(begin, begin + m_entry.Count(), entry) -
-                                    begin);
 }
 
 void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
@@ -218,8 +190,7 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
     const std::size_t start = scan.nameStart[name];
     const std::size_t length = scan.length - start;
     const std::uint64_t* power = m_power.Data();
-    const SameLengthFilter filter = {m_entry.Data(), m_entry.Count(), m_labels.Data(),
-                                     scan.names - name, scan.best};
+    const SameLengthFilter filter = {m_labels.Data(), scan.names - name, scan.best};
     const std::uint32_t same = m_sameLength.FirstOfLength(
         scan.host + start, length, scan.maxDistance, AcceptSameLength, &filter, nullptr);
     if (same != SensitiveIndex::kNoEntry) {
@@ -255,14 +226,14 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
 
 void ExtendedLookalikeIndex::Evidence(const Scan& scan, std::uint32_t entry, MatchInfo* info) const
 {
-    const std::size_t filed = FiledOf(entry);
+    const std::uint32_t filed = m_sameLength.SlotOf(entry, m_list->LengthAt(entry));
     for (std::size_t name = 0; name < scan.names && scan.names - name >= m_labels[filed]; ++name) {
         const std::size_t start = scan.nameStart[name];
         LookalikeEvidence evidence;
         evidence.nameStart = start;
-        if (DecideLookalike(scan.host + start, scan.length - start,
-                            m_upper.Data() + m_offset[filed], m_list->LengthAt(entry),
-                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
+        if (DecideLookalike(scan.host + start, scan.length - start, m_sameLength.UpperAt(filed),
+                            m_list->LengthAt(entry), scan.maxDistance, m_scoring,
+                            &evidence) != KIND_NONE) {
             info->lookalike = evidence;
             info->distance = evidence.distance;
             info->score = evidence.score;
@@ -308,13 +279,13 @@ int ExtendedLookalikeIndex::Match(const char* url, char* buffer, int maxDistance
     for (std::size_t name = 0; name < scan.names; ++name) {
         const std::size_t start = scan.nameStart[name];
         bool own = false;
-        m_exact.Find(RangeHash(scan.prefix, m_power.Data(), start, scan.length),
-                     [&](std::uint32_t filed) {
-                         own = m_list->LengthAt(m_entry[filed]) == scan.length - start &&
-                               std::memcmp(m_upper.Data() + m_offset[filed], scan.host + start,
-                                           scan.length - start) == 0;
-                         return !own;
-                     });
+        m_exact.Find(
+            RangeHash(scan.prefix, m_power.Data(), start, scan.length), [&](std::uint32_t filed) {
+                own = m_list->LengthAt(m_sameLength.EntryAt(filed)) == scan.length - start &&
+                      std::memcmp(m_sameLength.UpperAt(filed), scan.host + start,
+                                  scan.length - start) == 0;
+                return !own;
+            });
         if (own) {
             return 0;
         }
@@ -335,9 +306,8 @@ int ExtendedLookalikeIndex::Match(const char* url, char* buffer, int maxDistance
 
 std::size_t ExtendedLookalikeIndex::MemoryBytes() const
 {
-    return m_sameLength.MemoryBytes() + m_entry.Bytes() + m_upper.Bytes() + m_offset.Bytes() +
-           m_labels.Bytes() + m_length.Bytes() + m_power.Bytes() + m_exact.MemoryBytes() +
-           m_skeleton.MemoryBytes() + m_dropped.MemoryBytes();
+    return m_sameLength.MemoryBytes() + m_labels.Bytes() + m_length.Bytes() + m_power.Bytes() +
+           m_exact.MemoryBytes() + m_skeleton.MemoryBytes() + m_dropped.MemoryBytes();
 }
 
 } // namespace pelorin

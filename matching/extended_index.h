@@ -49,17 +49,15 @@ class ExtendedLookalikeIndex {
     struct Scan;
     bool FileEntries(const RuleList& list);
     void Candidates(Scan& scan, std::size_t name, const KeySlots& table, std::uint64_t key) const;
-    std::size_t FiledOf(std::uint32_t entry) const;
+
     void TryName(Scan& scan, std::size_t name) const;
     void Evidence(const Scan& scan, std::uint32_t entry, MatchInfo* info) const;
 
     const RuleList* m_list = nullptr;
     SensitiveIndex m_sameLength;
-    // By filed entry: the first of each in list order (FirstOfEachEntry).
-    PodArray<std::uint32_t> m_entry;  // its list index, ascending
-    PodArray<char> m_upper;           // upper-cased, NUL-separated
-    PodArray<std::uint32_t> m_offset; // in m_upper
-    PodArray<std::uint32_t> m_labels;
+    // The entries are filed by their slot in m_sameLength, which holds the
+    // first of each (FirstOfEachEntry) and its upper-cased copy.
+    PodArray<std::uint32_t> m_labels; // by slot
     PodArray<unsigned char> m_length; // 1 where an entry has that length
     PodArray<std::uint64_t> m_power;  // of the hash base
     KeySlots m_exact;                 // filed entries by their text

@@ -2,6 +2,7 @@
 // cutoff.
 #include "sensitive_index.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -148,7 +149,7 @@ std::uint32_t SensitiveIndex::FirstOfLength(const char* upperHost, std::size_t l
     const ByteCounts hostCounts = CountBytes(upperHost, length);
     for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
         if (!CountsWithin(hostCounts, m_counts[k], maxDistance) ||
-            (accept != nullptr && !accept(m_entry[k], context))) {
+            (accept != nullptr && !accept(m_entry[k], k, context))) {
             continue;
         }
         const LookalikeOutcome outcome =
@@ -187,6 +188,16 @@ int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchI
         info->index = entry;
     }
     return 1;
+}
+
+std::uint32_t SensitiveIndex::SlotOf(std::uint32_t entry, std::size_t length) const
+{
+    // Within one length the entries keep list order.
+    const std::uint32_t* begin = m_entry.Data() + m_start[length];
+    const std::uint32_t* end = m_entry.Data() + m_start[length + 1];
+    const std::uint32_t* found = std::lower_bound(begin, end, entry);
+    assert(found != end && *found == entry);
+    return static_cast<std::uint32_t>(found - m_entry.Data());
 }
 
 std::size_t SensitiveIndex::MemoryBytes() const

@@ -50,8 +50,9 @@ class SensitiveIndex {
     // nothing.
     int Match(const char* url, char* buffer, int maxDistance, MatchInfo* info = nullptr) const;
 
-    // Lets an entry (its list index) through, with what the caller gave.
-    using EntryFilter = bool (*)(std::uint32_t entry, const void* context);
+    // Lets an entry (its list index, and its slot: see SlotOf) through, with
+    // what the caller gave.
+    using EntryFilter = bool (*)(std::uint32_t entry, std::uint32_t slot, const void* context);
     static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
 
     // The list index of the first entry in list order that accept lets
@@ -64,6 +65,16 @@ class SensitiveIndex {
 
     // Heap bytes the index holds, the list's own not counted.
     std::size_t MemoryBytes() const;
+
+    // The filed entries by slot (by length, then in list order), which the
+    // extended index files too instead of keeping copies of its own: how
+    // many, the list index and the upper-cased copy (NUL-terminated) of
+    // each, and the slot of the entry at list index entry, one that
+    // FirstOfEachEntry keeps, length bytes long.
+    std::size_t Slots() const { return m_entry.Count(); }
+    std::uint32_t EntryAt(std::uint32_t slot) const { return m_entry[slot]; }
+    const char* UpperAt(std::uint32_t slot) const { return m_upper.Data() + m_offset[slot]; }
+    std::uint32_t SlotOf(std::uint32_t entry, std::size_t length) const;
 
   private:
     const RuleList* m_list = nullptr;
