@@ -183,26 +183,29 @@ TEST(LookalikeOracles, PunycodeAndSkeletonsOfLabelsAsIcu)
 
 TEST(LookalikeOracles, BadPunycodeAndUtf8)
 {
-    const char* const bad[] = {"xn--zz",    // runs out in a digit
-                               "xn--a-ecp", // decodes to... checked below only for no crash
-                               "xn--99999999999999999a", // overflows
-                               "xn--ls8h",
-                               "xn--a\xC3\xA9", // a byte from 0x80 up among the basic ones
-                               "\xC3\x28",
-                               "\xED\xA0\x80",
-                               "\xF4\x90\x80\x80",
-                               "\xC0\xAF",
-                               "\xE2\x82"};
+    const std::string overflow = "xn--" + std::string(40, '9');
+    // Each is refused; the Punycode of a surrogate and of U+110000 is what
+    // RFC 3492's encoder writes for them.
+    const std::string bad[] = {
+        "xn--zz",                 // runs out in a digit
+        "xn--99999999999999999a", // overflows
+        overflow,
+        "xn--a-rc4g",       // "a" and U+D800
+        "xn--en32g",        // U+110000
+        "xn--a\xC3\xA9",    // a byte from 0x80 up among the basic code points
+        "\xC3\x28",         // a lead byte without its trail
+        "\xED\xA0\x80",     // a surrogate in UTF-8
+        "\xF4\x90\x80\x80", // above U+10FFFF
+        "\xC0\xAF",         // overlong
+        "\xE2\x82",         // cut short
+    };
     std::uint32_t out[kMaxLabelCodePoints];
-    EXPECT_EQ(DecodeLabel(bad[0], std::strlen(bad[0]), out), -1);
-    EXPECT_EQ(DecodeLabel(bad[2], std::strlen(bad[2]), out), -1);
-    for (std::size_t i = 4; i < sizeof(bad) / sizeof(bad[0]); ++i) {
-        EXPECT_EQ(DecodeLabel(bad[i], std::strlen(bad[i]), out), -1) << i;
+    for (const std::string& label : bad) {
+        EXPECT_EQ(DecodeLabel(label.data(), label.size(), out), -1) << label;
     }
-    // A surrogate and a value above 0x10FFFF by Punycode.
-    EXPECT_EQ(DecodeLabel("xn--tq8h", 8, out) > 0 && out[0] >= 0xD800 && out[0] <= 0xDFFF, false);
-    const std::string high = "xn--" + std::string(40, '9');
-    EXPECT_EQ(DecodeLabel(high.data(), high.size(), out), -1);
+    ASSERT_EQ(DecodeLabel("xn--a-8sb", 9, out), 2);
+    EXPECT_EQ(out[0], static_cast<std::uint32_t>('a'));
+    EXPECT_EQ(out[1], 0x430u);
 }
 
 } // namespace
