@@ -4,29 +4,40 @@
 // lookalikes of each kind are caught and how many everyday hosts are
 // reported, and the sweep that chose the extended test's shortest edited
 // entry.
-// Usage: pelorin-lookalike-eval SITES_FILE WORDS_FILE
+// With two more files, the same sites against the lookalikes that a public
+// typosquatting generator makes of them, Unicode names included, and real
+// registered domains: what each test catches of each kind the generator
+// names, and every real domain that each test reports, with the broad test.
+// Usage: pelorin-lookalike-eval SITES_FILE WORDS_FILE [MADE_FILE REAL_FILE]
 //   SITES_FILE: SpamAssassin's 60_welcomelist_auth.cf (senders' domains that
-//               are "common targets of spoofing"); WORDS_FILE: a word list.
+//               are "common targets of spoofing"); WORDS_FILE: a word list;
+//   MADE_FILE: lines "KIND<TAB>SITE<TAB>DOMAIN" (xn-- for Unicode names);
+//   REAL_FILE: one real registered domain a line.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "broad_index.h"
 #include "extended_index.h"
 #include "extended_lookalike.h"
 #include "rule_list.h"
 #include "sensitive_index.h"
 #include "test_random.h"
+#include "test_support.h"
 #include "text.h"
 
 using namespace pelorin;
 using pelorin_test::Random;
+using pelorin_test::ReadLines;
 
 namespace {
 
@@ -298,12 +309,225 @@ std::size_t SumAll(const std::map<std::string, std::size_t>& counts)
     return sum;
 }
 
+// The kinds the generator names, grouped by the kind of the broad test that
+// is meant to catch them; the last group is no kind of the test.
+struct MadeKind {
+    const char* generator;
+    const char* broadKind;
+};
+const MadeKind kGeneratorKinds[] = {{"homoglyph", "confusable (Unicode and ASCII)"},
+                                    {"cyrillic", "confusable (Unicode and ASCII)"},
+                                    {"replacement", "replaced"},
+                                    {"bitsquatting", "replaced"},
+                                    {"vowel-swap", "replaced"},
+                                    {"transposition", "swapped"},
+                                    {"addition", "inserted, doubled, hyphen"},
+                                    {"insertion", "inserted, doubled, hyphen"},
+                                    {"repetition", "inserted, doubled, hyphen"},
+                                    {"hyphenation", "inserted, doubled, hyphen"},
+                                    {"omission", "dropped"},
+                                    {"dictionary", "keyword"},
+                                    {"various", "folded"},
+                                    {"tld-swap", "other suffix"},
+                                    {"subdomain", "none (a dot inside the name)"}};
+
+struct BroadTest {
+    const char* name;
+    std::function<int(const std::string&, MatchInfo*)> match;
+};
+
+std::size_t RegistrableLabelBytes(const std::string& site)
+{
+    BroadName name;
+    return ReadBroadName(site.data(), site.size(), &name) && name.registered ? name.LabelLength()
+                                                                             : 0;
+}
+
+// The shortest entry (bytes of its registrable label's skeleton) that the
+// broad test's one-edit, keyword, folded and embedded kinds accept, the same
+// for all: what it catches of the typosquats of every site, by the kind the
+// generator names, and how many real domains it reports.
+bool SweepShortest(const RuleList& list, const std::vector<Sample>& made,
+                   const std::vector<Sample>& real)
+{
+    static const char* const kSwept[] = {
+        "replacement", "bitsquatting", "vowel-swap", "transposition", "addition", "insertion",
+        "repetition",  "hyphenation",  "omission",   "dictionary",    "various"};
+    std::printf("\nThe broad test's shortest entry for the one-edit, keyword, folded and embedded "
+                "kinds, the same for all, against the typosquats of every site:\n\n| shortest |");
+    for (const char* kind : kSwept) {
+        std::printf(" %s |", kind);
+    }
+    std::printf(" real domains per 10,000 |\n| ---: |");
+    for (std::size_t i = 0; i < sizeof(kSwept) / sizeof(kSwept[0]); ++i) {
+        std::printf(" ---: |");
+    }
+    std::printf(" ---: |\n");
+    char buffer[kMatchedRuleSize] = {};
+    for (std::size_t shortest = 3; shortest <= 8; ++shortest) {
+        BroadScoring scoring;
+        scoring.replaced = scoring.swapped = scoring.hyphen = scoring.doubled = shortest;
+        scoring.inserted = scoring.dropped = scoring.keyword = scoring.folded = shortest;
+        scoring.embedded = shortest;
+        BroadLookalikeIndex index;
+        if (!index.Build(list, BroadLookalikeIndex::FileOptions(), 0x5DEECE66DULL, scoring)) {
+            return false;
+        }
+        std::map<std::string, std::size_t> total;
+        std::map<std::string, std::size_t> caught;
+        for (const Sample& sample : made) {
+            ++total[sample.kind];
+            caught[sample.kind] += index.Match(sample.url.c_str(), buffer) != 0 ? 1u : 0u;
+        }
+        std::size_t reported = 0;
+        for (const Sample& sample : real) {
+            reported += index.Match(sample.url.c_str(), buffer) != 0 ? 1u : 0u;
+        }
+        std::printf("| %zu |", shortest);
+        for (const char* kind : kSwept) {
+            std::printf(" %.1f%% |", Percent(caught[kind], total[kind]));
+        }
+        std::printf(" %.2f |\n", 100.0 * Percent(reported, real.size()));
+    }
+    const BroadScoring chosen;
+    std::printf("\nChosen: replaced, inserted and dropped from %zu bytes, swapped and doubled "
+                "from %zu, keyword from %zu, hyphen, folded and embedded from %zu, other suffix "
+                "from %zu.\n",
+                chosen.replaced, chosen.swapped, chosen.keyword, chosen.hyphen, chosen.otherSuffix);
+    return true;
+}
+
+// The typosquats and the real domains, with the broad test beside the others.
+int EvaluateMade(const std::vector<std::string>& sites, const RuleList& list, const char* madePath,
+                 const char* realPath)
+{
+    Random random(29);
+    std::vector<Sample> made;      // of the sites of at least 6 bytes before their suffix
+    std::vector<Sample> everySite; // of every site, for the sweep of the shortest entries
+    const std::set<std::string> known(sites.begin(), sites.end());
+    for (const std::string& line : ReadLines(madePath)) {
+        const std::size_t tab = line.find('\t');
+        const std::size_t second = line.find('\t', tab + 1);
+        if (second == std::string::npos) {
+            continue;
+        }
+        const Sample sample = {line.substr(0, tab), Shape(random, line.substr(second + 1))};
+        everySite.push_back(sample);
+        if (RegistrableLabelBytes(line.substr(tab + 1, second - tab - 1)) >= 6) {
+            made.push_back(sample);
+        }
+    }
+    std::vector<Sample> real;
+    std::set<std::string> seen;
+    for (const std::string& domain : ReadLines(realPath)) {
+        BroadName name;
+        if (!ReadBroadName(domain.data(), domain.size(), &name) || !name.registered) {
+            continue;
+        }
+        const std::string registrable(name.text + name.registrable, name.length - name.registrable);
+        if (!OwnSite(known, registrable) && seen.insert(registrable).second) {
+            real.push_back({"real", "http://" + registrable + "/"});
+        }
+    }
+    SensitiveIndex defaultIndex;
+    ExtendedLookalikeIndex extendedIndex;
+    BroadLookalikeIndex broad;
+    BroadLookalikeIndex broadOther;
+    BroadLookalikeIndex::FileOptions other;
+    other.otherSuffix = true;
+    if (!defaultIndex.Build(list) || !extendedIndex.Build(list) ||
+        !broad.Build(list, BroadLookalikeIndex::FileOptions(), 0x5DEECE66DULL) ||
+        !broadOther.Build(list, other, 0x5DEECE66DULL)) {
+        return 1;
+    }
+    char buffer[kMatchedRuleSize] = {};
+    const BroadTest tests[] = {
+        {"default",
+         [&](const std::string& url, MatchInfo* info) {
+             return defaultIndex.Match(url.c_str(), buffer, kMaxDistance, info);
+         }},
+        {"extended",
+         [&](const std::string& url, MatchInfo* info) {
+             return extendedIndex.Match(url.c_str(), buffer, kMaxDistance, info);
+         }},
+        {"broad", [&](const std::string& url,
+                      MatchInfo* info) { return broad.Match(url.c_str(), buffer, info); }},
+        {"broad, OtherSuffix=\"on\"", [&](const std::string& url, MatchInfo* info) {
+             return broadOther.Match(url.c_str(), buffer, info);
+         }}};
+    constexpr std::size_t kTests = sizeof(tests) / sizeof(tests[0]);
+    // Made from sites of at least 6 bytes before their suffix, by kind.
+    std::map<std::string, std::size_t> total;
+    std::map<std::string, std::array<std::size_t, kTests>> caught;
+    std::size_t madeCount = 0;
+    for (const Sample& sample : made) {
+        ++total[sample.kind];
+        ++madeCount;
+        auto& row = caught[sample.kind];
+        for (std::size_t t = 0; t < kTests; ++t) {
+            MatchInfo info;
+            row[t] += tests[t].match(sample.url, &info) != 0 ? 1u : 0u;
+        }
+    }
+    std::printf(
+        "\nTyposquats of the sites with at least 6 bytes before their public suffix, as the "
+        "generator names them (%zu URLs), and %zu real registered domains.\n\n",
+        madeCount, real.size());
+    std::printf("| generator's kind | the broad test's kind | URLs | default | extended | broad | "
+                "broad, OtherSuffix=\"on\" |\n| --- | --- | ---: | ---: | ---: | ---: | ---: |\n");
+    std::array<std::size_t, kTests> claimed{};
+    std::size_t claimedTotal = 0;
+    for (const MadeKind& kind : kGeneratorKinds) {
+        const std::size_t count = total[kind.generator];
+        const auto& row = caught[kind.generator];
+        std::printf("| %s | %s | %zu | %.1f%% | %.1f%% | %.1f%% | %.1f%% |\n", kind.generator,
+                    kind.broadKind, count, Percent(row[0], count), Percent(row[1], count),
+                    Percent(row[2], count), Percent(row[3], count));
+        if (std::strncmp(kind.broadKind, "none", 4) != 0) {
+            claimedTotal += count;
+            for (std::size_t t = 0; t < kTests; ++t) {
+                claimed[t] += row[t];
+            }
+        }
+    }
+    std::printf("| **the test's kinds** | | %zu | %.1f%% | %.1f%% | %.1f%% | %.1f%% |\n",
+                claimedTotal, Percent(claimed[0], claimedTotal), Percent(claimed[1], claimedTotal),
+                Percent(claimed[2], claimedTotal), Percent(claimed[3], claimedTotal));
+    std::printf("\nReal registered domains reported, per 10,000 of %zu:\n\n| test | reported | "
+                "per 10,000 |\n| --- | ---: | ---: |\n",
+                real.size());
+    std::vector<std::string> reported[kTests];
+    for (std::size_t t = 0; t < kTests; ++t) {
+        for (const Sample& sample : real) {
+            MatchInfo info;
+            if (tests[t].match(sample.url, &info) != 0) {
+                reported[t].push_back(
+                    "`" + sample.url.substr(7, sample.url.size() - 8) +
+                    "`: " + (t < 1 ? "same length" : LookalikeKindName(info.lookalike.kind)) +
+                    " of `" + buffer + "`");
+            }
+        }
+        std::printf("| %s | %zu | %.2f |\n", tests[t].name, reported[t].size(),
+                    100.0 * Percent(reported[t].size(), real.size()));
+    }
+    if (!SweepShortest(list, everySite, real)) {
+        return 1;
+    }
+    for (std::size_t t = 2; t < kTests; ++t) {
+        std::printf("\nEvery real domain the %s test reports:\n\n", tests[t].name);
+        for (const std::string& line : reported[t]) {
+            std::printf("- %s\n", line.c_str());
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SITES_FILE WORDS_FILE\n", argv[0]);
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: %s SITES_FILE WORDS_FILE [MADE_FILE REAL_FILE]\n", argv[0]);
         return 64;
     }
     const std::vector<std::string> sites = ReadSites(argv[1]);
@@ -424,5 +648,5 @@ int main(int argc, char** argv)
                         LookalikeKindName(info.lookalike.kind), buffer);
         }
     }
-    return 0;
+    return argc == 5 ? EvaluateMade(sites, list, argv[3], argv[4]) : 0;
 }

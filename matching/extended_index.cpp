@@ -6,15 +6,11 @@
 #include <cstring>
 
 #include "extended_lookalike.h"
-#include "hash_table.h"
 #include "text.h"
 
 namespace pelorin {
 
 namespace {
-
-// The least bits of a key table's filter: eight bits a slot of the fewest.
-const std::size_t kFilterLeastBits = 128;
 
 // Polynomial hashes over bytes, modulo 2^64: a hash of any range of a text
 // and of a range less one byte comes from the text's prefix hashes at once.
@@ -42,14 +38,6 @@ std::uint64_t HashWithout(const std::uint64_t* prefix, const std::uint64_t* powe
            RangeHash(prefix, power, skip + 1, to);
 }
 
-std::size_t SlotOf(std::uint64_t key, std::size_t slots)
-{
-    key ^= key >> 31;
-    key *= 0xBF58476D1CE4E5B9ULL;
-    key ^= key >> 29;
-    return static_cast<std::size_t>(key) & (slots - 1);
-}
-
 // Deleting any byte of a run of equal bytes gives one text: only the first
 // of each run is deleted.
 bool StartsRun(const char* text, std::size_t from, std::size_t at)
@@ -58,65 +46,6 @@ bool StartsRun(const char* text, std::size_t from, std::size_t at)
 }
 
 } // namespace
-
-void KeyTable::Clear()
-{
-    m_entries.Clear();
-    m_slots.Clear();
-    m_filter.Clear();
-}
-
-bool KeyTable::Build(Keyed* pairs, std::size_t count)
-{
-    Clear();
-    Keyed* begin = pairs;
-    Keyed* end = pairs + count;
-    std::sort(begin, end, [](const Keyed& a, const Keyed& b) {
-        return a.key != b.key ? a.key < b.key : a.entry < b.entry;
-    });
-    std::size_t distinct = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i == 0 || pairs[i].key != pairs[i - 1].key) {
-            ++distinct;
-        }
-    }
-    const std::size_t slots = HashTableSize(distinct);
-    // Eight bits a slot: 16 bits a key at least, as slots are twice the keys.
-    if (slots == 0 || !m_entries.Reset(count) || !m_slots.Reset(slots) ||
-        !m_filter.Reset(slots, kFilterLeastBits, BitFilter::kMostBits, 8)) {
-        Clear();
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        m_entries[i] = pairs[i].entry;
-        if (i != 0 && pairs[i].key == pairs[i - 1].key) {
-            continue;
-        }
-        const std::size_t slot = ProbeSlot(SlotOf(pairs[i].key, slots), slots - 1,
-                                           [&](std::size_t s) { return m_slots[s].count == 0; });
-        std::size_t last = i + 1;
-        while (last < count && pairs[last].key == pairs[i].key) {
-            ++last;
-        }
-        m_slots[slot] = {pairs[i].key, static_cast<std::uint32_t>(i),
-                         static_cast<std::uint32_t>(last - i)};
-        m_filter.AddOne(FilterHash(pairs[i].key));
-    }
-    return true;
-}
-
-const std::uint32_t* KeyTable::FindSlot(std::uint64_t key, std::size_t* count) const
-{
-    const Slot& slot =
-        m_slots[ProbeSlot(SlotOf(key, m_slots.Count()), m_slots.Count() - 1, [&](std::size_t s) {
-            return m_slots[s].count == 0 || m_slots[s].key == key;
-        })];
-    if (slot.count == 0) {
-        return nullptr;
-    }
-    *count = slot.count;
-    return m_entries.Data() + slot.first;
-}
 
 // One scan's host form, its names and what has been found so far.
 struct ExtendedLookalikeIndex::Scan {
@@ -137,16 +66,17 @@ struct ExtendedLookalikeIndex::Scan {
 
 namespace {
 
+// The entries of the same-length index, filtered by their labels, by slot.
 struct SameLengthFilter {
     const std::uint32_t* labels;
     std::size_t nameLabels;
     std::uint32_t best;
 };
 
-bool AcceptSameLength(std::uint32_t entry, const void* context)
+bool AcceptSameLength(std::uint32_t entry, std::uint32_t slot, const void* context)
 {
     const SameLengthFilter* filter = static_cast<const SameLengthFilter*>(context);
-    return entry < filter->best && filter->labels[entry] <= filter->nameLabels;
+    return entry < filter->best && filter->labels[slot] <= filter->nameLabels;
 }
 
 } // namespace
@@ -155,8 +85,6 @@ void ExtendedLookalikeIndex::Clear()
 {
     m_list = nullptr;
     m_sameLength.Clear();
-    m_upper.Clear();
-    m_offset.Clear();
     m_labels.Clear();
     m_length.Clear();
     m_power.Clear();
@@ -168,65 +96,53 @@ void ExtendedLookalikeIndex::Clear()
 
 bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
 {
-    const std::size_t count = list.Count();
-    std::size_t kept = 0;
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t length = list.LengthAt(i);
-        if (length == 0 || length > kMaxHostLength) {
-            continue;
-        }
-        ++kept;
-        bytes += length + 1;
-    }
-    PodArray<KeyTable::Keyed> exact;
-    PodArray<KeyTable::Keyed> skeleton;
-    PodArray<KeyTable::Keyed> dropped;
-    if (count >= 0xFFFFFFFFu || bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) ||
-        !m_offset.Reset(count) || !m_labels.Reset(count) || !exact.Reset(kept) ||
-        !skeleton.Reset(kept)) {
+    const std::size_t count = m_sameLength.Slots();
+    PodArray<KeySlots::Keyed> exact;
+    PodArray<KeySlots::Keyed> skeleton;
+    PodArray<KeySlots::Keyed> dropped;
+    if (!m_labels.Reset(count) || !exact.Reserve(count) || !skeleton.Reserve(count)) {
         return false;
     }
     std::uint64_t prefix[kHostBufferSize + 1];
     char skeletonText[kHostBufferSize];
-    std::size_t used = 0;
-    std::size_t filed = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t length = list.LengthAt(i);
-        // An entry that is never tested has more labels than any name.
-        m_labels[i] = 0xFFFFFFFFu;
-        if (length == 0 || length > kMaxHostLength) {
+    bool any = false;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t slot = static_cast<std::uint32_t>(k);
+        const std::size_t length = list.LengthAt(m_sameLength.EntryAt(slot));
+        const char* upper = m_sameLength.UpperAt(slot);
+        // An empty entry is never tested: it has more labels than any name.
+        m_labels[k] = 0xFFFFFFFFu;
+        if (length == 0) {
             continue;
         }
-        char* upper = m_upper.Data() + used;
-        std::memcpy(upper, list.At(i), length + 1);
-        UpperAscii(upper, length);
-        m_offset[i] = static_cast<std::uint32_t>(used);
-        used += length + 1;
         const std::size_t labels = LabelCount(upper, length);
-        m_labels[i] = static_cast<std::uint32_t>(labels);
-        m_fewestLabels = filed == 0 || labels < m_fewestLabels ? labels : m_fewestLabels;
+        m_labels[k] = static_cast<std::uint32_t>(labels);
+        m_fewestLabels = !any || labels < m_fewestLabels ? labels : m_fewestLabels;
+        any = true;
         m_length[length] = 1;
-        const std::uint32_t entry = static_cast<std::uint32_t>(i);
+        const std::uint32_t filed = static_cast<std::uint32_t>(k);
         PrefixHashes(upper, length, prefix);
-        exact[filed] = {prefix[length], entry};
+        const KeySlots::Keyed text = {prefix[length], filed};
         const std::size_t skeletonLength = Skeleton(upper, length, skeletonText);
         PrefixHashes(skeletonText, skeletonLength, prefix);
-        skeleton[filed] = {prefix[skeletonLength], entry};
-        ++filed;
+        const KeySlots::Keyed confusable = {prefix[skeletonLength], filed};
+        if (!exact.Append(&text, 1) || !skeleton.Append(&confusable, 1)) {
+            return false;
+        }
         if (length < m_scoring.changedLetters) {
             continue;
         }
         PrefixHashes(upper, length, prefix);
         for (std::size_t at = 0; at < length; ++at) {
-            const KeyTable::Keyed variant = {HashWithout(prefix, m_power.Data(), 0, at, length),
-                                             entry};
+            const KeySlots::Keyed variant = {HashWithout(prefix, m_power.Data(), 0, at, length),
+                                             filed};
             if (StartsRun(upper, 0, at) && !dropped.Append(&variant, 1)) {
                 return false;
             }
         }
     }
-    return m_exact.Build(exact.Data(), filed) && m_skeleton.Build(skeleton.Data(), filed) &&
+    return m_exact.Build(exact.Data(), exact.Count()) &&
+           m_skeleton.Build(skeleton.Data(), skeleton.Count()) &&
            m_dropped.Build(dropped.Data(), dropped.Count());
 }
 
@@ -251,24 +167,22 @@ bool ExtendedLookalikeIndex::Build(const RuleList& list, const LookalikeScoring&
     return true;
 }
 
-void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name, const std::uint32_t* entries,
-                                        std::size_t count) const
+void ExtendedLookalikeIndex::Candidates(Scan& scan, std::size_t name, const KeySlots& table,
+                                        std::uint64_t key) const
 {
     const std::size_t start = scan.nameStart[name];
     const std::size_t nameLabels = scan.names - name;
-    for (std::size_t i = 0; i < count && entries[i] < scan.best; ++i) {
-        const std::uint32_t entry = entries[i];
-        if (m_labels[entry] > nameLabels) {
-            continue;
-        }
+    table.Find(key, [&](std::uint32_t filed) {
+        const std::uint32_t entry = m_sameLength.EntryAt(filed);
         LookalikeEvidence evidence;
-        if (DecideLookalike(scan.host + start, scan.length - start,
-                            m_upper.Data() + m_offset[entry], m_list->LengthAt(entry),
-                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
+        if (entry < scan.best && m_labels[filed] <= nameLabels &&
+            DecideLookalike(scan.host + start, scan.length - start, m_sameLength.UpperAt(filed),
+                            m_list->LengthAt(entry), scan.maxDistance, m_scoring,
+                            &evidence) != KIND_NONE) {
             scan.best = entry;
-            return;
         }
-    }
+        return true;
+    });
 }
 
 void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
@@ -282,11 +196,9 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
     if (same != SensitiveIndex::kNoEntry) {
         scan.best = same;
     }
-    std::size_t count = 0;
-    const std::uint32_t* entries = m_skeleton.Find(
-        RangeHash(scan.skeletonPrefix, power, scan.skeletonStart[name], scan.skeletonLength),
-        &count);
-    Candidates(scan, name, entries, count);
+    Candidates(
+        scan, name, m_skeleton,
+        RangeHash(scan.skeletonPrefix, power, scan.skeletonStart[name], scan.skeletonLength));
     // One byte inserted: the name less one byte is an entry.
     const std::size_t shortest = m_scoring.keptLetters < m_scoring.changedLetters
                                      ? m_scoring.keptLetters
@@ -294,36 +206,34 @@ void ExtendedLookalikeIndex::TryName(Scan& scan, std::size_t name) const
     if (length - 1 >= shortest && m_length[length - 1] != 0) {
         for (std::size_t at = start; at < scan.length; ++at) {
             if (StartsRun(scan.host, start, at)) {
-                entries =
-                    m_exact.Find(HashWithout(scan.prefix, power, start, at, scan.length), &count);
-                Candidates(scan, name, entries, count);
+                Candidates(scan, name, m_exact,
+                           HashWithout(scan.prefix, power, start, at, scan.length));
             }
         }
     }
     // One byte dropped: the name is an entry less one byte.
     if (length + 1 >= m_scoring.changedLetters && length + 1 <= kMaxHostLength &&
         m_length[length + 1] != 0) {
-        entries = m_dropped.Find(RangeHash(scan.prefix, power, start, scan.length), &count);
-        Candidates(scan, name, entries, count);
+        Candidates(scan, name, m_dropped, RangeHash(scan.prefix, power, start, scan.length));
     }
     // Embedded: the name begins with an entry and "." or "-".
     for (std::size_t end = start + m_scoring.keptLetters; end < scan.length; ++end) {
         if ((scan.host[end] == '.' || scan.host[end] == '-') && m_length[end - start] != 0) {
-            entries = m_exact.Find(RangeHash(scan.prefix, power, start, end), &count);
-            Candidates(scan, name, entries, count);
+            Candidates(scan, name, m_exact, RangeHash(scan.prefix, power, start, end));
         }
     }
 }
 
 void ExtendedLookalikeIndex::Evidence(const Scan& scan, std::uint32_t entry, MatchInfo* info) const
 {
-    for (std::size_t name = 0; name < scan.names && scan.names - name >= m_labels[entry]; ++name) {
+    const std::uint32_t filed = m_sameLength.SlotOf(entry, m_list->LengthAt(entry));
+    for (std::size_t name = 0; name < scan.names && scan.names - name >= m_labels[filed]; ++name) {
         const std::size_t start = scan.nameStart[name];
         LookalikeEvidence evidence;
         evidence.nameStart = start;
-        if (DecideLookalike(scan.host + start, scan.length - start,
-                            m_upper.Data() + m_offset[entry], m_list->LengthAt(entry),
-                            scan.maxDistance, m_scoring, &evidence) != KIND_NONE) {
+        if (DecideLookalike(scan.host + start, scan.length - start, m_sameLength.UpperAt(filed),
+                            m_list->LengthAt(entry), scan.maxDistance, m_scoring,
+                            &evidence) != KIND_NONE) {
             info->lookalike = evidence;
             info->distance = evidence.distance;
             info->score = evidence.score;
@@ -368,15 +278,16 @@ int ExtendedLookalikeIndex::Match(const char* url, char* buffer, int maxDistance
     // The site itself and its subdomains are never lookalikes.
     for (std::size_t name = 0; name < scan.names; ++name) {
         const std::size_t start = scan.nameStart[name];
-        std::size_t count = 0;
-        const std::uint32_t* entries =
-            m_exact.Find(RangeHash(scan.prefix, m_power.Data(), start, scan.length), &count);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (m_list->LengthAt(entries[i]) == scan.length - start &&
-                std::memcmp(m_upper.Data() + m_offset[entries[i]], scan.host + start,
-                            scan.length - start) == 0) {
-                return 0;
-            }
+        bool own = false;
+        m_exact.Find(
+            RangeHash(scan.prefix, m_power.Data(), start, scan.length), [&](std::uint32_t filed) {
+                own = m_list->LengthAt(m_sameLength.EntryAt(filed)) == scan.length - start &&
+                      std::memcmp(m_sameLength.UpperAt(filed), scan.host + start,
+                                  scan.length - start) == 0;
+                return !own;
+            });
+        if (own) {
+            return 0;
         }
     }
     for (std::size_t name = 0; name < scan.names && scan.names - name >= m_fewestLabels; ++name) {
@@ -395,9 +306,8 @@ int ExtendedLookalikeIndex::Match(const char* url, char* buffer, int maxDistance
 
 std::size_t ExtendedLookalikeIndex::MemoryBytes() const
 {
-    return m_sameLength.MemoryBytes() + m_upper.Bytes() + m_offset.Bytes() + m_labels.Bytes() +
-           m_length.Bytes() + m_power.Bytes() + m_exact.MemoryBytes() + m_skeleton.MemoryBytes() +
-           m_dropped.MemoryBytes();
+    return m_sameLength.MemoryBytes() + m_labels.Bytes() + m_length.Bytes() + m_power.Bytes() +
+           m_exact.MemoryBytes() + m_skeleton.MemoryBytes() + m_dropped.MemoryBytes();
 }
 
 } // namespace pelorin

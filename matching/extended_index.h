@@ -1,75 +1,23 @@
 // ExtendedLookalikeIndex: the sensitive-site list prepared once for the
-// extended lookalike test. Besides the same-length index, each entry is
-// filed by a hash of its upper-cased text, of its confusable skeleton and of
-// each text with one character left out, so that a scan looks up each
-// tested name's variants instead of walking the list.
+// extended lookalike test. Besides the same-length index, the first of each
+// entry (later copies, letter case aside, are left out) is filed by a hash
+// of its upper-cased text, of its confusable skeleton and of each text with
+// one character left out, so that a scan looks up each tested name's
+// variants instead of walking the list, and copies of an entry cost nothing.
 #ifndef PELORIN_EXTENDED_INDEX_H
 #define PELORIN_EXTENDED_INDEX_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "bit_filter.h"
 #include "extended_lookalike.h"
+#include "key_slots.h"
 #include "match_info.h"
 #include "pod_array.h"
 #include "rule_list.h"
 #include "sensitive_index.h"
 
 namespace pelorin {
-
-// Entries filed by a 64-bit key: those of one key in list order. Keys are
-// hashes, so what a lookup gives is only a candidate.
-class KeyTable {
-  public:
-    struct Keyed {
-        std::uint64_t key;
-        std::uint32_t entry;
-    };
-
-    KeyTable() = default;
-    ~KeyTable() = default;
-    KeyTable(const KeyTable&) = delete;
-    KeyTable& operator=(const KeyTable&) = delete;
-
-    // Files the count pairs (reordered here); false when memory is short,
-    // and the table is then empty.
-    bool Build(Keyed* pairs, std::size_t count);
-    void Clear();
-
-    // The entries filed under key, in list order; count 0 when none. Most
-    // keys a scan asks for are filed under nothing: a bit per key's hash,
-    // small enough to stay in the cache, turns most of them away at once.
-    const std::uint32_t* Find(std::uint64_t key, std::size_t* count) const
-    {
-        *count = 0;
-        if (m_filter.Empty() || !m_filter.HoldsOne(FilterHash(key))) {
-            return nullptr;
-        }
-        return FindSlot(key, count);
-    }
-
-    std::size_t MemoryBytes() const
-    {
-        return m_entries.Bytes() + m_slots.Bytes() + m_filter.Bytes();
-    }
-
-  private:
-    struct Slot {
-        std::uint64_t key;
-        std::uint32_t first;
-        std::uint32_t count; // 0: an empty slot
-    };
-    const std::uint32_t* FindSlot(std::uint64_t key, std::size_t* count) const;
-    static std::uint32_t FilterHash(std::uint64_t key)
-    {
-        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ULL) >> 32);
-    }
-
-    PodArray<std::uint32_t> m_entries;
-    PodArray<Slot> m_slots;
-    BitFilter m_filter; // a bit of each key, 16 bits of room a key at least
-};
 
 class ExtendedLookalikeIndex {
   public:
@@ -100,21 +48,21 @@ class ExtendedLookalikeIndex {
   private:
     struct Scan;
     bool FileEntries(const RuleList& list);
-    void Candidates(Scan& scan, std::size_t name, const std::uint32_t* entries,
-                    std::size_t count) const;
+    void Candidates(Scan& scan, std::size_t name, const KeySlots& table, std::uint64_t key) const;
+
     void TryName(Scan& scan, std::size_t name) const;
     void Evidence(const Scan& scan, std::uint32_t entry, MatchInfo* info) const;
 
     const RuleList* m_list = nullptr;
     SensitiveIndex m_sameLength;
-    PodArray<char> m_upper;           // upper-cased entries, NUL-separated
-    PodArray<std::uint32_t> m_offset; // of each entry, by list index
-    PodArray<std::uint32_t> m_labels; // of each entry, by list index
+    // The entries are filed by their slot in m_sameLength, which holds the
+    // first of each (FirstOfEachEntry) and its upper-cased copy.
+    PodArray<std::uint32_t> m_labels; // by slot
     PodArray<unsigned char> m_length; // 1 where an entry has that length
     PodArray<std::uint64_t> m_power;  // of the hash base
-    KeyTable m_exact;                 // by the entry's text
-    KeyTable m_skeleton;              // by its confusable skeleton
-    KeyTable m_dropped;               // by its text less one character
+    KeySlots m_exact;                 // filed entries by their text
+    KeySlots m_skeleton;              // by their confusable skeleton
+    KeySlots m_dropped;               // by their text less one character
     std::size_t m_fewestLabels = 0;
     LookalikeScoring m_scoring;
 };

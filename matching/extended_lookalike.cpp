@@ -58,24 +58,6 @@ char SkeletonChar(char c)
     }
 }
 
-// Where a and b (length bytes each) first differ; length when they do not.
-std::size_t FirstDifference(const char* a, const char* b, std::size_t length)
-{
-    std::size_t i = 0;
-    while (i < length && a[i] == b[i]) {
-        ++i;
-    }
-    return i;
-}
-
-// longer is shorter with one byte inserted: where, or longerLength when not.
-std::size_t InsertionAt(const char* longer, std::size_t longerLength, const char* shorter)
-{
-    const std::size_t at = FirstDifference(longer, shorter, longerLength - 1);
-    const bool rest = std::memcmp(longer + at + 1, shorter + at, longerLength - 1 - at) == 0;
-    return rest ? at : longerLength;
-}
-
 // Where two names of one skeleton first differ, and how each is spelt
 // there: a two-letter pair or one character, as "RN/M" or "1/L".
 void DescribePair(const char* name, std::size_t length, const char* entry, std::size_t entryLength,
@@ -169,6 +151,22 @@ int DecideKind(const char* name, std::size_t length, const char* entry, std::siz
 
 } // namespace
 
+std::size_t FirstDifference(const char* a, const char* b, std::size_t length)
+{
+    std::size_t i = 0;
+    while (i < length && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+std::size_t InsertionAt(const char* longer, std::size_t longerLength, const char* shorter)
+{
+    const std::size_t at = FirstDifference(longer, shorter, longerLength - 1);
+    const bool rest = std::memcmp(longer + at + 1, shorter + at, longerLength - 1 - at) == 0;
+    return rest ? at : longerLength;
+}
+
 int BrowserHost(const char* url, char* host)
 {
     char urlCopy[kHostBufferSize];
@@ -218,8 +216,9 @@ std::size_t LabelCount(const char* name, std::size_t length)
 
 const char* LookalikeKindName(int kind)
 {
-    static const char* const names[] = {"",        "same length", "confusable", "hyphen",
-                                        "doubled", "inserted",    "dropped",    "embedded"};
+    static const char* const names[] = {
+        "",         "same length", "confusable", "hyphen",  "doubled", "inserted",    "dropped",
+        "embedded", "replaced",    "swapped",    "keyword", "folded",  "other suffix"};
     return kind > KIND_NONE && kind < kLookalikeKindCount ? names[kind] : "";
 }
 

@@ -38,9 +38,15 @@ enum LookalikeKind {
     KIND_DOUBLED = 4,     // one character written twice
     KIND_INSERTED = 5,    // one other character inserted
     KIND_DROPPED = 6,     // one character left out
-    KIND_EMBEDDED = 7     // the entry, then "." or "-" and more
+    KIND_EMBEDDED = 7,    // the entry, then "." or "-" and more
+    // Kinds of the broad test alone:
+    KIND_REPLACED = 8,     // one character replaced by any other
+    KIND_SWAPPED = 9,      // two adjacent characters swapped
+    KIND_KEYWORD = 10,     // joined to a keyword, directly or by a "-"
+    KIND_FOLDED = 11,      // its public suffix folded into the label ("fedexcom")
+    KIND_OTHER_SUFFIX = 12 // the same name under another public suffix
 };
-constexpr int kLookalikeKindCount = 8;
+constexpr int kLookalikeKindCount = 13;
 
 // "same length", "confusable", ...; "" for KIND_NONE or out of range.
 const char* LookalikeKindName(int kind);
@@ -52,6 +58,13 @@ struct LookalikeScoring {
     std::size_t keptLetters = 3;    // hyphen, doubled, embedded: the entry's letters all there
     std::size_t changedLetters = 6; // inserted, dropped: a letter added or taken away
 };
+
+// Where a and b (length bytes each) first differ; length when they do not.
+std::size_t FirstDifference(const char* a, const char* b, std::size_t length);
+
+// longer is shorter with one byte inserted: where, or longerLength when not.
+// longerLength is at least 1.
+std::size_t InsertionAt(const char* longer, std::size_t longerLength, const char* shorter);
 
 // The bytes of entry before its last dot (all of them when it has none).
 std::size_t EditableLength(const char* entry, std::size_t length);

@@ -30,7 +30,9 @@ struct LookalikeEvidence {
     int distance = 0;          // edit distance of name and entry; over kMaxEditCutoff: that + 1
     int score = 0;             // the same-length kind's confusable score
     std::size_t position = 0;  // where in the name the two first differ
-    char pair[8] = {};         // confusable kind: the two spellings, as "RN/M"
+    char pair[12] = {};        // confusable kind: the two spellings, as "RN/M" or "а/a"
+    std::size_t length = 0;    // broad test, keyword kind: the keyword's bytes at position
+    unsigned scripts = 0;      // broad test: the ScriptBits of the host's registrable label
 };
 
 struct MatchInfo {

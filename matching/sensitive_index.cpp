@@ -2,9 +2,11 @@
 // cutoff.
 #include "sensitive_index.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
+#include "key_slots.h"
 #include "lookalike.h"
 #include "text.h"
 
@@ -36,7 +38,53 @@ bool CountsWithin(const ByteCounts& a, const ByteCounts& b, int cutoff)
     return surplus <= static_cast<unsigned>(cutoff);
 }
 
+// FNV-1a over the letters folded: equal entries, letter case aside, share it.
+std::uint64_t FoldedTextHash(const char* text, std::size_t length)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (std::size_t i = 0; i < length; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(FoldAscii(text[i]))) * 0x100000001B3ULL;
+    }
+    return hash;
+}
+
+bool SameFolded(const char* a, const char* b, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool FirstOfEachEntry(const RuleList& list, std::size_t maxLength, PodArray<std::uint32_t>& firsts)
+{
+    firsts.Clear();
+    BuildMap seen;
+    if (list.Count() >= 0xFFFFFFFFu || !seen.Reset(list.Count())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::size_t length = list.LengthAt(i);
+        if (length > maxLength) {
+            continue;
+        }
+        bool added = false;
+        const std::uint32_t entry = static_cast<std::uint32_t>(i);
+        const std::uint32_t first =
+            seen.FindOrAdd(FoldedTextHash(list.At(i), length), entry, &added);
+        // Two texts of one hash that differ are both kept.
+        const bool copy = !added && list.LengthAt(first) == length &&
+                          SameFolded(list.At(first), list.At(i), length);
+        if (!copy && !firsts.Append(&entry, 1)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void SensitiveIndex::Clear()
 {
@@ -52,36 +100,32 @@ bool SensitiveIndex::Build(const RuleList& list)
 {
     Clear();
     // Entries longer than any host never match and are left out.
-    std::size_t kept = 0;
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        if (list.LengthAt(i) <= kMaxHostLength) {
-            ++kept;
-            bytes += list.LengthAt(i) + 1;
-        }
+    PodArray<std::uint32_t> firsts;
+    if (!FirstOfEachEntry(list, kMaxHostLength, firsts)) {
+        return false;
     }
-    if (list.Count() >= 0xFFFFFFFFu || bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) ||
-        !m_offset.Reset(kept) || !m_entry.Reset(kept) || !m_counts.Reset(kept) ||
-        !m_start.Reset(kMaxHostLength + 2)) {
+    const std::size_t kept = firsts.Count();
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < kept; ++k) {
+        bytes += list.LengthAt(firsts[k]) + 1;
+    }
+    if (bytes >= 0xFFFFFFFFu || !m_upper.Reset(bytes) || !m_offset.Reset(kept) ||
+        !m_entry.Reset(kept) || !m_counts.Reset(kept) || !m_start.Reset(kMaxHostLength + 2)) {
         Clear();
         return false;
     }
     m_list = &list;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        if (list.LengthAt(i) <= kMaxHostLength) {
-            ++m_start[list.LengthAt(i) + 1];
-        }
+    for (std::size_t k = 0; k < kept; ++k) {
+        ++m_start[list.LengthAt(firsts[k]) + 1];
     }
     for (std::size_t length = 1; length < m_start.Count(); ++length) {
         m_start[length] += m_start[length - 1];
     }
     // Counting sort by length: each length's entries keep list order.
     std::size_t used = 0;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
+    for (std::size_t k = 0; k < kept; ++k) {
+        const std::size_t i = firsts[k];
         const std::size_t length = list.LengthAt(i);
-        if (length > kMaxHostLength) {
-            continue;
-        }
         const std::uint32_t slot = m_start[length]++;
         m_offset[slot] = static_cast<std::uint32_t>(used);
         m_entry[slot] = static_cast<std::uint32_t>(i);
@@ -105,7 +149,7 @@ std::uint32_t SensitiveIndex::FirstOfLength(const char* upperHost, std::size_t l
     const ByteCounts hostCounts = CountBytes(upperHost, length);
     for (std::uint32_t k = m_start[length]; k < m_start[length + 1]; ++k) {
         if (!CountsWithin(hostCounts, m_counts[k], maxDistance) ||
-            (accept != nullptr && !accept(m_entry[k], context))) {
+            (accept != nullptr && !accept(m_entry[k], k, context))) {
             continue;
         }
         const LookalikeOutcome outcome =
@@ -144,6 +188,16 @@ int SensitiveIndex::Match(const char* url, char* buffer, int maxDistance, MatchI
         info->index = entry;
     }
     return 1;
+}
+
+std::uint32_t SensitiveIndex::SlotOf(std::uint32_t entry, std::size_t length) const
+{
+    // Within one length the entries keep list order.
+    const std::uint32_t* begin = m_entry.Data() + m_start[length];
+    const std::uint32_t* end = m_entry.Data() + m_start[length + 1];
+    const std::uint32_t* found = std::lower_bound(begin, end, entry);
+    assert(found != end && *found == entry);
+    return static_cast<std::uint32_t>(found - m_entry.Data());
 }
 
 std::size_t SensitiveIndex::MemoryBytes() const

@@ -21,6 +21,13 @@ struct ByteCounts {
     unsigned char count[32];
 };
 
+// The list index of the first of each entry at most maxLength bytes long,
+// letter case aside, in list order, to firsts: a later copy of an entry can
+// never decide a lookalike test before the first, so the indexes file the
+// first alone and a list of many copies costs what one entry does. False
+// when memory is short.
+bool FirstOfEachEntry(const RuleList& list, std::size_t maxLength, PodArray<std::uint32_t>& firsts);
+
 class SensitiveIndex {
   public:
     SensitiveIndex() = default;
@@ -29,7 +36,8 @@ class SensitiveIndex {
     SensitiveIndex& operator=(const SensitiveIndex&) = delete;
 
     // Prepares list, which must stay alive and unchanged while the index is
-    // used. False when memory is short; the index is then empty.
+    // used, filing the first of each entry (FirstOfEachEntry). False when
+    // memory is short; the index is then empty.
     bool Build(const RuleList& list);
     void Clear();
 
@@ -42,8 +50,9 @@ class SensitiveIndex {
     // nothing.
     int Match(const char* url, char* buffer, int maxDistance, MatchInfo* info = nullptr) const;
 
-    // Lets an entry (its list index) through, with what the caller gave.
-    using EntryFilter = bool (*)(std::uint32_t entry, const void* context);
+    // Lets an entry (its list index, and its slot: see SlotOf) through, with
+    // what the caller gave.
+    using EntryFilter = bool (*)(std::uint32_t entry, std::uint32_t slot, const void* context);
     static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
 
     // The list index of the first entry in list order that accept lets
@@ -56,6 +65,16 @@ class SensitiveIndex {
 
     // Heap bytes the index holds, the list's own not counted.
     std::size_t MemoryBytes() const;
+
+    // The filed entries by slot (by length, then in list order), which the
+    // extended index files too instead of keeping copies of its own: how
+    // many, the list index and the upper-cased copy (NUL-terminated) of
+    // each, and the slot of the entry at list index entry, one that
+    // FirstOfEachEntry keeps, length bytes long.
+    std::size_t Slots() const { return m_entry.Count(); }
+    std::uint32_t EntryAt(std::uint32_t slot) const { return m_entry[slot]; }
+    const char* UpperAt(std::uint32_t slot) const { return m_upper.Data() + m_offset[slot]; }
+    std::uint32_t SlotOf(std::uint32_t entry, std::size_t length) const;
 
   private:
     const RuleList* m_list = nullptr;

@@ -94,6 +94,10 @@ bool PreparedRules::Build()
             return false;
         }
         m_lookalike = LookalikeModeOf(LookalikeValue(doc.tree));
+        if (m_lookalike == LOOKALIKE_MODE_BROAD &&
+            ReadBroadOptions(doc.tree, m_ownSuffixes, m_keywords, m_otherSuffix) < 0) {
+            return false;
+        }
     } catch (...) {
         // TinyXML allocates with operator new; nothing may leave the store.
         return false;
@@ -104,9 +108,25 @@ bool PreparedRules::Build()
         return false;
     }
     return m_whiteIndex.Build(m_whiteList, key) && m_blackIndex.Build(m_blackList, key) &&
-           m_lists.Build(m_whiteIndex, m_blackIndex) &&
-           (m_lookalike == LOOKALIKE_MODE_EXTENDED ? m_extendedIndex.Build(m_sensitivityList)
-                                                   : m_sensitivityIndex.Build(m_sensitivityList));
+           m_lists.Build(m_whiteIndex, m_blackIndex) && BuildLookalike(key);
+}
+
+bool PreparedRules::BuildLookalike(const ListHashKey& key)
+{
+    switch (m_lookalike) {
+    case LOOKALIKE_MODE_EXTENDED:
+        return m_extendedIndex.Build(m_sensitivityList);
+    case LOOKALIKE_MODE_BROAD: {
+        BroadLookalikeIndex::FileOptions file;
+        file.ownSuffixes = &m_ownSuffixes;
+        file.keywords = &m_keywords;
+        file.otherSuffix = m_otherSuffix;
+        // The literal hash's base is another random number below 2^61 - 1.
+        return m_broadIndex.Build(m_sensitivityList, file, key.literalBase);
+    }
+    default:
+        return m_sensitivityIndex.Build(m_sensitivityList);
+    }
 }
 
 const PreparedRules* PreparedRules::Load(const char* path)
@@ -144,16 +164,25 @@ Verdict PreparedRules::Classify(const char* url, int maxDistance, char* buffer,
     if (lists != VERDICT_NONE) {
         return lists;
     }
-    const int lookalike = m_lookalike == LOOKALIKE_MODE_EXTENDED
-                              ? m_extendedIndex.Match(url, buffer, maxDistance, info)
-                              : m_sensitivityIndex.Match(url, buffer, maxDistance, info);
+    int lookalike = 0;
+    switch (m_lookalike) {
+    case LOOKALIKE_MODE_EXTENDED:
+        lookalike = m_extendedIndex.Match(url, buffer, maxDistance, info);
+        break;
+    case LOOKALIKE_MODE_BROAD:
+        lookalike = m_broadIndex.Match(url, buffer, info);
+        break;
+    default:
+        lookalike = m_sensitivityIndex.Match(url, buffer, maxDistance, info);
+    }
     return lookalike != 0 ? VERDICT_LOOKALIKE : VERDICT_NONE;
 }
 
 std::size_t PreparedRules::PreparedBytes() const
 {
     return m_whiteIndex.MemoryBytes() + m_blackIndex.MemoryBytes() + m_lists.MemoryBytes() +
-           m_sensitivityIndex.MemoryBytes() + m_extendedIndex.MemoryBytes();
+           m_sensitivityIndex.MemoryBytes() + m_extendedIndex.MemoryBytes() +
+           m_broadIndex.MemoryBytes();
 }
 
 } // namespace pelorin

@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+#include "broad_index.h"
 #include "extended_index.h"
 #include "list_index.h"
 #include "list_pair.h"
@@ -62,6 +63,7 @@ class PreparedRules {
     static const PreparedRules* AcquireHeld();
     static void ReplaceHeld(const PreparedRules* form);
     bool Build();
+    bool BuildLookalike(const ListHashKey& key);
 
     mutable std::atomic<long> m_references{1};
     RulesText m_text;
@@ -73,6 +75,10 @@ class PreparedRules {
     ListPair m_lists;                       // both, scanned as one
     SensitiveIndex m_sensitivityIndex;      // the default test
     ExtendedLookalikeIndex m_extendedIndex; // prepared instead when the file chose it
+    BroadLookalikeIndex m_broadIndex;       // likewise
+    RuleList m_ownSuffixes;                 // the broad test's options
+    RuleList m_keywords;
+    bool m_otherSuffix = false;
     LookalikeMode m_lookalike = LOOKALIKE_MODE_EXACT;
 };
 

@@ -179,8 +179,11 @@ const char* LookalikeValue(const TiXmlDocument& doc)
 
 LookalikeMode LookalikeModeOf(const char* value)
 {
-    return value != nullptr && std::strcmp(value, kLookalikeExtended) == 0 ? LOOKALIKE_MODE_EXTENDED
-                                                                           : LOOKALIKE_MODE_EXACT;
+    if (value != nullptr && std::strcmp(value, kLookalikeExtended) == 0) {
+        return LOOKALIKE_MODE_EXTENDED;
+    }
+    return value != nullptr && std::strcmp(value, kLookalikeBroad) == 0 ? LOOKALIKE_MODE_BROAD
+                                                                        : LOOKALIKE_MODE_EXACT;
 }
 
 bool ListReadsHosts(const char* name)
@@ -191,7 +194,44 @@ bool ListReadsHosts(const char* name)
 bool IsLookalikeValue(const char* value)
 {
     return value != nullptr && (std::strcmp(value, kLookalikeExact) == 0 ||
-                                std::strcmp(value, kLookalikeExtended) == 0);
+                                std::strcmp(value, kLookalikeExtended) == 0 ||
+                                std::strcmp(value, kLookalikeBroad) == 0);
+}
+
+int ReadBroadOptions(const TiXmlDocument& doc, RuleList& ownSuffixes, RuleList& keywords,
+                     bool& otherSuffix)
+{
+    ownSuffixes.Clear();
+    keywords.Clear();
+    otherSuffix = false;
+    const TiXmlNode* node = FindListNode(doc, kSensitiveListName);
+    const TiXmlElement* list = node != nullptr ? node->ToElement() : nullptr;
+    if (list == nullptr) {
+        return 0;
+    }
+    const char* other = list->Attribute(kOtherSuffixAttribute);
+    otherSuffix = other != nullptr && std::strcmp(other, kOtherSuffixOn) == 0;
+    bool anySuffixes = false;
+    for (const TiXmlElement* e = list->FirstChildElement(); e != nullptr;
+         e = e->NextSiblingElement()) {
+        anySuffixes =
+            anySuffixes || (EntryKey(*e) != nullptr && e->Attribute(kSuffixesAttribute) != nullptr);
+    }
+    for (const TiXmlElement* e = list->FirstChildElement(); e != nullptr;
+         e = e->NextSiblingElement()) {
+        const char* word = e->Attribute(kKeywordAttribute);
+        if (std::strcmp(e->Value(), kKeywordElement) == 0 && word != nullptr &&
+            !keywords.Append(word)) {
+            return -1;
+        }
+        // One value for each entry, in list order, only when some entry has one.
+        const char* suffixes = e->Attribute(kSuffixesAttribute);
+        if (anySuffixes && EntryKey(*e) != nullptr &&
+            !ownSuffixes.Append(suffixes != nullptr ? suffixes : "")) {
+            return -1;
+        }
+    }
+    return 1;
 }
 
 int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)

@@ -23,19 +23,35 @@ bool ListReadsHosts(const char* name);
 
 // The sensitive-site list's choice of lookalike test: absent, "exact" or a
 // value the module does not know all give the default same-length test, so a
-// file that chooses "extended" still loads, unchanged in meaning, in a module
-// that predates the attribute.
+// file that chooses "extended" or "broad" still loads, unchanged in meaning,
+// in a module that predates the attribute.
 constexpr char kLookalikeAttribute[] = "Lookalike";
 constexpr char kLookalikeExact[] = "exact";
 constexpr char kLookalikeExtended[] = "extended";
+constexpr char kLookalikeBroad[] = "broad";
 
-enum LookalikeMode { LOOKALIKE_MODE_EXACT = 0, LOOKALIKE_MODE_EXTENDED = 1 };
+enum LookalikeMode {
+    LOOKALIKE_MODE_EXACT = 0,
+    LOOKALIKE_MODE_EXTENDED = 1,
+    LOOKALIKE_MODE_BROAD = 2
+};
+
+// What the broad test reads besides the entries, all of which older modules
+// ignore: the list's OtherSuffix="on" turns on the other-suffix kind; an
+// entry's Suffixes="de co.uk" names public suffixes under which its name is
+// its own site; an element <Keyword Word="claim"/> of the list (it has no
+// "Key", so it is no entry) adds a keyword.
+constexpr char kOtherSuffixAttribute[] = "OtherSuffix";
+constexpr char kOtherSuffixOn[] = "on";
+constexpr char kSuffixesAttribute[] = "Suffixes";
+constexpr char kKeywordElement[] = "Keyword";
+constexpr char kKeywordAttribute[] = "Word";
 
 // The mode a value of the attribute (null when absent) chooses. Values are
 // case-sensitive, as names are.
 LookalikeMode LookalikeModeOf(const char* value);
 
-// Whether the module knows value: "exact" or "extended".
+// Whether the module knows value: "exact", "extended" or "broad".
 bool IsLookalikeValue(const char* value);
 
 // The largest rules file read, in every build, whatever it holds: a larger

@@ -67,6 +67,13 @@ template <typename Visit> void ForEachElementBelow(const TiXmlNode& top, Visit v
     }
 }
 
+// A keyword of the broad test: <Keyword Word="..."/> without "Key".
+bool IsKeywordElement(const TiXmlElement& element)
+{
+    return std::strcmp(element.Value(), kKeywordElement) == 0 &&
+           element.Attribute(kKeywordAttribute) != nullptr && EntryKey(element) == nullptr;
+}
+
 // The attribute that was likely meant as "Key" (or "Host"): that name in
 // another letter case. Null when there is none.
 const TiXmlAttribute* MisspelledKey(const TiXmlElement& element)
@@ -206,12 +213,37 @@ void Inspector::InspectList(const TiXmlDocument& doc, const TiXmlElement& root, 
 
 void Inspector::InspectLookalike(const TiXmlElement& list)
 {
+    const char* value = list.Attribute(kLookalikeAttribute);
+    const bool broad = value != nullptr && std::strcmp(value, kLookalikeBroad) == 0;
+    // What only the broad test reads, in a list that chose another.
+    const auto broadOnly = [&](const auto& at, const std::string& what) {
+        if (!broad) {
+            Add(SEVERITY_WARNING, "broad-only", at,
+                what + " is read by Lookalike=\"" + kLookalikeBroad + "\" alone: ignored here");
+        }
+    };
     for (const TiXmlAttribute* a = list.FirstAttribute(); a != nullptr; a = a->Next()) {
         if (std::strcmp(a->Name(), kLookalikeAttribute) == 0 && !IsLookalikeValue(a->Value())) {
             Add(SEVERITY_WARNING, "lookalike-value", *a,
                 "the value " + Quoted(a->Value()) + " of \"Lookalike\" is not \"" +
-                    kLookalikeExact + "\" or \"" + kLookalikeExtended +
+                    kLookalikeExact + "\", \"" + kLookalikeExtended + "\" or \"" + kLookalikeBroad +
                     "\": the module runs the default lookalike test");
+        }
+        if (std::strcmp(a->Name(), kOtherSuffixAttribute) == 0) {
+            if (std::strcmp(a->Value(), kOtherSuffixOn) != 0) {
+                Add(SEVERITY_WARNING, "other-suffix-value", *a,
+                    "the value " + Quoted(a->Value()) + " of \"" + kOtherSuffixAttribute +
+                        "\" is not \"" + kOtherSuffixOn + "\": the other-suffix kind stays off");
+            }
+            broadOnly(*a, std::string("\"") + kOtherSuffixAttribute + "\"");
+        }
+    }
+    for (const TiXmlElement* e = list.FirstChildElement(); e != nullptr;
+         e = e->NextSiblingElement()) {
+        if (IsKeywordElement(*e)) {
+            broadOnly(*e, "the keyword " + Quoted(e->Attribute(kKeywordAttribute)));
+        } else if (EntryKey(*e) != nullptr && e->Attribute(kSuffixesAttribute) != nullptr) {
+            broadOnly(*e, std::string("\"") + kSuffixesAttribute + "\"");
         }
     }
 }
@@ -237,6 +269,8 @@ void Inspector::InspectEntries(const TiXmlElement& list, ListKind kind)
                 "host entries are read in the allow and the block list only: the " +
                     Tag(e->Value()) + " with \"Host\" " + Quoted(host) +
                     " is not read (a sensitive site is written with \"Key\")");
+        } else if (kind == LIST_SENSITIVE && IsKeywordElement(*e)) {
+            // A keyword of the broad test, no entry.
         } else if (const TiXmlAttribute* wrong = MisspelledKey(*e)) {
             Add(SEVERITY_LOST, "key-case", *wrong,
                 "the attribute " + Quoted(wrong->Name()) + " is not \"Key\" or \"Host\" " +

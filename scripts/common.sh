@@ -3,9 +3,12 @@
 # tests set). (libcli11-dev and nlohmann-json3-dev: the tools' option parser
 # and JSON writer; help2man and groff-base make and render their manual
 # pages; nodejs, whose WHATWG URL parser the host form of host entries is
-# tested against; gdb, which the Linux debug-symbols archive is checked with.)
+# tested against; gdb, which the Linux debug-symbols archive is checked with;
+# libicu-dev, libpsl-dev and publicsuffix: the sources, generators and
+# oracles of the broad lookalike test's tables.)
 # shellcheck shell=bash
 NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev nodejs
+    libicu-dev libpsl-dev publicsuffix
     libcli11-dev nlohmann-json3-dev help2man groff-base gdb)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

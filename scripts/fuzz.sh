@@ -10,7 +10,7 @@ cd "$root"
 seconds=${1:-15}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(rules_file classify wildcard lookalike nesting browser_host host_entries)
+[ ${#targets[@]} -eq 0 ] && targets=(rules_file classify wildcard lookalike nesting browser_host host_entries broad_lookalike)
 
 scripts/native-setup.sh "${FUZZ_PACKAGES[@]}"
 cmake --preset fuzz >/dev/null
@@ -19,7 +19,7 @@ cmake --build --preset fuzz
 # Inputs longer than this add time, not new paths (a host has at most 1021
 # bytes; the lookalike oracle's tables grow with the square of the length).
 declare -A max_len=([rules_file]=4096 [classify]=2048 [wildcard]=512 [lookalike]=1200 [nesting]=4096 [browser_host]=1400
-    [host_entries]=1400)
+    [host_entries]=1400 [broad_lookalike]=1400)
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

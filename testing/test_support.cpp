@@ -156,6 +156,19 @@ std::string RulesXmlWithHosts(const std::vector<ListEntry>& allow,
     return xml;
 }
 
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most)
 {
     std::vector<std::string> strings{""};

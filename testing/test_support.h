@@ -59,6 +59,9 @@ template <typename List> std::vector<std::string> Entries(const List& list)
     return {list.begin(), list.end()};
 }
 
+// The lines of a text file that are not empty, in order; none when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path);
+
 // Every string over alphabet of up to most bytes, the empty one first: for
 // exhaustive checks over a tiny alphabet.
 std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t most);

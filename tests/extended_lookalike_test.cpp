@@ -234,3 +234,33 @@ TEST(ExtendedIndex, AnEmptyOrUnusualListMatchesNothingItShouldNot)
 }
 
 } // namespace
+
+namespace {
+
+// Copies of an entry, letter case aside, are filed once: a list of many
+// costs what one entry does, and the first copy is the one reported.
+TEST(ExtendedIndex, CopiesOfAnEntryFoldAtLoad)
+{
+    RuleList many;
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_TRUE(many.Append(i % 2 == 0 ? "abcdef.com" : "ABCDEF.com"));
+    }
+    ASSERT_TRUE(many.Append("global.example"));
+    ExtendedLookalikeIndex manyIndex;
+    ASSERT_TRUE(manyIndex.Build(many));
+    ExtendedLookalikeIndex withGlobal;
+    RuleList two;
+    ASSERT_TRUE(two.Append("abcdef.com"));
+    ASSERT_TRUE(two.Append("global.example"));
+    ASSERT_TRUE(withGlobal.Build(two));
+    EXPECT_EQ(manyIndex.MemoryBytes(), withGlobal.MemoryBytes());
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    ASSERT_EQ(manyIndex.Match("http://abcdxef.com/", buffer, 3, &info), 1);
+    EXPECT_EQ(info.index, 0u);
+    ASSERT_EQ(manyIndex.Match("http://g1obal.example/", buffer, 3, &info), 1);
+    EXPECT_EQ(info.index, 100000u);
+    EXPECT_EQ(manyIndex.Match("http://www.ABCDEF.com/", buffer, 3, &info), 0);
+}
+
+} // namespace

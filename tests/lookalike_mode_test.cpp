@@ -126,3 +126,40 @@ TEST(LookalikeMode, ExplainShowsTheTestedHostTheKindAndTheEvidence)
 }
 
 } // namespace
+
+namespace {
+
+// The broad test through the store, with what the file gives it beside its
+// entries: a keyword, an entry's own suffixes and the other-suffix kind.
+TEST(LookalikeMode, BroadReadsItsKeywordsSuffixesAndKinds)
+{
+    const struct {
+        const char* url;
+        Verdict verdict;
+        int kind;
+    } cases[] = {
+        {"http://xn--xamplebank-jsi.com/", VERDICT_LOOKALIKE, KIND_CONFUSABLE},
+        {"http://rewardz-examplebank.com/", VERDICT_LOOKALIKE, KIND_KEYWORD},
+        {"http://examplebank-login.com/", VERDICT_LOOKALIKE, KIND_KEYWORD},
+        {"http://examplebank.top/", VERDICT_LOOKALIKE, KIND_OTHER_SUFFIX},
+        {"http://www.examplebank.de/", VERDICT_NONE, KIND_NONE},
+        {"http://examplebank.com/", VERDICT_NONE, KIND_NONE},
+    };
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R><SensitivityList Lookalike=\"broad\" OtherSuffix=\"on\">"
+              "<Keyword Word=\"Rewardz\"/><E Key=\"ExampleBank.com\" Suffixes=\"DE co.uk\"/>"
+              "</SensitivityList></R>");
+    CRules rules;
+    ASSERT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 1);
+    EXPECT_EQ(rules.Lookalike(), LOOKALIKE_MODE_BROAD);
+    for (const auto& c : cases) {
+        char buffer[kMatchedRuleSize] = {};
+        MatchInfo info;
+        EXPECT_EQ(rules.Classify(c.url, buffer, &info), c.verdict) << c.url;
+        EXPECT_STREQ(buffer, c.verdict == VERDICT_LOOKALIKE ? "ExampleBank.com" : "") << c.url;
+        EXPECT_EQ(info.lookalike.kind, c.kind) << c.url;
+    }
+}
+
+} // namespace

@@ -114,6 +114,20 @@ TEST(Check, ReportsEachFindingAtItsLine)
          {{"space-at-end", 2}, {"space-at-end", 3}},
          0},
         {"lookalike test chosen", "<R>\n<SensitivityList Lookalike=\"extended\"/>\n</R>", {}, 0},
+        {"the broad test's keywords, suffixes and kinds",
+         "<R><SensitivityList Lookalike=\"broad\" OtherSuffix=\"on\">\n<Keyword Word=\"claim\"/>\n"
+         "<E Key=\"amazon.com\" Suffixes=\"de fr\"/>\n</SensitivityList></R>",
+         {{"sensitive-not-allowed", 3}},
+         0},
+        {"what only the broad test reads, in another",
+         "<R><SensitivityList\n OtherSuffix=\"yes\">\n<Keyword Word=\"claim\"/>\n"
+         "<E Key=\"amazon.com\" Suffixes=\"de\"/>\n</SensitivityList></R>",
+         {{"other-suffix-value", 2},
+          {"broad-only", 2},
+          {"broad-only", 3},
+          {"broad-only", 4},
+          {"sensitive-not-allowed", 4}},
+         0},
         {"lookalike values the module does not know",
          "<R>\n<SensitivityList\n Lookalike=\"Extended\"><E Key=\"a.test\"/></SensitivityList>"
          "\n<BlackList Lookalike=\"\"/>\n</R>",

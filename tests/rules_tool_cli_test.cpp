@@ -90,7 +90,10 @@ TEST(ToolCli, AnswersHelpAndVersionOnEveryCommand)
             args.pop_back();
         }
         args.emplace_back("--version");
-        EXPECT_EQ(RunTool(tool, args).out, ToolName(tool) + std::string(" " PELORIN_VERSION "\n"))
+        const std::string note =
+            tool == SCAN ? std::string() : pelorin::rules_tool::RulesToolVersionNote() + "\n";
+        EXPECT_EQ(RunTool(tool, args).out,
+                  ToolName(tool) + std::string(" " PELORIN_VERSION "\n") + note)
             << name;
     }
     const ToolRun all = RunTool({"--help-all"});

@@ -134,6 +134,11 @@ endforeach()
 
 foreach(tool pelorin-scan pelorin-rules)
     run_packaged("${bin}/${tool}${EXE_SUFFIX}" --version)
+    if(tool STREQUAL "pelorin-rules")
+        # Then the versions of the tables compiled in.
+        string(REGEX REPLACE "\nPublic Suffix List: [^\n]*\nConfusables: [^\n]*\n$" "\n"
+            output "${output}")
+    endif()
     expect("${tool} --version" 0 "${tool} ${VERSION}\n")
     if(DEFINED HELP_OPTION_${tool})
         set(help_file "${bin}/${tool}.txt")

@@ -81,6 +81,14 @@ inline const char* EntryHost(const TiXmlElement& element)
 // the list node is absent, not an element or has no such attribute.
 const char* LookalikeValue(const TiXmlDocument& doc);
 
+// Reads what the broad test takes from the sensitive-site list besides its
+// entries: each entry's own suffixes, in list order ("" where it has none;
+// the list stays empty when no entry has any), the file's keywords and
+// whether the other-suffix kind is on. 1 when the list element was found, 0
+// otherwise (all empty then), -1 when memory ran out.
+int ReadBroadOptions(const TiXmlDocument& doc, RuleList& ownSuffixes, RuleList& keywords,
+                     bool& otherSuffix);
+
 // Fills list from the list node of name, with its host entries when it is
 // the allow or the block list. 1 when that node was found, 0 otherwise
 // (list untouched then), -1 when memory ran out while filling it.

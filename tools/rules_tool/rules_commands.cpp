@@ -9,6 +9,7 @@
 #include "PelorinLib.h"
 #include "extended_lookalike.h"
 #include "match_info.h"
+#include "public_suffix.h"
 #include "rules_build.h"
 #include "rules_diff.h"
 #include "rules_expect.h"
@@ -16,6 +17,7 @@
 #include "rules_install.h"
 #include "rules_near_miss.h"
 #include "tool_text.h"
+#include "unicode_name.h"
 
 namespace pelorin::rules_tool {
 
@@ -827,11 +829,17 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
     WriteJsonLine(json, out);
 }
 
+std::string RulesToolVersionNote()
+{
+    return std::string("Public Suffix List: Debian's publicsuffix ") + PublicSuffixListVersion() +
+           "\nConfusables: " + ConfusableDataVersion();
+}
+
 int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err)
 {
     CLI::App app(kDescription, kProgram);
-    SetConventions(app, kFooter);
+    SetConventions(app, kFooter, RulesToolVersionNote());
     const ToolStreams streams{in, out, err};
     std::vector<std::pair<CLI::App*, CommandRun>> runs;
     for (const CommandEntry& entry : kCommands) {

@@ -37,6 +37,10 @@ using DeclareCommand = CommandRun (*)(CLI::App& command, const ToolStreams& stre
 
 // Runs the command line args (without the program's name), reading URLs
 // from in when explain is given none. Returns the exit status.
+// What --version prints after "pelorin-rules VERSION": the versions of the
+// Public Suffix List and of the confusables data compiled into the module.
+std::string RulesToolVersionNote();
+
 int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err);
 

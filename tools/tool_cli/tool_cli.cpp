@@ -84,11 +84,10 @@ class GnuFormatter : public CLI::Formatter {
     }
 };
 
-void SetVersionAndHelp(CLI::App& app, const std::string& program)
+void SetVersionAndHelp(CLI::App& app, const std::string& version)
 {
     app.set_help_flag("-h,--help", "print this help and exit");
-    app.set_version_flag("--version", program + " " + PELORIN_VERSION,
-                         "print the version and exit");
+    app.set_version_flag("--version", version, "print the version and exit");
 }
 
 // The command being parsed when parsing stopped: "pelorin-rules check".
@@ -120,14 +119,15 @@ int UsageError(const CLI::App& app, const std::string& message, std::ostream& er
 
 } // namespace
 
-void SetConventions(CLI::App& app, const std::string& footer)
+void SetConventions(CLI::App& app, const std::string& footer, const std::string& versionNote)
 {
     // The same conventions on every system: on Windows too, "/x" is an
     // argument, not an option.
     app.allow_windows_style_options(false);
     app.formatter(std::make_shared<GnuFormatter>());
     app.get_formatter()->label("Positionals", "Arguments");
-    SetVersionAndHelp(app, app.get_name());
+    SetVersionAndHelp(app, app.get_name() + " " + PELORIN_VERSION +
+                               (versionNote.empty() ? "" : "\n" + versionNote));
     app.footer(footer);
 }
 
@@ -136,7 +136,7 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 {
     CLI::App* command = app.add_subcommand(name, description);
     command->group("Commands");
-    SetVersionAndHelp(*command, app.get_name());
+    SetVersionAndHelp(*command, app.version());
     command->set_help_all_flag();
     command->footer(footer);
     // Every command's help at once, from which the manual page is made.

@@ -35,10 +35,12 @@ class ToolError : public std::runtime_error {
     int m_status;
 };
 
-// A tool's command line: -h/--help and --version (printing "NAME VERSION")
-// on it and on every command added with AddCommand, and help laid out as
-// GNU tools lay it out. footer ends the help, such as the exit statuses.
-void SetConventions(CLI::App& app, const std::string& footer);
+// A tool's command line: -h/--help and --version (printing "NAME VERSION",
+// then versionNote's lines) on it and on every command added with
+// AddCommand, and help laid out as GNU tools lay it out. footer ends the
+// help, such as the exit statuses.
+void SetConventions(CLI::App& app, const std::string& footer,
+                    const std::string& versionNote = std::string());
 
 // A command of app, with the same conventions. description's first
 // paragraph is its line in app's help.

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Counts the instructions of a whole scan (CRules::Classify: the sample allow
+# and block lists, then the lookalike test) with each lookalike test, under
+# callgrind, over URLs of the lookalike evaluation: a share of the
+# typosquats and of the real domains that scripts/lookalike-eval.sh reads
+# (run it first). Prints instructions per URL by test and list size, and
+# for copies of one entry; leaves them in
+# build/native/bench-results/lookalike-cost.md.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cd "$(repo_root)"
+scripts/setup.sh "${NATIVE_PACKAGES[@]}" valgrind
+data=.cache/lookalike-eval
+if [ ! -f "$data/made.tsv" ] || [ ! -f "$data/real.txt" ]; then
+    echo "run scripts/lookalike-eval.sh first" >&2
+    exit 1
+fi
+cmake --preset native >/dev/null
+cmake --build --preset native --target pelorin-lookalike-cost
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+awk -F'\t' '!seen[$2]++ {print $2}' "$data/made.tsv" >"$work/sites"
+{
+    awk -F'\t' 'NR % 40 == 0 {print "http://" $3 "/"}' "$data/made.tsv"
+    awk 'NR % 10 == 0 {print "https://" $1 "/"}' "$data/real.txt"
+} >"$work/urls"
+# Instructions inside CRules::Classify over every URL, per URL: TEST ENTRIES [copies].
+per_url() {
+    valgrind --tool=callgrind --callgrind-out-file="$work/out" \
+        --toggle-collect='pelorin::CRules::Classify*' \
+        build/native/bench/pelorin-lookalike-cost "$1" "$2" "$work/sites" "$work/urls" ${3:+"$3"} \
+        >/dev/null 2>&1
+    local total urls
+    total=$(callgrind_annotate "$work/out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
+    urls=$(wc -l <"$work/urls")
+    echo $((total / urls))
+}
+results=build/native/bench-results
+mkdir -p "$results"
+{
+    echo "Instructions of one whole scan (CRules::Classify) per URL, over $(wc -l <"$work/urls") URLs"
+    echo
+    echo "| lookalike test | sensitive entries | instructions per URL |"
+    echo "| --- | ---: | ---: |"
+    for run in "exact 300" "extended 300" "broad 300" "exact 10000" "extended 10000" "broad 10000"; do
+        echo "| ${run% *} | ${run#* } | $(per_url $run) |"
+    done
+    for run in "exact 1" "exact 3000000" "extended 1" "extended 3000000" "broad 1" "broad 3000000"; do
+        echo "| ${run% *} | ${run#* } copies of one | $(per_url $run copies) |"
+    done
+} | tee "$results/lookalike-cost.md"
