@@ -398,8 +398,8 @@ void PrintTables(const std::string& plotData)
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const auto& setup : g_setups) {
         const LoadFigures& f = setup->load;
-        std::printf("| %zu | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %lld |\n",
-                    setup->blockCount, Mb(static_cast<double>(f.fileBytes)), f.loadMs,
+        std::printf("| %zu | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %lld |\n", setup->blockCount,
+                    Mb(static_cast<double>(f.fileBytes)), f.loadMs,
                     Mb(static_cast<double>(f.heap.peak)), Mb(static_cast<double>(f.listBytes)),
                     Mb(static_cast<double>(f.preparedBytes)),
                     Mb(static_cast<double>(f.documentBytes)), f.scanHeapPeak);
