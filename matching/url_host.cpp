@@ -348,6 +348,32 @@ std::size_t DecodeHost(const char* text, const char* end, char* out, const char*
     return used;
 }
 
+// The form of the decoded name or IPv4 address in host (used bytes, at
+// least one), written over it; host emptied when it is no address.
+UrlHostForm NameForm(char* host, std::size_t used)
+{
+    UrlHostForm form;
+    if (EndsInNumber(host, used)) {
+        char address[16];
+        const std::size_t size = Ipv4Form(host, used, address);
+        if (size == 0) {
+            host[0] = '\0';
+            return form;
+        }
+        std::memcpy(host, address, size + 1);
+        form.length = size;
+        form.kind = HOST_IPV4;
+        return form;
+    }
+    if (host[used - 1] == '.') {
+        --used;
+    }
+    host[used] = '\0';
+    form.length = used;
+    form.kind = HOST_DOMAIN;
+    return form;
+}
+
 // The standard's host parser for a special scheme over the host part of an
 // authority that ends at end: an IPv6 address in brackets, or a name or
 // IPv4 address up to the first ":". Into host; colon is pointed at the ":"
@@ -367,28 +393,8 @@ UrlHostForm ParseHost(const char* text, const char* end, char* host, const char*
         form.kind = HOST_IPV6;
         return form;
     }
-    std::size_t used = DecodeHost(text, end, host, colon);
-    if (used == 0) {
-        return form;
-    }
-    if (EndsInNumber(host, used)) {
-        char address[16];
-        const std::size_t size = Ipv4Form(host, used, address);
-        if (size == 0) {
-            return form;
-        }
-        std::memcpy(host, address, size + 1);
-        form.length = size;
-        form.kind = HOST_IPV4;
-        return form;
-    }
-    if (host[used - 1] == '.') {
-        --used;
-    }
-    host[used] = '\0';
-    form.length = used;
-    form.kind = HOST_DOMAIN;
-    return form;
+    const std::size_t used = DecodeHost(text, end, host, colon);
+    return used != 0 ? NameForm(host, used) : form;
 }
 
 // Whether [text, end) is a port the standard takes: digits, none included,
@@ -436,6 +442,21 @@ struct UrlBytes {
 
 constexpr UrlBytes kUrlBytes;
 
+// The bytes of text (up to most) that a host holds as they are, up to the
+// first it does not, into host as it holds them: how many.
+std::size_t CopyHeldBytes(const char* text, std::size_t most, char* host)
+{
+    std::size_t copied = 0;
+    for (; copied < most; ++copied) {
+        const unsigned char held = kHostBytes.as[static_cast<unsigned char>(text[copied])];
+        if (held == 0) {
+            break;
+        }
+        host[copied] = static_cast<char>(held);
+    }
+    return copied;
+}
+
 // The host of text, read up to its first NUL or most bytes, as UrlHost
 // reads a URL; dropped is set, and the answer means nothing, when a tab,
 // LF or CR stands before the end of its authority.
@@ -462,6 +483,16 @@ UrlHostForm ReadHost(const char* text, std::size_t most, char* host, bool& dropp
     // Every "/" and "\\" before the authority is passed over.
     while (at < most && (text[at] == '/' || text[at] == '\\')) {
         ++at;
+    }
+    // Most authorities are a name of bytes that a host holds as they are, up
+    // to the end of the authority: copied in one pass. Anything else (user
+    // information, a port, "%", brackets, a byte no host holds, a tab) is
+    // read again below.
+    const std::size_t copied = CopyHeldBytes(text + at, most - at, host);
+    const std::size_t stop = at + copied;
+    if (copied != 0 && (stop == most || text[stop] == '\0' ||
+                        kUrlBytes.of[static_cast<unsigned char>(text[stop])] == URL_END)) {
+        return NameForm(host, copied);
     }
     // The authority, and the host after its last "@".
     std::size_t start = at;
