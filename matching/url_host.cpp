@@ -12,8 +12,24 @@ namespace pelorin {
 
 namespace {
 
-// The special schemes, by their length: at most two of a length.
-const char* const kSpecialSchemes[6][2] = {{}, {}, {"WS"}, {"WSS", "FTP"}, {"HTTP"}, {"HTTPS"}};
+// The longest special scheme.
+constexpr std::size_t kLongestSpecialScheme = 5;
+
+// The bytes of a scheme (at most kLongestSpecialScheme), each with 0x20
+// set, from the first in the low byte up: for the bytes a scheme may hold,
+// that folds letters to lower case and leaves the rest as they are.
+constexpr std::uint64_t PackedScheme(const char* scheme, std::size_t length)
+{
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        packed |= std::uint64_t{static_cast<unsigned char>(scheme[i] | 0x20)} << (8 * i);
+    }
+    return packed;
+}
+
+constexpr std::uint64_t kSpecialSchemes[] = {PackedScheme("http", 4), PackedScheme("https", 5),
+                                             PackedScheme("ws", 2), PackedScheme("wss", 3),
+                                             PackedScheme("ftp", 3)};
 
 bool IsAsciiAlpha(char c)
 {
@@ -21,9 +37,25 @@ bool IsAsciiAlpha(char c)
     return upper >= 'A' && upper <= 'Z';
 }
 
+// Which bytes a scheme holds after its first, a letter: letters, digits,
+// "+", "-" and ".". One load a byte.
+struct SchemeBytes {
+    bool holds[256] = {};
+
+    constexpr SchemeBytes()
+    {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            holds[byte] = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                          (byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.';
+        }
+    }
+};
+
+constexpr SchemeBytes kSchemeBytes;
+
 bool IsSchemeByte(char c)
 {
-    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+    return kSchemeBytes.holds[static_cast<unsigned char>(c)];
 }
 
 // Each byte as a host holds it, letters a to z upper-cased, or 0 for a byte
@@ -51,20 +83,15 @@ bool IsForbiddenHostByte(char c)
     return kHostBytes.as[static_cast<unsigned char>(c)] == 0;
 }
 
+// Whether scheme (length bytes a scheme holds) is special, in any case.
 bool IsSpecialScheme(const char* scheme, std::size_t length)
 {
-    if (length >= sizeof(kSpecialSchemes) / sizeof(kSpecialSchemes[0])) {
+    if (length > kLongestSpecialScheme) {
         return false;
     }
-    for (const char* special : kSpecialSchemes[length]) {
-        if (special == nullptr) {
-            continue;
-        }
-        std::size_t i = 0;
-        while (i < length && FoldAscii(scheme[i]) == special[i]) {
-            ++i;
-        }
-        if (i == length) {
+    const std::uint64_t packed = PackedScheme(scheme, length);
+    for (const std::uint64_t special : kSpecialSchemes) {
+        if (packed == special) {
             return true;
         }
     }
@@ -109,6 +136,10 @@ bool EndsInNumber(const char* name, std::size_t length)
 {
     if (length > 0 && name[length - 1] == '.') {
         --length;
+    }
+    // A number ends in a hex digit or the "x" of "0x": most names do not.
+    if (length == 0 || (HexValue(name[length - 1]) < 0 && FoldAscii(name[length - 1]) != 'X')) {
+        return false;
     }
     const std::size_t start = LastLabelStart(name, length);
     return IsNumberLabel(name + start, length - start);
