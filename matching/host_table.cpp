@@ -13,6 +13,12 @@ namespace {
 // The least bits of the filter.
 const std::size_t kFilterLeastBits = std::size_t{1} << 12;
 
+// Bits of filter for each form filed. Every name of every URL's host is
+// asked of the filter and most are not there, so half the usual room pays:
+// a filter that stays in the cache saves more than the few more slots its
+// extra false matches read.
+const std::size_t kFilterBitsPerForm = 8;
+
 // The longest value that can match: a host of a URL's first
 // kUrlHostWindowBytes bytes, and the one trailing dot a value may add.
 const std::size_t kLongestValue = kUrlHostWindowBytes + 1;
@@ -114,7 +120,8 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
     }
     const std::size_t size = HashTableSize(filed);
     if (size == 0 || !m_slots.Reset(size) || !m_values.Reset(bytes) ||
-        !m_filter.Reset(filed, kFilterLeastBits) || !m_coefficients.Reset(longest)) {
+        !m_filter.Reset(filed, kFilterLeastBits, BitFilter::kMostBits, kFilterBitsPerForm) ||
+        !m_coefficients.Reset(longest)) {
         Clear();
         return false;
     }
