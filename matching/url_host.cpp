@@ -477,13 +477,27 @@ constexpr UrlBytes kUrlBytes;
 // first it does not, into host as it holds them: how many.
 std::size_t CopyHeldBytes(const char* text, std::size_t most, char* host)
 {
+    const auto copy = [text, host](std::size_t at) {
+        const unsigned char held = kHostBytes.as[static_cast<unsigned char>(text[at])];
+        host[at] = static_cast<char>(held);
+        return held != 0;
+    };
+    // Runs of kRun bytes test most once a run: the NUL that ends text ends
+    // the copy too, so no byte past it is read.
+    constexpr std::size_t kRun = 16;
     std::size_t copied = 0;
-    for (; copied < most; ++copied) {
-        const unsigned char held = kHostBytes.as[static_cast<unsigned char>(text[copied])];
-        if (held == 0) {
-            break;
+    for (; copied + kRun <= most; copied += kRun) {
+#ifdef __GNUC__
+#pragma GCC unroll 16
+#endif
+        for (std::size_t i = 0; i < kRun; ++i) {
+            if (!copy(copied + i)) {
+                return copied + i;
+            }
         }
-        host[copied] = static_cast<char>(held);
+    }
+    while (copied < most && copy(copied)) {
+        ++copied;
     }
     return copied;
 }
