@@ -4,9 +4,10 @@
 // LoadRules takes and the memory it keeps and peaks at; answers checked on
 // listed hosts, their subdomains and hosts that only end alike; and the mean
 // scan over the benchmark's short URLs against that file and against an
-// empty one. Built for every system,
+// empty one, in rounds that take turns between the two. Built for every system,
 // so that the Linux module and both DLLs (under Wine) give their figures.
 // Usage: pelorin_host_bench [DOMAINS] [SCANS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kWorkloadSize = 20000;
 constexpr std::size_t kShortUrl = 200;
+constexpr std::size_t kRounds = 5;
 
 const char* const kTlds[] = {"com", "net", "org", "info", "top", "live", "xyz", "co.uk", "io"};
 
@@ -79,6 +81,55 @@ std::string Figure(double value)
     std::snprintf(text, sizeof(text), "%.1f", value);
     return text;
 }
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A module with its rules file, loaded by one scan object: how long the
+// first LoadRules took and the memory it kept and peaked at, both above
+// what the process held before the object.
+struct Loaded {
+    pelorin_test::ModuleHost host;
+    IPelorin* scanner = nullptr; // null when the file did not load
+    std::size_t size = 0;
+    double loadMs = 0;
+    double keptMb = 0;
+    double peakMb = 0; // the process's peak: nothing before the load held as much
+    std::string heapMb = "-";
+
+    explicit Loaded(const std::string& text) : size(text.size())
+    {
+        host.WriteRules(text);
+        const std::size_t residentBefore = pelorin_bench::ResidentBytes();
+        const std::size_t heapBefore = pelorin_bench::HeapInUseBytes();
+        scanner = host.Create();
+        const Clock::time_point start = Clock::now();
+        const bool loaded = scanner != nullptr && scanner->LoadRules();
+        loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        keptMb = Megabytes(pelorin_bench::ResidentBytes(), residentBefore);
+        peakMb = Megabytes(pelorin_bench::PeakResidentBytes(), residentBefore);
+        // The resident set keeps what the allocator holds on to; where the
+        // runtime counts its heap, that says what the prepared form takes.
+        if (heapBefore != 0) {
+            heapMb = Figure(Megabytes(pelorin_bench::HeapInUseBytes(), heapBefore));
+        }
+        if (!loaded && scanner != nullptr) {
+            scanner->Release();
+            scanner = nullptr;
+        }
+    }
+    ~Loaded()
+    {
+        if (scanner != nullptr) {
+            scanner->Release();
+        }
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
+};
 
 // Mean ns per scan over urls, after one pass to warm the caches.
 double MeanScan(IPelorin* scanner, const std::vector<std::string>& urls, std::size_t scans)
@@ -150,59 +201,45 @@ int main(int argc, char** argv)
     }
 
     std::printf("%zu domains of a feed, %s; %zu scans over %zu short URLs (under %zu bytes, one in "
-                "ten of a listed host), one object on one thread\n\n",
-                count, PELORIN_MODULE_LABEL, scans, urls.size(), kShortUrl);
+                "ten of a listed host), one object on one thread, in %zu rounds that take turns "
+                "between the files: medians\n\n",
+                count, PELORIN_MODULE_LABEL, scans, urls.size(), kShortUrl, kRounds);
     std::printf("| file | bytes | of the six-pattern file | first LoadRules ms | resident MB kept |"
                 " heap MB kept | peak MB while loading | wrong answers | mean scan ns | of the "
                 "empty file's |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    double emptyNs = 0;
-    for (const bool withHosts : {false, true}) {
-        pelorin_test::ModuleHost host;
-        const std::string& text =
-            withHosts ? hosts : std::string("<PelorinRules><BlackList/></PelorinRules>\n");
-        host.WriteRules(text);
-        const std::size_t residentBefore = pelorin_bench::ResidentBytes();
-        const std::size_t heapBefore = pelorin_bench::HeapInUseBytes();
-        IPelorin* scanner = host.Create();
-        const Clock::time_point start = Clock::now();
-        const bool loaded = scanner != nullptr && scanner->LoadRules();
-        const double loadMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        // Both above what the process held before the object: the peak is the
-        // process's, and nothing before the load held as much.
-        const double keptMb = Megabytes(pelorin_bench::ResidentBytes(), residentBefore);
-        const double peakMb = Megabytes(pelorin_bench::PeakResidentBytes(), residentBefore);
-        // The resident set keeps what the allocator holds on to; where the
-        // runtime counts its heap, that says what the prepared form takes.
-        const std::string heapMb =
-            heapBefore != 0 ? Figure(Megabytes(pelorin_bench::HeapInUseBytes(), heapBefore))
-                            : std::string("-");
-        if (!loaded) {
-            std::printf("| %zu host entries | %zu | %.3f | %.0f | %.1f | %s | %.1f | the module "
-                        "did not load the file | | |\n",
-                        count, text.size(),
-                        static_cast<double>(text.size()) / static_cast<double>(patternBytes),
-                        loadMs, keptMb, heapMb.c_str(), peakMb);
-            if (scanner != nullptr) {
-                scanner->Release();
-            }
-            continue;
-        }
-        const std::size_t wrong = withHosts ? WrongAnswers(scanner, domains) : 0;
-        const double ns = MeanScan(scanner, urls, scans);
-        scanner->Release();
-        if (!withHosts) {
-            emptyNs = ns;
-            std::printf("| empty | %zu | | %.1f | %.1f | %s | %.1f | | %.0f | 1.00 |\n",
-                        text.size(), loadMs, keptMb, heapMb.c_str(), peakMb, ns);
-            continue;
-        }
-        std::printf("| %zu host entries | %zu | %.3f | %.0f | %.1f | %s | %.1f | %zu | %.0f | %.2f "
-                    "|\n",
-                    count, text.size(),
-                    static_cast<double>(text.size()) / static_cast<double>(patternBytes), loadMs,
-                    keptMb, heapMb.c_str(), peakMb, wrong, ns, ns / emptyNs);
+    Loaded empty("<PelorinRules><BlackList/></PelorinRules>\n");
+    Loaded listed(hosts);
+    if (empty.scanner == nullptr) {
+        std::fprintf(stderr, "the module did not load an empty rules file\n");
+        return 1;
     }
+    if (listed.scanner == nullptr) {
+        std::printf(
+            "| %zu host entries | %zu | %.3f | %.0f | %.1f | %s | %.1f | the module did not "
+            "load the file | | |\n",
+            count, hosts.size(),
+            static_cast<double>(hosts.size()) / static_cast<double>(patternBytes), listed.loadMs,
+            listed.keptMb, listed.heapMb.c_str(), listed.peakMb);
+        return 1;
+    }
+    const std::size_t wrong = WrongAnswers(listed.scanner, domains);
+    // Taking turns, so that the load of a shared machine weighs on both
+    // files alike; the ratio is of each round's pair.
+    std::vector<double> emptyNs;
+    std::vector<double> listedNs;
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < kRounds; ++round) {
+        emptyNs.push_back(MeanScan(empty.scanner, urls, scans / kRounds + 1));
+        listedNs.push_back(MeanScan(listed.scanner, urls, scans / kRounds + 1));
+        ratios.push_back(listedNs.back() / emptyNs.back());
+    }
+    std::printf("| empty | %zu | | %.1f | %.1f | %s | %.1f | | %.0f | 1.00 |\n", empty.size,
+                empty.loadMs, empty.keptMb, empty.heapMb.c_str(), empty.peakMb, Median(emptyNs));
+    std::printf("| %zu host entries | %zu | %.3f | %.0f | %.1f | %s | %.1f | %zu | %.0f | %.2f |\n",
+                count, listed.size,
+                static_cast<double>(listed.size) / static_cast<double>(patternBytes), listed.loadMs,
+                listed.keptMb, listed.heapMb.c_str(), listed.peakMb, wrong, Median(listedNs),
+                Median(ratios));
     return 0;
 }
