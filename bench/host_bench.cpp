@@ -1,11 +1,13 @@
 // Host entries through the module as a host loads it: a feed of DOMAINS
 // domains (1,000,000 by default) written as build --block-hosts writes it,
 // beside the size of today's six patterns a domain; the time the first
-// LoadRules takes; answers checked on listed hosts, their subdomains and
-// hosts that only end alike; and the mean scan over the benchmark's short
-// URLs against that file and against an empty one. Built for every system,
+// LoadRules takes and the memory it keeps and peaks at; answers checked on
+// listed hosts, their subdomains and hosts that only end alike; and the mean
+// scan over the benchmark's short URLs against that file and against an
+// empty one, in rounds that take turns between the two. Built for every system,
 // so that the Linux module and both DLLs (under Wine) give their figures.
 // Usage: pelorin_host_bench [DOMAINS] [SCANS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "module_host.h"
+#include "resident.h"
 #include "rules_generator.h"
 #include "test_support.h"
 
@@ -23,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kWorkloadSize = 20000;
 constexpr std::size_t kShortUrl = 200;
+constexpr std::size_t kRounds = 5;
 
 const char* const kTlds[] = {"com", "net", "org", "info", "top", "live", "xyz", "co.uk", "io"};
 
@@ -45,23 +49,87 @@ std::vector<std::string> Domains(std::size_t count)
     return domains;
 }
 
-// The file as build writes it, host entries or the six patterns a domain.
-std::string RulesFile(const std::vector<std::string>& domains, bool patterns)
+// The file as build writes it, host entries or the six patterns a domain,
+// handed to append piece by piece.
+template <typename Append>
+void WriteRulesFile(const std::vector<std::string>& domains, bool patterns, Append&& append)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<PelorinRules>\n"
-                       "  <WriteList>\n  </WriteList>\n  <BlackList>\n";
+    append("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<PelorinRules>\n"
+           "  <WriteList>\n  </WriteList>\n  <BlackList>\n");
     for (const std::string& host : domains) {
         if (!patterns) {
-            text += "    <Rule Host=\"" + host + "\"/>\n";
+            append("    <Rule Host=\"" + host + "\"/>\n");
             continue;
         }
         for (const std::string& entry : {"*://" + host, "*://" + host + "/*", "*://" + host + ":*",
                                          "*." + host, "*." + host + "/*", "*." + host + ":*"}) {
-            text += "    <Rule Key=\"" + entry + "\"/>\n";
+            append("    <Rule Key=\"" + entry + "\"/>\n");
         }
     }
-    return text + "  </BlackList>\n  <SensitivityList>\n  </SensitivityList>\n</PelorinRules>\n";
+    append("  </BlackList>\n  <SensitivityList>\n  </SensitivityList>\n</PelorinRules>\n");
 }
+
+// Megabytes of bytes over base, 0 when bytes is not over it.
+double Megabytes(std::size_t bytes, std::size_t base)
+{
+    return bytes > base ? static_cast<double>(bytes - base) / (1024.0 * 1024.0) : 0.0;
+}
+
+std::string Figure(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f", value);
+    return text;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A module with its rules file, loaded by one scan object: how long the
+// first LoadRules took and the memory it kept and peaked at, both above
+// what the process held before the object.
+struct Loaded {
+    pelorin_test::ModuleHost host;
+    IPelorin* scanner = nullptr; // null when the file did not load
+    std::size_t size = 0;
+    double loadMs = 0;
+    double keptMb = 0;
+    double peakMb = 0; // the process's peak: nothing before the load held as much
+    std::string heapMb = "-";
+
+    explicit Loaded(const std::string& text) : size(text.size())
+    {
+        host.WriteRules(text);
+        const std::size_t residentBefore = pelorin_bench::ResidentBytes();
+        const std::size_t heapBefore = pelorin_bench::HeapInUseBytes();
+        scanner = host.Create();
+        const Clock::time_point start = Clock::now();
+        const bool loaded = scanner != nullptr && scanner->LoadRules();
+        loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        keptMb = Megabytes(pelorin_bench::ResidentBytes(), residentBefore);
+        peakMb = Megabytes(pelorin_bench::PeakResidentBytes(), residentBefore);
+        // The resident set keeps what the allocator holds on to; where the
+        // runtime counts its heap, that says what the prepared form takes.
+        if (heapBefore != 0) {
+            heapMb = Figure(Megabytes(pelorin_bench::HeapInUseBytes(), heapBefore));
+        }
+        if (!loaded && scanner != nullptr) {
+            scanner->Release();
+            scanner = nullptr;
+        }
+    }
+    ~Loaded()
+    {
+        if (scanner != nullptr) {
+            scanner->Release();
+        }
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
+};
 
 // Mean ns per scan over urls, after one pass to warm the caches.
 double MeanScan(IPelorin* scanner, const std::vector<std::string>& urls, std::size_t scans)
@@ -112,8 +180,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<std::string> domains = Domains(count);
-    const std::string hosts = RulesFile(domains, false);
-    const std::size_t patternBytes = RulesFile(domains, true).size();
+    std::string hosts;
+    WriteRulesFile(domains, false, [&hosts](const std::string& text) { hosts += text; });
+    // Only the size of the six-pattern file: held whole, it would raise the
+    // peak that the load's is read against.
+    std::size_t patternBytes = 0;
+    WriteRulesFile(domains, true,
+                   [&patternBytes](const std::string& text) { patternBytes += text.size(); });
 
     // The benchmark's short URLs, and one in ten of a listed host.
     const pelorin_bench::GeneratedRules rules = pelorin_bench::GenerateRules(1000, 1005);
@@ -128,45 +201,45 @@ int main(int argc, char** argv)
     }
 
     std::printf("%zu domains of a feed, %s; %zu scans over %zu short URLs (under %zu bytes, one in "
-                "ten of a listed host), one object on one thread\n\n",
-                count, PELORIN_MODULE_LABEL, scans, urls.size(), kShortUrl);
-    std::printf("| file | bytes | of the six-pattern file | first LoadRules ms | wrong answers |"
-                " mean scan ns | of the empty file's |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
-    double emptyNs = 0;
-    for (const bool withHosts : {false, true}) {
-        pelorin_test::ModuleHost host;
-        const std::string& text =
-            withHosts ? hosts : std::string("<PelorinRules><BlackList/></PelorinRules>\n");
-        host.WriteRules(text);
-        IPelorin* scanner = host.Create();
-        const Clock::time_point start = Clock::now();
-        const bool loaded = scanner != nullptr && scanner->LoadRules();
-        const double loadMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (!loaded) {
-            std::printf("| %zu host entries | %zu | %.3f | %.0f | the module did not load the "
-                        "file | | |\n",
-                        count, text.size(),
-                        static_cast<double>(text.size()) / static_cast<double>(patternBytes),
-                        loadMs);
-            if (scanner != nullptr) {
-                scanner->Release();
-            }
-            continue;
-        }
-        const std::size_t wrong = withHosts ? WrongAnswers(scanner, domains) : 0;
-        const double ns = MeanScan(scanner, urls, scans);
-        scanner->Release();
-        if (!withHosts) {
-            emptyNs = ns;
-            std::printf("| empty | %zu | | %.1f | | %.0f | 1.00 |\n", text.size(), loadMs, ns);
-            continue;
-        }
-        std::printf("| %zu host entries | %zu | %.3f | %.0f | %zu | %.0f | %.2f |\n", count,
-                    text.size(),
-                    static_cast<double>(text.size()) / static_cast<double>(patternBytes), loadMs,
-                    wrong, ns, ns / emptyNs);
+                "ten of a listed host), one object on one thread, in %zu rounds that take turns "
+                "between the files: medians\n\n",
+                count, PELORIN_MODULE_LABEL, scans, urls.size(), kShortUrl, kRounds);
+    std::printf("| file | bytes | of the six-pattern file | first LoadRules ms | resident MB kept |"
+                " heap MB kept | peak MB while loading | wrong answers | mean scan ns | of the "
+                "empty file's |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    Loaded empty("<PelorinRules><BlackList/></PelorinRules>\n");
+    Loaded listed(hosts);
+    if (empty.scanner == nullptr) {
+        std::fprintf(stderr, "the module did not load an empty rules file\n");
+        return 1;
     }
+    if (listed.scanner == nullptr) {
+        std::printf(
+            "| %zu host entries | %zu | %.3f | %.0f | %.1f | %s | %.1f | the module did not "
+            "load the file | | |\n",
+            count, hosts.size(),
+            static_cast<double>(hosts.size()) / static_cast<double>(patternBytes), listed.loadMs,
+            listed.keptMb, listed.heapMb.c_str(), listed.peakMb);
+        return 1;
+    }
+    const std::size_t wrong = WrongAnswers(listed.scanner, domains);
+    // Taking turns, so that the load of a shared machine weighs on both
+    // files alike; the ratio is of each round's pair.
+    std::vector<double> emptyNs;
+    std::vector<double> listedNs;
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < kRounds; ++round) {
+        emptyNs.push_back(MeanScan(empty.scanner, urls, scans / kRounds + 1));
+        listedNs.push_back(MeanScan(listed.scanner, urls, scans / kRounds + 1));
+        ratios.push_back(listedNs.back() / emptyNs.back());
+    }
+    std::printf("| empty | %zu | | %.1f | %.1f | %s | %.1f | | %.0f | 1.00 |\n", empty.size,
+                empty.loadMs, empty.keptMb, empty.heapMb.c_str(), empty.peakMb, Median(emptyNs));
+    std::printf("| %zu host entries | %zu | %.3f | %.0f | %.1f | %s | %.1f | %zu | %.0f | %.2f |\n",
+                count, listed.size,
+                static_cast<double>(listed.size) / static_cast<double>(patternBytes), listed.loadMs,
+                listed.keptMb, listed.heapMb.c_str(), listed.peakMb, wrong, Median(listedNs),
+                Median(ratios));
     return 0;
 }

@@ -12,6 +12,10 @@ namespace pelorin_bench {
 // working set. 0 when the system does not say.
 std::size_t ResidentBytes();
 
+// The most bytes this process has had in memory so far: the peak resident
+// set, or on Windows the peak working set. 0 when the system does not say.
+std::size_t PeakResidentBytes();
+
 // Bytes of the C runtime's heap now in use, by every module of the
 // process. 0 when the runtime does not say.
 std::size_t HeapInUseBytes();

@@ -1,8 +1,9 @@
-// The resident set from /proc/self/statm, the heap from glibc's mallinfo2,
-// the descriptors in /proc/self/fd (Linux), and pthread keys probed with
-// pthread_key_create.
+// The resident set from /proc/self/statm, its peak from getrusage, the heap
+// from glibc's mallinfo2, the descriptors in /proc/self/fd (Linux), and
+// pthread keys probed with pthread_key_create.
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +26,13 @@ std::size_t ResidentBytes()
     const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
     std::fclose(statm);
     return read == 2 ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+std::size_t PeakResidentBytes()
+{
+    struct rusage usage {};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? static_cast<std::size_t>(usage.ru_maxrss) * 1024
+                                               : 0;
 }
 
 std::size_t HeapInUseBytes()

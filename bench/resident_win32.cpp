@@ -1,4 +1,4 @@
-// The working set from GetProcessMemoryInfo (no heap figure), the handle
+// The working set and its peak from GetProcessMemoryInfo (no heap figure), the handle
 // count from GetProcessHandleCount, and TLS indexes probed with TlsAlloc.
 #include <windows.h>
 
@@ -10,13 +10,28 @@
 
 namespace pelorin_bench {
 
-std::size_t ResidentBytes()
+namespace {
+
+PROCESS_MEMORY_COUNTERS MemoryCounters()
 {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
-    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) != 0
-               ? counters.WorkingSetSize
-               : 0;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) == 0) {
+        counters = PROCESS_MEMORY_COUNTERS{};
+    }
+    return counters;
+}
+
+} // namespace
+
+std::size_t ResidentBytes()
+{
+    return MemoryCounters().WorkingSetSize;
+}
+
+std::size_t PeakResidentBytes()
+{
+    return MemoryCounters().PeakWorkingSetSize;
 }
 
 std::size_t HeapInUseBytes()

@@ -13,6 +13,12 @@ namespace {
 // The least bits of the filter.
 const std::size_t kFilterLeastBits = std::size_t{1} << 12;
 
+// Bits of filter for each form filed. Every name of every URL's host is
+// asked of the filter and most are not there, so half the usual room pays:
+// a filter that stays in the cache saves more than the few more slots its
+// extra false matches read.
+const std::size_t kFilterBitsPerForm = 8;
+
 // The longest value that can match: a host of a URL's first
 // kUrlHostWindowBytes bytes, and the one trailing dot a value may add.
 const std::size_t kLongestValue = kUrlHostWindowBytes + 1;
@@ -76,6 +82,7 @@ void HostTable::Clear()
     m_values.Clear();
     m_filter.Clear();
     m_coefficients.Clear();
+    m_shortest = 0;
 }
 
 std::uint64_t HostTable::Hash(const char* text, std::size_t length) const
@@ -97,11 +104,13 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
     std::size_t filed = 0;
     std::size_t bytes = 0;
     std::size_t longest = 0;
+    std::size_t shortest = kLongestValue;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const std::size_t length = list.IsHost(i) ? FormOf(list, i, form) : 0;
         filed += length != 0 ? 1 : 0;
         bytes += length;
         longest = length > longest ? length : longest;
+        shortest = length != 0 && length < shortest ? length : shortest;
         if (bytes > 0xFFFFFFFFu) {
             return false;
         }
@@ -111,11 +120,13 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
     }
     const std::size_t size = HashTableSize(filed);
     if (size == 0 || !m_slots.Reset(size) || !m_values.Reset(bytes) ||
-        !m_filter.Reset(filed, kFilterLeastBits) || !m_coefficients.Reset(longest)) {
+        !m_filter.Reset(filed, kFilterLeastBits, BitFilter::kMostBits, kFilterBitsPerForm) ||
+        !m_coefficients.Reset(longest)) {
         Clear();
         return false;
     }
     MakeCoefficients(key.hostSeed, m_coefficients.Data(), longest);
+    m_shortest = shortest;
     std::size_t used = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const std::size_t length = list.IsHost(i) ? FormOf(list, i, form) : 0;
@@ -197,27 +208,34 @@ std::uint32_t HostTable::First(const UrlHostForm& form, const char* host,
         return before;
     }
     // An address is looked up whole, a name at each label from its end on,
-    // as far back as the longest form filed.
+    // from the shortest form filed to the longest.
     const std::size_t length = form.length;
-    const bool labels = form.kind == HOST_DOMAIN;
     const std::size_t reach = length < m_coefficients.Count() ? length : m_coefficients.Count();
-    if (!labels && reach != length) {
-        return before;
+    if (form.kind != HOST_DOMAIN) {
+        if (reach != length || length < m_shortest) {
+            return before;
+        }
+        const Name whole{0, Hash(host, length)};
+        return Lookup(&whole, 1, host, length, before);
     }
+    // A dot ends the name that its label begins, whose hash is the sum so
+    // far: each byte is read once.
     Name names[kNamesAtOnce];
     std::size_t count = 0;
     std::uint64_t hash = 0;
     for (std::size_t distance = 0; distance < reach; ++distance) {
-        const std::size_t at = length - 1 - distance;
-        hash += m_coefficients[distance] * HostByte(host[at]);
-        if (at != 0 && (!labels || host[at - 1] != '.')) {
-            continue;
+        const char byte = host[length - 1 - distance];
+        if (byte == '.' && distance >= m_shortest) {
+            names[count++] = Name{length - distance, hash};
+            if (count == kNamesAtOnce) {
+                before = Lookup(names, count, host, length, before);
+                count = 0;
+            }
         }
-        names[count++] = Name{at, hash};
-        if (count == kNamesAtOnce) {
-            before = Lookup(names, count, host, length, before);
-            count = 0;
-        }
+        hash += m_coefficients[distance] * HostByte(byte);
+    }
+    if (reach >= m_shortest && (reach == length || host[length - 1 - reach] == '.')) {
+        names[count++] = Name{length - reach, hash};
     }
     return Lookup(names, count, host, length, before);
 }

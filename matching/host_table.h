@@ -78,6 +78,8 @@ class HostTable {
     // One coefficient for each byte of the longest form filed, counted from
     // the end: a longer name matches no entry and is not hashed.
     PodArray<std::uint64_t> m_coefficients;
+    // The length of the shortest form filed: a shorter name is not looked up.
+    std::size_t m_shortest = 0;
 };
 
 } // namespace pelorin

@@ -12,8 +12,24 @@ namespace pelorin {
 
 namespace {
 
-// The special schemes, by their length: at most two of a length.
-const char* const kSpecialSchemes[6][2] = {{}, {}, {"WS"}, {"WSS", "FTP"}, {"HTTP"}, {"HTTPS"}};
+// The longest special scheme.
+constexpr std::size_t kLongestSpecialScheme = 5;
+
+// The bytes of a scheme (at most kLongestSpecialScheme), each with 0x20
+// set, from the first in the low byte up: for the bytes a scheme may hold,
+// that folds letters to lower case and leaves the rest as they are.
+constexpr std::uint64_t PackedScheme(const char* scheme, std::size_t length)
+{
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        packed |= std::uint64_t{static_cast<unsigned char>(scheme[i] | 0x20)} << (8 * i);
+    }
+    return packed;
+}
+
+constexpr std::uint64_t kSpecialSchemes[] = {PackedScheme("http", 4), PackedScheme("https", 5),
+                                             PackedScheme("ws", 2), PackedScheme("wss", 3),
+                                             PackedScheme("ftp", 3)};
 
 bool IsAsciiAlpha(char c)
 {
@@ -21,9 +37,25 @@ bool IsAsciiAlpha(char c)
     return upper >= 'A' && upper <= 'Z';
 }
 
+// Which bytes a scheme holds after its first, a letter: letters, digits,
+// "+", "-" and ".". One load a byte.
+struct SchemeBytes {
+    bool holds[256] = {};
+
+    constexpr SchemeBytes()
+    {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            holds[byte] = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                          (byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.';
+        }
+    }
+};
+
+constexpr SchemeBytes kSchemeBytes;
+
 bool IsSchemeByte(char c)
 {
-    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+    return kSchemeBytes.holds[static_cast<unsigned char>(c)];
 }
 
 // Each byte as a host holds it, letters a to z upper-cased, or 0 for a byte
@@ -51,20 +83,15 @@ bool IsForbiddenHostByte(char c)
     return kHostBytes.as[static_cast<unsigned char>(c)] == 0;
 }
 
+// Whether scheme (length bytes a scheme holds) is special, in any case.
 bool IsSpecialScheme(const char* scheme, std::size_t length)
 {
-    if (length >= sizeof(kSpecialSchemes) / sizeof(kSpecialSchemes[0])) {
+    if (length > kLongestSpecialScheme) {
         return false;
     }
-    for (const char* special : kSpecialSchemes[length]) {
-        if (special == nullptr) {
-            continue;
-        }
-        std::size_t i = 0;
-        while (i < length && FoldAscii(scheme[i]) == special[i]) {
-            ++i;
-        }
-        if (i == length) {
+    const std::uint64_t packed = PackedScheme(scheme, length);
+    for (const std::uint64_t special : kSpecialSchemes) {
+        if (packed == special) {
             return true;
         }
     }
@@ -109,6 +136,10 @@ bool EndsInNumber(const char* name, std::size_t length)
 {
     if (length > 0 && name[length - 1] == '.') {
         --length;
+    }
+    // A number ends in a hex digit or the "x" of "0x": most names do not.
+    if (length == 0 || (HexValue(name[length - 1]) < 0 && FoldAscii(name[length - 1]) != 'X')) {
+        return false;
     }
     const std::size_t start = LastLabelStart(name, length);
     return IsNumberLabel(name + start, length - start);
@@ -348,6 +379,32 @@ std::size_t DecodeHost(const char* text, const char* end, char* out, const char*
     return used;
 }
 
+// The form of the decoded name or IPv4 address in host (used bytes, at
+// least one), written over it; host emptied when it is no address.
+UrlHostForm NameForm(char* host, std::size_t used)
+{
+    UrlHostForm form;
+    if (EndsInNumber(host, used)) {
+        char address[16];
+        const std::size_t size = Ipv4Form(host, used, address);
+        if (size == 0) {
+            host[0] = '\0';
+            return form;
+        }
+        std::memcpy(host, address, size + 1);
+        form.length = size;
+        form.kind = HOST_IPV4;
+        return form;
+    }
+    if (host[used - 1] == '.') {
+        --used;
+    }
+    host[used] = '\0';
+    form.length = used;
+    form.kind = HOST_DOMAIN;
+    return form;
+}
+
 // The standard's host parser for a special scheme over the host part of an
 // authority that ends at end: an IPv6 address in brackets, or a name or
 // IPv4 address up to the first ":". Into host; colon is pointed at the ":"
@@ -367,28 +424,8 @@ UrlHostForm ParseHost(const char* text, const char* end, char* host, const char*
         form.kind = HOST_IPV6;
         return form;
     }
-    std::size_t used = DecodeHost(text, end, host, colon);
-    if (used == 0) {
-        return form;
-    }
-    if (EndsInNumber(host, used)) {
-        char address[16];
-        const std::size_t size = Ipv4Form(host, used, address);
-        if (size == 0) {
-            return form;
-        }
-        std::memcpy(host, address, size + 1);
-        form.length = size;
-        form.kind = HOST_IPV4;
-        return form;
-    }
-    if (host[used - 1] == '.') {
-        --used;
-    }
-    host[used] = '\0';
-    form.length = used;
-    form.kind = HOST_DOMAIN;
-    return form;
+    const std::size_t used = DecodeHost(text, end, host, colon);
+    return used != 0 ? NameForm(host, used) : form;
 }
 
 // Whether [text, end) is a port the standard takes: digits, none included,
@@ -436,6 +473,35 @@ struct UrlBytes {
 
 constexpr UrlBytes kUrlBytes;
 
+// The bytes of text (up to most) that a host holds as they are, up to the
+// first it does not, into host as it holds them: how many.
+std::size_t CopyHeldBytes(const char* text, std::size_t most, char* host)
+{
+    const auto copy = [text, host](std::size_t at) {
+        const unsigned char held = kHostBytes.as[static_cast<unsigned char>(text[at])];
+        host[at] = static_cast<char>(held);
+        return held != 0;
+    };
+    // Runs of kRun bytes test most once a run: the NUL that ends text ends
+    // the copy too, so no byte past it is read.
+    constexpr std::size_t kRun = 16;
+    std::size_t copied = 0;
+    for (; copied + kRun <= most; copied += kRun) {
+#ifdef __GNUC__
+#pragma GCC unroll 16
+#endif
+        for (std::size_t i = 0; i < kRun; ++i) {
+            if (!copy(copied + i)) {
+                return copied + i;
+            }
+        }
+    }
+    while (copied < most && copy(copied)) {
+        ++copied;
+    }
+    return copied;
+}
+
 // The host of text, read up to its first NUL or most bytes, as UrlHost
 // reads a URL; dropped is set, and the answer means nothing, when a tab,
 // LF or CR stands before the end of its authority.
@@ -462,6 +528,16 @@ UrlHostForm ReadHost(const char* text, std::size_t most, char* host, bool& dropp
     // Every "/" and "\\" before the authority is passed over.
     while (at < most && (text[at] == '/' || text[at] == '\\')) {
         ++at;
+    }
+    // Most authorities are a name of bytes that a host holds as they are, up
+    // to the end of the authority: copied in one pass. Anything else (user
+    // information, a port, "%", brackets, a byte no host holds, a tab) is
+    // read again below.
+    const std::size_t copied = CopyHeldBytes(text + at, most - at, host);
+    const std::size_t stop = at + copied;
+    if (copied != 0 && (stop == most || text[stop] == '\0' ||
+                        kUrlBytes.of[static_cast<unsigned char>(text[stop])] == URL_END)) {
+        return NameForm(host, copied);
     }
     // The authority, and the host after its last "@".
     std::size_t start = at;

@@ -98,6 +98,10 @@ std::string Url(Random& random)
         url += Name(random) + (random.OneIn(3) ? ":" + Name(random) : "") + "@";
     }
     url += random.OneIn(8) ? Ipv6(random) : Name(random);
+    // A byte right after the host: most end a one-pass reading of it.
+    if (random.OneIn(8)) {
+        url += AnyAscii(random);
+    }
     if (random.OneIn(4)) {
         url +=
             ":" + std::to_string(random.Below(3) == 0 ? random.Next() % 100000 : random.Below(100));

@@ -137,6 +137,31 @@ TEST(UrlHost, ReadsTheFirst4095Bytes)
     EXPECT_EQ(UrlHost(labels.c_str(), host).kind, HOST_DOMAIN);
 }
 
+// Most hosts are read in one pass up to the end of the authority; every
+// other byte sends the URL to the full reading. Each byte, right after a
+// name, an address or nothing, and at the end of the window, answers as
+// the plain model does.
+TEST(UrlHost, EveryByteAfterTheHostAnswersAsThePlainModel)
+{
+    const std::string prefix = "http://";
+    const std::string fill(kUrlHostWindowBytes - prefix.size() - 1, 'a');
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        const std::string after(1, static_cast<char>(byte));
+        for (const std::string& url :
+             {prefix + "www.Example.com" + after + "x.test/", prefix + "1.2.0x3" + after + "4/",
+              prefix + "example.com." + after, prefix + after + "example.com/",
+              prefix + "a.b.08" + after + "/", prefix + fill + after + "x:99999/",
+              prefix + fill + "a" + after}) {
+            char host[kUrlHostBufferSize];
+            const UrlHostForm form = UrlHost(url.c_str(), host);
+            const oracle::HostForm model = oracle::UrlHost(url);
+            EXPECT_EQ(static_cast<int>(form.kind), model.kind) << byte << " " << url.substr(0, 40);
+            EXPECT_EQ(std::string(host, form.length), model.text) << byte;
+            EXPECT_EQ(std::strlen(host), form.length) << byte;
+        }
+    }
+}
+
 struct ValueCase {
     const char* value;
     const char* form;
