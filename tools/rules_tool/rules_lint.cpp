@@ -11,6 +11,7 @@
 #include "text.h"
 #include "tool_text.h"
 #include "url_host.h"
+#include "wildcard.h"
 
 namespace pelorin::rules_tool {
 
@@ -498,11 +499,16 @@ std::size_t ListMatcher::First(const std::string& url)
 
 bool EntryMatches(const std::string& entry, const std::string& url)
 {
-    RuleList list;
-    if (!list.Append(entry.c_str())) {
-        throw std::bad_alloc();
+    // The walk of the list in order asks each pattern as written, then with
+    // "http://" in front, both made to end with "/" as the URL is; a whole
+    // index for the one entry would cost more than the answer.
+    std::string slashed = url;
+    if (!EndsWithSlash(slashed.data(), slashed.size())) {
+        slashed += '/';
     }
-    return ListMatcher(list).First(url) != ListMatcher::kNoEntry;
+    const std::string pattern = MatchingForm(entry);
+    return WildcardMatch(slashed.c_str(), pattern.c_str()) != 0 ||
+           WildcardMatch(slashed.c_str(), (kHttpPrefix + pattern).c_str()) != 0;
 }
 
 std::vector<Finding> LintMeaning(const RulesReport& report)
