@@ -2,13 +2,19 @@
 // lists, and the places where nothing may be reported.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "rules_tool/rules_lint.h"
+#include "rules_tool/rules_lookalike_pairs.h"
 #include "rules_tool/rules_report.h"
+#include "lookalike.h"
+#include "rules.h"
+#include "sensitive_index.h"
 #include "test_support.h"
+#include "text.h"
 
 namespace {
 
@@ -227,6 +233,53 @@ TEST(Lint, ChecksHostEntriesAndAllowEntriesThatLetOtherHostsThrough)
               std::string::npos)
         << message;
     EXPECT_NE(message.find("<Rule Host=\"metamask.io\"/>"), std::string::npos) << message;
+}
+
+// Lookalike pairs among sensitive entries: the module's own index asked
+// once per entry is the oracle. Entries of confusable bytes, one length, and
+// copies in other letter cases; the pairs found answer as the index does but
+// where the index's pair needs more than three replaced bytes.
+TEST(Lint, FindsTheLookalikePairsTheModulesIndexFinds)
+{
+    std::mt19937 random(31);
+    const std::string alphabet = "o0O1lIxa";
+    std::size_t pairs = 0;
+    for (int round = 0; round < 40; ++round) {
+        pelorin::RuleList list;
+        std::vector<std::string> entries;
+        for (int i = 0; i < 60; ++i) {
+            std::string entry;
+            for (int k = 0; k < 6; ++k) {
+                entry += alphabet[random() % alphabet.size()];
+            }
+            entries.push_back(i % 7 == 6 ? entries[random() % entries.size()] : entry + ".test");
+            ASSERT_TRUE(list.Append(entries.back().c_str()));
+        }
+        pelorin::SensitiveIndex index;
+        ASSERT_TRUE(index.Build(list));
+        const std::vector<std::size_t> found = pelorin::rules_tool::FirstLookalikes(list);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            char buffer[pelorin::kMatchedRuleSize] = {};
+            pelorin::MatchInfo info;
+            const bool matched =
+                index.Match(("http://" + entries[i] + "/").c_str(), buffer,
+                            pelorin::CRules::kLookalikeMaxDistance, &info) != 0;
+            const std::size_t expected =
+                matched ? info.index : pelorin::rules_tool::kNoLookalike;
+            pairs += matched;
+            if (found[i] == expected) {
+                continue;
+            }
+            std::size_t replaced = 0;
+            for (std::size_t k = 0; k < entries[i].size(); ++k) {
+                replaced += pelorin::FoldAscii(entries[i][k]) !=
+                            pelorin::FoldAscii(entries[expected][k]);
+            }
+            EXPECT_GT(replaced, 3u) << entries[i] << " " << entries[expected];
+            EXPECT_TRUE(found[i] == pelorin::rules_tool::kNoLookalike || found[i] > expected);
+        }
+    }
+    EXPECT_GT(pairs, 200u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "lookalike.h"
 #include "rules.h"
+#include "rules_lookalike_pairs.h"
 #include "sensitive_index.h"
 #include "text.h"
 #include "tool_text.h"
@@ -426,19 +427,17 @@ void Linter::LintSensitive()
             allowedBy[info.index] = "the host " + Printable(host) + " of " + Place(LIST_ALLOW, a);
         }
     }
+    const std::vector<std::size_t> imitated = FirstLookalikes(sensitive);
     for (std::size_t s = 0; s < sensitive.Count(); ++s) {
         const std::string entry = Entry(LIST_SENSITIVE, s);
         if (entry.empty() || entry.size() > kMaxHostLength ||
             entry.find('/') != std::string::npos) {
             continue; // reported with the entries' syntax: it never matches
         }
-        char buffer[kMatchedRuleSize] = {};
-        MatchInfo info;
         std::string other = allowedBy[s];
-        if (index.Match(("http://" + entry + "/").c_str(), buffer, CRules::kLookalikeMaxDistance,
-                        &info) != 0) {
-            other = "the sensitive entry " + Quoted(buffer) + " of " +
-                    Place(LIST_SENSITIVE, info.index);
+        if (imitated[s] != kNoLookalike) {
+            other = "the sensitive entry " + Quoted(Entry(LIST_SENSITIVE, imitated[s])) + " of " +
+                    Place(LIST_SENSITIVE, imitated[s]);
         }
         if (!other.empty()) {
             Add(SEVERITY_WARNING, "sensitive-lookalike", LIST_SENSITIVE, s,
