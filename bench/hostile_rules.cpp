@@ -17,7 +17,11 @@
 //                 arena drawn, the time of the count and of the load, the
 //                 answers of every thousandth entry, and the memory of the
 //                 lists and of their prepared form
-// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N
+//   list LIST N FILE  writes FILE, a rules file of N entries in LIST (allow,
+//                 block or sensitive), each tenth a copy of an earlier one,
+//                 for check at scale (scripts/bench-rules-tool.sh)
+// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N |
+//        list LIST N FILE
 #include <pthread.h>
 #include <tinyxml.h>
 #ifndef _WIN32
@@ -32,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "hostile_inputs.h"
 #include "internal/rules_document.h"
@@ -309,12 +314,33 @@ int MeasureArena(const std::string& kind, std::size_t count)
     return loaded == 1 && answered == blocked.size() ? 0 : 1;
 }
 
+// A rules file of count entries in one list (allow, block or sensitive),
+// realistic in shape, each tenth a copy of an earlier entry, at path.
+int WriteOneList(const std::string& list, std::size_t count, const std::string& path)
+{
+    std::vector<std::string> entries = list == "sensitive"
+                                           ? pelorin_bench::GenerateSensitive(count, count)
+                                           : pelorin_bench::GenerateDomainBlock(count, count);
+    pelorin_bench::Random random(count + 1);
+    for (std::size_t i = 10; i < entries.size(); i += 10) {
+        entries[i] = entries[random.Below(i)];
+    }
+    const std::vector<std::string> none;
+    pelorin_test::WriteFile(path, list == "allow"   ? pelorin_test::RulesXml(entries, none, none)
+                                  : list == "block" ? pelorin_test::RulesXml(none, entries, none)
+                                                    : pelorin_test::RulesXml(none, none, entries));
+    return list == "allow" || list == "block" || list == "sensitive" ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "arena") == 0) {
         return MeasureArena(argv[2], std::strtoul(argv[3], nullptr, 10));
+    }
+    if (argc == 5 && std::strcmp(argv[1], "list") == 0) {
+        return WriteOneList(argv[2], std::strtoul(argv[3], nullptr, 10), argv[4]);
     }
     if (argc == 2 && std::strcmp(argv[1], "inputs") == 0) {
         TimeInputs();
@@ -326,7 +352,9 @@ int main(int argc, char** argv)
         return g_parsed ? 0 : 1;
     }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N\n",
+        std::fprintf(stderr,
+                     "usage: %s inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N | "
+                     "list LIST N FILE\n",
                      argv[0]);
         return 2;
     }

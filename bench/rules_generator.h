@@ -37,6 +37,9 @@ GeneratedRules GenerateRules(std::size_t blockCount, std::uint64_t seed);
 // *://*.host/*), and one entry in five a literal URL.
 std::vector<std::string> GenerateDomainBlock(std::size_t count, std::uint64_t seed);
 
+// count hosts of 6 to 30 bytes, as the sensitive-site list holds them.
+std::vector<std::string> GenerateSensitive(std::size_t count, std::uint64_t seed);
+
 // What a workload URL is meant to hit.
 enum UrlKind { URL_EVERYDAY, URL_ALLOWED, URL_BLOCKED, URL_LOOKALIKE, URL_LONG, URL_KINDS };
 
