@@ -127,7 +127,7 @@ TEST(Lint, ReportsWhatEntriesMeanAtTheirEntries)
         {"a sensitive site on the block list, and one not allowed",
          {{}, {"*://bank.test/*"}, {"bank.test", "mail.test"}},
          {{"star-before-host", 5, 3},
-          {"sensitive-not-allowed", 8, 3},
+          {"sensitive-blocked", 8, 3},
           {"sensitive-not-allowed", 9, 3}},
          0},
     };
@@ -176,7 +176,7 @@ TEST(Lint, NamesTheExampleAndTheCoveringEntry)
                   .find("WriteList entry 1 (line 3) \"*.pay.test/*\""),
               std::string::npos);
     EXPECT_NE(
-        MessageOf({{}, {"*://bank.test/*"}, {"bank.test"}}, "sensitive-not-allowed")
+        MessageOf({{}, {"*://bank.test/*"}, {"bank.test"}}, "sensitive-blocked")
             .find("on the block list: BlackList entry 1 (line 5) blocks https://bank.test/login"),
         std::string::npos);
     const std::string root =

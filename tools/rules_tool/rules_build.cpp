@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <system_error>
 
 #include "rules_import.h"
@@ -114,13 +116,13 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
     return text + "</PelorinRules>\n";
 }
 
-std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path,
-                                    const HostEntryLists& hosts, bool strict)
+void WriteRulesFile(const ListEntries& lists, const std::string& path, const HostEntryLists& hosts,
+                    const FindingChoice& choice, std::ostream* findings)
 {
     const std::string draft = path + ".new";
     WriteText(RulesFileText(lists, hosts), draft);
     std::error_code error;
-    const RulesReport report(draft, strict);
+    const RulesReport report(draft, choice.strict);
     if (!ReadsBack(report, lists, hosts)) {
         std::filesystem::remove(draft, error);
         const bool unreadable =
@@ -130,17 +132,29 @@ std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string&
                             (unreadable ? " cannot read it: " + report.Findings().front().message
                                         : " does not read back the entries"));
     }
-    std::string errors;
-    for (const Finding& finding : report.Findings()) {
-        if (finding.severity == SEVERITY_ERROR) {
-            errors += "\n" + path + ":" + std::to_string(finding.line) + ":" +
-                      std::to_string(finding.column) + ": error: " + finding.message + " [" +
-                      finding.code + "]";
-        }
-    }
-    if (!errors.empty()) {
+    std::unique_ptr<RatedFindings> rated;
+    try {
+        rated = std::make_unique<RatedFindings>(report, choice);
+    } catch (const ToolError&) {
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitLost, path + ": not written, check finds errors in it:" + errors);
+        throw;
+    }
+    if (rated->ExitStatus() != kExitOk) {
+        std::ostringstream errors;
+        for (const RatedFindings::Rated& r : rated->All()) {
+            if (!r.ignored && ErrorLike(choice.strict ? r.severity : r.finding->severity)) {
+                errors << "\n";
+                WriteFinding(*r.finding, r.severity, path, errors);
+            }
+        }
+        std::string text = errors.str();
+        text.erase(text.empty() ? 0 : text.size() - 1);
+        if (rated->OverMaxWarnings()) {
+            text += "\n" + path + ": " + Counted(rated->Count(SEVERITY_WARNING), "warning", "warnings") +
+                    ", more than --max-warnings " + std::to_string(choice.maxWarnings);
+        }
+        std::filesystem::remove(draft, error);
+        throw ToolError(kExitLost, path + ": not written, check finds errors in it:" + text);
     }
     std::filesystem::rename(draft, path, error);
     if (error) {
@@ -148,7 +162,9 @@ std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string&
         std::filesystem::remove(draft, error);
         throw ToolError(kExitUnreadable, path + ": cannot be written: " + why);
     }
-    return report.Findings();
+    if (findings != nullptr) {
+        PrintFindings(*rated, choice, path, *findings);
+    }
 }
 
 std::vector<std::string> ListLineWarnings(const std::string& text, const std::string& source)

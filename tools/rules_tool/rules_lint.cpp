@@ -457,7 +457,8 @@ void Linter::LintSensitive()
             unallowed = unallowed.empty() ? url : unallowed;
         }
         if (!unallowed.empty()) {
-            Add(SEVERITY_WARNING, "sensitive-not-allowed", LIST_SENSITIVE, s,
+            Add(SEVERITY_WARNING, blocked.empty() ? "sensitive-not-allowed" : "sensitive-blocked",
+                LIST_SENSITIVE, s,
                 blocked.empty()
                     ? "no allow entry covers the sensitive site's own " + unallowed +
                           ", so its real site is not allowed before the lookalike test runs"
