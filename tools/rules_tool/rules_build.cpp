@@ -16,7 +16,9 @@ namespace {
 
 bool ReadsBack(const RulesReport& report, const ListEntries& lists, const HostEntryLists& hosts)
 {
-    bool same = report.Loaded();
+    bool same = report.Loaded() && (hosts.lookalike.empty() ||
+                                    report.Rules().Lookalike() ==
+                                        LookalikeModeOf(hosts.lookalike.c_str()));
     const auto written = WrittenEntries(lists, hosts);
     for (ListKind kind : kListKinds) {
         const RuleList& read = StoreList(report.Rules(), kind);
@@ -106,7 +108,12 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
     const auto written = WrittenEntries(lists, hosts);
     for (ListKind kind : kListKinds) {
         const std::string name = ListElementName(kind);
-        text += "  <" + name + ">\n";
+        const bool chosen = kind == LIST_SENSITIVE && !hosts.lookalike.empty();
+        text += "  <" + name +
+                (chosen ? std::string(" ") + kLookalikeAttribute + "=\"" +
+                              XmlAttributeValue(hosts.lookalike) + "\""
+                        : std::string()) +
+                ">\n";
         for (const auto& [entry, host] : written[kind]) {
             text += std::string("    <Rule ") + (host ? kHostAttribute : kKeyAttribute) + "=\"" +
                     XmlAttributeValue(entry) + "\"/>\n";

@@ -16,7 +16,8 @@ namespace pelorin::rules_tool {
 using ListEntries = std::array<std::vector<std::string>, kListCount>;
 
 // Host entries for the allow and the block list, from host lists (one host
-// a line, as a domains feed is), written before the lists' patterns.
+// a line, as a domains feed is), written before the lists' patterns, and
+// the lookalike test the file asks for.
 struct HostEntryLists {
     std::vector<std::string> allow;
     std::vector<std::string> block;
@@ -24,6 +25,9 @@ struct HostEntryLists {
     // --entries=patterns writes for it, right after its host entry, so that
     // modules that predate host entries still block it.
     bool blockPatternsToo = false;
+    // The sensitive-site list's Lookalike value ("exact", "extended",
+    // "broad"); none written when empty, and the default test runs.
+    std::string lookalike;
 };
 
 // One entry as the rule store reads it: its value, and whether it is a host

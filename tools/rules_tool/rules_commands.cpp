@@ -428,6 +428,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         std::string blockHosts;
         std::string entries = "hosts";
         bool bareKeys = false;
+        std::string lookalike;
         FindingOptions findings;
         std::string output;
     };
@@ -463,6 +464,13 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                     "than lets through)")
         ->type_name("hosts|both")
         ->check(CLI::IsMember({"hosts", "both"}));
+    command
+        .add_option("--lookalike", options->lookalike,
+                    "the lookalike test the file asks for (the\n"
+                    "sensitive-site list's Lookalike); the default\n"
+                    "test, exact, when none")
+        ->check(CLI::IsMember({kLookalikeExact, kLookalikeExtended, kLookalikeBroad}))
+        ->type_name("exact|extended|broad");
     command.add_flag("--bare-keys", options->bareKeys,
                      "take bare hosts in --allow and --block as the\n"
                      "patterns they are (each matches only that text)");
@@ -475,6 +483,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         ListEntries lists;
         HostEntryLists hosts;
         hosts.blockPatternsToo = options->entries == "both";
+        hosts.lookalike = options->lookalike;
         // Standard error is unbuffered: a million findings go to it in one write.
         std::ostringstream warnings;
         std::string bare;
