@@ -225,6 +225,32 @@ std::string NearVerdict(const NearEntry& near, std::size_t hostLength)
     return scored + ": a lookalike";
 }
 
+// What one entry makes of the host by the extended test, in its own terms.
+std::string ExtendedVerdict(const NearEntry& near)
+{
+    const std::string distance = " (distance " + std::to_string(near.distance) + ")";
+    switch (near.outcome.result) {
+    case EXTENDED_OWN_SITE:
+        return "the host is the site itself or a subdomain: never a lookalike";
+    case EXTENDED_FEWER_LABELS:
+        return "the host has fewer labels than the entry: not tested";
+    case EXTENDED_NO_KIND:
+        return "no kind: neither " + Printable(near.name) +
+               " nor a longer name of the host imitates it" + distance;
+    case EXTENDED_PASSES:
+        break;
+    }
+    const LookalikeEvidence& v = near.outcome.evidence;
+    return Printable(near.name) + " imitates it: " + LookalikeKindName(v.kind) +
+           (v.kind == KIND_SAME_LENGTH ? ", distance " + std::to_string(v.distance) + ", score " +
+                                             Signed(v.score)
+                                       : std::string()) +
+           (v.kind == KIND_CONFUSABLE ? ", " + std::string(v.pair)
+                                      : std::string(", first differs at byte ") +
+                                            std::to_string(v.position)) +
+           ": a lookalike";
+}
+
 void PrintNear(const Explanation& e, std::ostream& out)
 {
     if (e.near.empty()) {
@@ -234,7 +260,8 @@ void PrintNear(const Explanation& e, std::ostream& out)
     out << "  near     the sensitive entries closest to the host:\n";
     for (const NearEntry& near : e.near) {
         out << "           entry " << near.index + 1 << " (line " << near.line << ") "
-            << Printable(near.entry) << ": " << NearVerdict(near, e.host.size()) << "\n";
+            << Printable(near.entry) << ": "
+            << (near.extended ? ExtendedVerdict(near) : NearVerdict(near, e.host.size())) << "\n";
     }
 }
 
@@ -333,8 +360,25 @@ const char* StageText(const Explanation& e)
     }
 }
 
+// The extended test's outcome names, as JSON gives them.
+const char* ExtendedResultName(ExtendedEntryResult result)
+{
+    static const char* const names[] = {"", "own site", "fewer labels", "no kind"};
+    return names[result];
+}
+
 Json NearJson(const NearEntry& near)
 {
+    if (near.extended) {
+        const bool passes = near.outcome.result == EXTENDED_PASSES;
+        return Json{{"index", near.index},
+                    {"line", near.line},
+                    {"entry", JsonBytes(near.entry)},
+                    {"distance", near.distance},
+                    {"name", JsonBytes(near.name)},
+                    {"kind", passes ? Json(LookalikeKindName(near.outcome.evidence.kind)) : Json()},
+                    {"failed", passes ? Json() : Json(ExtendedResultName(near.outcome.result))}};
+    }
     return Json{{"index", near.index},
                 {"line", near.line},
                 {"entry", JsonBytes(near.entry)},
@@ -403,7 +447,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
             if (options->json) {
                 PrintExplanationJson(explanation, io.out);
             } else {
-                PrintExplanation(explanation, io.out);
+                PrintExplanation(explanation, io.out, options->near > 0);
             }
         };
         if (options->urls.empty()) {
@@ -839,7 +883,7 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
     return status;
 }
 
-void PrintExplanation(const Explanation& e, std::ostream& out)
+void PrintExplanation(const Explanation& e, std::ostream& out, bool near)
 {
     out << Printable(e.url) << "\n"
         << "  result   " << e.result << " " << ResultName(e.result) << ", verdict "
@@ -858,6 +902,9 @@ void PrintExplanation(const Explanation& e, std::ostream& out)
     }
     if (e.nearTested) {
         PrintNear(e, out);
+    } else if (near && e.broad) {
+        out << "  near     not ranked: this file asks for the broad test (Lookalike=\"broad\"), "
+               "which --near does not rank entries by\n";
     }
 }
 

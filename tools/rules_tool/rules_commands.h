@@ -23,7 +23,8 @@ int PrintCheck(const RulesReport& report, std::ostream& out,
 // One JSON object, on one line, with every finding, ignored or not.
 int PrintCheckJson(const RulesReport& report, std::ostream& out,
                    const FindingChoice& choice = FindingChoice());
-void PrintExplanation(const Explanation& explanation, std::ostream& out);
+// near: --near was asked for.
+void PrintExplanation(const Explanation& explanation, std::ostream& out, bool near = false);
 // One JSON object, on one line.
 void PrintExplanationJson(const Explanation& explanation, std::ostream& out);
 
