@@ -235,6 +235,28 @@ TEST(Lint, ChecksHostEntriesAndAllowEntriesThatLetOtherHostsThrough)
     EXPECT_NE(message.find("<Rule Host=\"metamask.io\"/>"), std::string::npos) << message;
 }
 
+// Sensitive lookalikes by the test the file asks for: by the extended test
+// each entry is its own site, and an allowed host imitates by its kinds.
+TEST(Lint, FindsSensitiveLookalikesByTheFilesTest)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R>\n<WriteList>\n<E Host=\"example-bank.com\"/>\n</WriteList>\n"
+              "<SensitivityList Lookalike=\"extended\">\n<E Key=\"examplebank.com\"/>\n"
+              "<E Key=\"examp1ebank.com\"/>\n</SensitivityList>\n</R>\n");
+    const RulesReport report(dir.File("PelorinLib.DAT"));
+    std::vector<std::string> found;
+    for (const Finding& finding : report.Findings()) {
+        if (finding.code == "sensitive-lookalike") {
+            found.push_back(std::to_string(finding.line) + " " + finding.message);
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "6 the sensitive entry \"examplebank.com\" is a lookalike of the host "
+                         "example-bank.com of WriteList entry 1 (line 3): each site's own URLs "
+                         "are reported as imitating the other"}));
+}
+
 // Lookalike pairs among sensitive entries: the module's own index asked
 // once per entry is the oracle. Entries of confusable bytes, one length, and
 // copies in other letter cases; the pairs found answer as the index does but

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "extended_index.h"
 #include "lookalike.h"
 #include "rules.h"
 #include "rules_lookalike_pairs.h"
@@ -410,24 +411,36 @@ void Linter::LintQuerySeparator(ListKind kind, std::size_t i, const std::string&
 void Linter::LintSensitive()
 {
     const RuleList& sensitive = List(LIST_SENSITIVE);
+    // The test the file asks for decides; the broad test's own options stay
+    // with the rule store, so a broad file's lookalikes are left unreported.
+    const LookalikeMode mode = m_report.Rules().Lookalike();
     SensitiveIndex index;
-    if (!index.Build(sensitive)) {
+    ExtendedLookalikeIndex extended;
+    if (mode == LOOKALIKE_MODE_EXACT ? !index.Build(sensitive)
+        : mode == LOOKALIKE_MODE_EXTENDED ? !extended.Build(sensitive)
+                                          : false) {
         throw std::bad_alloc();
     }
     std::vector<std::string> allowedBy(sensitive.Count());
-    for (std::size_t a = 0; a < List(LIST_ALLOW).Count(); ++a) {
+    for (std::size_t a = 0; a < List(LIST_ALLOW).Count() && mode != LOOKALIKE_MODE_BROAD; ++a) {
         const std::string host =
             List(LIST_ALLOW).IsHost(a) ? Entry(LIST_ALLOW, a) : NamedHost(Entry(LIST_ALLOW, a));
+        const std::string url = "http://" + host + "/";
         char buffer[kMatchedRuleSize] = {};
         MatchInfo info;
-        if (!host.empty() &&
-            index.Match(("http://" + host + "/").c_str(), buffer, CRules::kLookalikeMaxDistance,
-                        &info) != 0 &&
-            allowedBy[info.index].empty()) {
+        const int found =
+            host.empty() ? 0
+            : mode == LOOKALIKE_MODE_EXACT
+                ? index.Match(url.c_str(), buffer, CRules::kLookalikeMaxDistance, &info)
+                : extended.Match(url.c_str(), buffer, CRules::kLookalikeMaxDistance, &info);
+        if (found != 0 && allowedBy[info.index].empty()) {
             allowedBy[info.index] = "the host " + Printable(host) + " of " + Place(LIST_ALLOW, a);
         }
     }
-    const std::vector<std::size_t> imitated = FirstLookalikes(sensitive);
+    // By the other tests an entry is its own site, never another's lookalike.
+    const std::vector<std::size_t> imitated =
+        mode == LOOKALIKE_MODE_EXACT ? FirstLookalikes(sensitive)
+                                     : std::vector<std::size_t>(sensitive.Count(), kNoLookalike);
     for (std::size_t s = 0; s < sensitive.Count(); ++s) {
         const std::string entry = Entry(LIST_SENSITIVE, s);
         if (entry.empty() || entry.size() > kMaxHostLength ||
