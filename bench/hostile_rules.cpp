@@ -20,8 +20,11 @@
 //   list LIST N FILE  writes FILE, a rules file of N entries in LIST (allow,
 //                 block or sensitive), each tenth a copy of an earlier one,
 //                 for check at scale (scripts/bench-rules-tool.sh)
+//   feed DIR      writes DIR/blocked.txt, allowed.txt and sensitive.txt, a
+//                 phishing-domain feed of 13,750 blocked and 1,140 allowed
+//                 domains, for import and build as maintainers run them
 // Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N |
-//        list LIST N FILE
+//        list LIST N FILE | feed DIR
 #include <pthread.h>
 #include <tinyxml.h>
 #ifndef _WIN32
@@ -36,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostile_inputs.h"
@@ -332,12 +336,32 @@ int WriteOneList(const std::string& list, std::size_t count, const std::string& 
     return list == "allow" || list == "block" || list == "sensitive" ? 0 : 2;
 }
 
+// A phishing-domain feed of about the size of a public one, as three plain
+// lists in dir: blocked.txt, allowed.txt, sensitive.txt.
+int WriteFeed(const std::string& dir)
+{
+    const pelorin_bench::DomainFeed feed = pelorin_bench::GenerateDomainFeed(13750, 1140, 31);
+    for (const auto& [name, lines] : {std::make_pair("blocked.txt", &feed.blocked),
+                                      std::make_pair("allowed.txt", &feed.allowed),
+                                      std::make_pair("sensitive.txt", &feed.sensitive)}) {
+        std::string text;
+        for (const std::string& line : *lines) {
+            text += line + "\n";
+        }
+        pelorin_test::WriteFile((std::filesystem::path(dir) / name).string(), text);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "arena") == 0) {
         return MeasureArena(argv[2], std::strtoul(argv[3], nullptr, 10));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "feed") == 0) {
+        return WriteFeed(argv[2]);
     }
     if (argc == 5 && std::strcmp(argv[1], "list") == 0) {
         return WriteOneList(argv[2], std::strtoul(argv[3], nullptr, 10), argv[4]);
@@ -354,7 +378,7 @@ int main(int argc, char** argv)
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr,
                      "usage: %s inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N | "
-                     "list LIST N FILE\n",
+                     "list LIST N FILE | feed DIR\n",
                      argv[0]);
         return 2;
     }

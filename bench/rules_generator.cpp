@@ -248,6 +248,23 @@ std::vector<std::string> GenerateDomainBlock(std::size_t count, std::uint64_t se
     return block;
 }
 
+DomainFeed GenerateDomainFeed(std::size_t blocked, std::size_t allowed, std::uint64_t seed)
+{
+    Random random(seed);
+    DomainFeed feed;
+    for (std::size_t i = 0; i < allowed; ++i) {
+        feed.allowed.push_back(HostName(random));
+    }
+    feed.sensitive = SensitiveHosts(random, 20);
+    // One in two hundred blocked domains is a page on an allowed platform.
+    for (std::size_t i = 0; feed.blocked.size() < blocked; ++i) {
+        feed.blocked.push_back(i % 200 == 7 ? FeedHost(random) + "." + feed.allowed[random.Below(allowed)]
+                               : i % 5000 == 11 ? feed.sensitive[random.Below(feed.sensitive.size())]
+                                                : FeedHost(random));
+    }
+    return feed;
+}
+
 Workload GenerateWorkload(const GeneratedRules& rules, std::size_t count, std::uint64_t seed)
 {
     Random random(seed);

@@ -235,6 +235,32 @@ TEST(Lint, ChecksHostEntriesAndAllowEntriesThatLetOtherHostsThrough)
     EXPECT_NE(message.find("<Rule Host=\"metamask.io\"/>"), std::string::npos) << message;
 }
 
+// A block host entry under an allow host entry never decides; an address
+// is only itself, and a parent name of a blocked host decides.
+TEST(Lint, FindsBlockHostEntriesThatAnAllowHostEntryCovers)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R>\n<WriteList>\n<E Host=\"Pages.test\"/>\n<E Host=\"10.0.0.1\"/>\n"
+              "</WriteList>\n<BlackList>\n<E Host=\"phish.pages.test.\"/>\n"
+              "<E Host=\"test\"/>\n<E Host=\"0xA000001\"/>\n<E Host=\"1.10.0.0.1\"/>\n"
+              "</BlackList>\n</R>\n");
+    const RulesReport report(dir.File("PelorinLib.DAT"));
+    std::vector<std::string> found;
+    for (const Finding& finding : report.Findings()) {
+        if (finding.code == "never-decides") {
+            found.push_back(std::to_string(finding.line) + " " + finding.message);
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "7 the block host entry \"phish.pages.test.\" never decides: WriteList "
+                         "entry 1 (line 3) Host=\"Pages.test\" allows its host and every "
+                         "subdomain, and the allow list is tried first",
+                         "9 the block host entry \"0xA000001\" never decides: WriteList entry 2 "
+                         "(line 4) Host=\"10.0.0.1\" allows its host and every subdomain, and "
+                         "the allow list is tried first"}));
+}
+
 // Sensitive lookalikes by the test the file asks for: by the extended test
 // each entry is its own site, and an allowed host imitates by its kinds.
 TEST(Lint, FindsSensitiveLookalikesByTheFilesTest)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <new>
 #include <stdexcept>
 
@@ -107,6 +108,7 @@ class Linter {
 
     bool LintEverything(ListKind kind, std::size_t i, const std::string& entry);
     void LintNeverDecides(std::size_t i, const std::string& entry);
+    void LintHostNeverDecides(std::size_t i, const std::string& entry);
     void LintSlashDuplicates(ListKind kind);
     void LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::string& entry);
     void LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry);
@@ -118,13 +120,34 @@ class Linter {
     ListMatcher m_allow;
     ListMatcher m_block;
     std::vector<Finding> m_findings;
+    std::unordered_map<std::string, std::size_t> m_allowHosts; // by HostForm: the first entry
 };
+
+// A host entry's value as hosts are compared, its kind in front.
+std::string HostForm(const std::string& value, HostKind* kind = nullptr)
+{
+    std::string form(value.size() + kHostValueSlack, '\0');
+    const UrlHostForm read = HostValueForm(value.data(), value.size(), &form[0]);
+    form.resize(read.length);
+    if (kind != nullptr) {
+        *kind = read.kind;
+    }
+    return std::to_string(read.kind) + " " + form;
+}
 
 std::vector<Finding> Linter::Run()
 {
+    for (std::size_t a = 0; a < List(LIST_ALLOW).Count(); ++a) {
+        if (List(LIST_ALLOW).IsHost(a)) {
+            m_allowHosts.emplace(HostForm(Entry(LIST_ALLOW, a)), a);
+        }
+    }
     for (ListKind kind : {LIST_ALLOW, LIST_BLOCK}) {
         for (std::size_t i = 0; i < List(kind).Count(); ++i) {
             const std::string entry = Entry(kind, i);
+            if (kind == LIST_BLOCK && List(kind).IsHost(i)) {
+                LintHostNeverDecides(i, entry);
+            }
             // A host entry's value was checked with the entries' syntax.
             if (List(kind).IsHost(i) || LintEverything(kind, i, entry)) {
                 continue;
@@ -236,6 +259,28 @@ void Linter::LintNeverDecides(std::size_t i, const std::string& entry)
     Add(SEVERITY_WARNING, "never-decides", LIST_BLOCK, i,
         "the block entry " + Quoted(entry) + " never decides: " + by +
             " matches every URL it matches, and the allow list is tried first");
+}
+
+// A block host entry never decides when an allow host entry holds its host
+// or a parent name: that one matches every URL it matches, and first.
+void Linter::LintHostNeverDecides(std::size_t i, const std::string& entry)
+{
+    HostKind kind = HOST_NONE;
+    const std::string form = HostForm(entry, &kind);
+    const std::size_t name = form.find(' ') + 1;
+    for (std::size_t start = name; start != std::string::npos;) {
+        const auto allow = m_allowHosts.find(form.substr(0, name) + form.substr(start));
+        if (allow != m_allowHosts.end()) {
+            Add(SEVERITY_WARNING, "never-decides", LIST_BLOCK, i,
+                "the block host entry " + Quoted(entry) + " never decides: " +
+                    Place(LIST_ALLOW, allow->second) + " " + Shown(LIST_ALLOW, allow->second) +
+                    " allows its host and every subdomain, and the allow list is tried first");
+            return;
+        }
+        // An address is only ever itself.
+        const std::size_t dot = kind == HOST_DOMAIN ? form.find('.', start) : std::string::npos;
+        start = dot == std::string::npos ? dot : dot + 1;
+    }
 }
 
 void Linter::LintSlashDuplicates(ListKind kind)
