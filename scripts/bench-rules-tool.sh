@@ -50,3 +50,13 @@ for list in allow block sensitive; do
     printf 'check %-9s %9d entries  %6.2f s  peak %5d MB  (%s)\n' "$list" "$count" "$elapsed" \
         "$((peak / 1024))" "$(tail -n 1 "$work/check.out")"
 done
+
+"$hostile" feed "$work"
+for list in blocked allowed; do
+    "$tool" import --format domains -o "$work/$list-hosts.txt" "$work/$list.txt" 2>/dev/null
+done
+"$tool" build --allow-hosts "$work/allowed-hosts.txt" --block-hosts "$work/blocked-hosts.txt" \
+    --sensitive "$work/sensitive.txt" -o "$work/feed.DAT" >"$work/build.out" 2>&1 || true
+printf 'feed build: %d lines printed, %d of them errors, %d codes summed up\n' \
+    "$(wc -l <"$work/build.out")" "$(grep -c ': error: ' "$work/build.out" || true)" \
+    "$(grep -c ' findings\?: ' "$work/build.out" || true)"
