@@ -185,4 +185,46 @@ TEST_F(Rating, RefusesAnIgnoreFileThatDoesNotFit)
         << code.err;
 }
 
+// build passes or refuses a file as check would with the same options.
+TEST_F(Rating, BuildTakesChecksOptions)
+{
+    TempDir dir;
+    WriteFile(dir.File("allow.txt"), "*\n");
+    WriteFile(dir.File("block.txt"), "http://a.test/\nhttp://a.test\n");
+    const std::string out = dir.File("out.DAT");
+    const std::vector<std::string> build = {"build",        "--allow", dir.File("allow.txt"),
+                                            "--block",      dir.File("block.txt"),
+                                            "-o",           out};
+    auto with = [&build](std::vector<std::string> options) {
+        options.insert(options.begin(), build.begin(), build.end());
+        return RunTool(options);
+    };
+    const ToolRun refused = with({});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(out + ": not written, check finds errors in it:\n" + out +
+                               ":5:5: error: the entry \"*\" matches every URL"),
+              std::string::npos)
+        << refused.err;
+    const ToolRun accepted = with({"--ignore-file", Ignore("matches-everything *\n")});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_NE(accepted.err.find(out + ": note: 1 finding: a repeated entry"), std::string::npos)
+        << accepted.err;
+    const ToolRun quiet = with({"--ignore-file", Ignore("matches-everything *\n"), "--quiet"});
+    EXPECT_EQ(quiet.err, "");
+    // Two never-decides warnings: the allow entry "*" answers first.
+    const ToolRun over = with({"--ignore-file", Ignore("matches-everything *\n"),
+                               "--max-warnings", "1"});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.err.find(out + ": not written, check fails it:\n" + out +
+                            ": 2 warnings, more than --max-warnings 1"),
+              std::string::npos)
+        << over.err;
+    const ToolRun lookalike = with({"--ignore-file", Ignore("matches-everything *\n"),
+                                    "--lookalike", "extended", "--max-warnings", "2"});
+    EXPECT_EQ(lookalike.status, 0) << lookalike.err;
+    EXPECT_NE(pelorin::rules_tool::ReadWholeFile(out).find(
+                  "<SensitivityList Lookalike=\"extended\">"),
+              std::string::npos);
+}
+
 } // namespace

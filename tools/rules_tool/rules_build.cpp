@@ -155,13 +155,14 @@ void WriteRulesFile(const ListEntries& lists, const std::string& path, const Hos
             }
         }
         std::string text = errors.str();
+        const char* why = text.empty() ? "check fails it:" : "check finds errors in it:";
         text.erase(text.empty() ? 0 : text.size() - 1);
         if (rated->OverMaxWarnings()) {
             text += "\n" + path + ": " + Counted(rated->Count(SEVERITY_WARNING), "warning", "warnings") +
                     ", more than --max-warnings " + std::to_string(choice.maxWarnings);
         }
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitLost, path + ": not written, check finds errors in it:" + text);
+        throw ToolError(kExitLost, path + ": not written, " + why + text);
     }
     std::filesystem::rename(draft, path, error);
     if (error) {
