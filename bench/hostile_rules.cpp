@@ -17,7 +17,14 @@
 //                 arena drawn, the time of the count and of the load, the
 //                 answers of every thousandth entry, and the memory of the
 //                 lists and of their prepared form
-// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N
+//   list LIST N FILE  writes FILE, a rules file of N entries in LIST (allow,
+//                 block or sensitive), each tenth a copy of an earlier one,
+//                 for check at scale (scripts/bench-rules-tool.sh)
+//   feed DIR      writes DIR/blocked.txt, allowed.txt and sensitive.txt, a
+//                 phishing-domain feed of 13,750 blocked and 1,140 allowed
+//                 domains, for import and build as maintainers run them
+// Usage: pelorin-hostile-rules inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N |
+//        list LIST N FILE | feed DIR
 #include <pthread.h>
 #include <tinyxml.h>
 #ifndef _WIN32
@@ -32,6 +39,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hostile_inputs.h"
 #include "internal/rules_document.h"
@@ -309,12 +318,53 @@ int MeasureArena(const std::string& kind, std::size_t count)
     return loaded == 1 && answered == blocked.size() ? 0 : 1;
 }
 
+// A rules file of count entries in one list (allow, block or sensitive),
+// realistic in shape, each tenth a copy of an earlier entry, at path.
+int WriteOneList(const std::string& list, std::size_t count, const std::string& path)
+{
+    std::vector<std::string> entries = list == "sensitive"
+                                           ? pelorin_bench::GenerateSensitive(count, count)
+                                           : pelorin_bench::GenerateDomainBlock(count, count);
+    pelorin_bench::Random random(count + 1);
+    for (std::size_t i = 10; i < entries.size(); i += 10) {
+        entries[i] = entries[random.Below(i)];
+    }
+    const std::vector<std::string> none;
+    pelorin_test::WriteFile(path, list == "allow"   ? pelorin_test::RulesXml(entries, none, none)
+                                  : list == "block" ? pelorin_test::RulesXml(none, entries, none)
+                                                    : pelorin_test::RulesXml(none, none, entries));
+    return list == "allow" || list == "block" || list == "sensitive" ? 0 : 2;
+}
+
+// A phishing-domain feed of about the size of a public one, as three plain
+// lists in dir: blocked.txt, allowed.txt, sensitive.txt.
+int WriteFeed(const std::string& dir)
+{
+    const pelorin_bench::DomainFeed feed = pelorin_bench::GenerateDomainFeed(13750, 1140, 31);
+    for (const auto& [name, lines] : {std::make_pair("blocked.txt", &feed.blocked),
+                                      std::make_pair("allowed.txt", &feed.allowed),
+                                      std::make_pair("sensitive.txt", &feed.sensitive)}) {
+        std::string text;
+        for (const std::string& line : *lines) {
+            text += line + "\n";
+        }
+        pelorin_test::WriteFile((std::filesystem::path(dir) / name).string(), text);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "arena") == 0) {
         return MeasureArena(argv[2], std::strtoul(argv[3], nullptr, 10));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "feed") == 0) {
+        return WriteFeed(argv[2]);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "list") == 0) {
+        return WriteOneList(argv[2], std::strtoul(argv[3], nullptr, 10), argv[4]);
     }
     if (argc == 2 && std::strcmp(argv[1], "inputs") == 0) {
         TimeInputs();
@@ -326,7 +376,9 @@ int main(int argc, char** argv)
         return g_parsed ? 0 : 1;
     }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N\n",
+        std::fprintf(stderr,
+                     "usage: %s inputs | SHAPE [MB] | tinyxml-depth N | arena KIND N | "
+                     "list LIST N FILE | feed DIR\n",
                      argv[0]);
         return 2;
     }

@@ -127,6 +127,15 @@ std::string SensitiveHost(Random& random)
     return host.substr(host.size() - length);
 }
 
+std::vector<std::string> SensitiveHosts(Random& random, std::size_t count)
+{
+    std::vector<std::string> hosts;
+    for (std::size_t i = 0; i < count; ++i) {
+        hosts.push_back(SensitiveHost(random));
+    }
+    return hosts;
+}
+
 // Fills each "*" with a path piece and each "?" with a letter.
 std::string Instance(Random& random, const std::string& pattern)
 {
@@ -212,10 +221,14 @@ GeneratedRules GenerateRules(std::size_t blockCount, std::uint64_t seed)
     for (std::size_t i = 0; i < blockCount; ++i) {
         rules.block.push_back(random.Percent(90) ? BlockLiteral(random) : BlockPattern(random));
     }
-    for (std::size_t i = 0; i < 2000; ++i) {
-        rules.sensitive.push_back(SensitiveHost(random));
-    }
+    rules.sensitive = SensitiveHosts(random, 2000);
     return rules;
+}
+
+std::vector<std::string> GenerateSensitive(std::size_t count, std::uint64_t seed)
+{
+    Random random(seed);
+    return SensitiveHosts(random, count);
 }
 
 std::vector<std::string> GenerateDomainBlock(std::size_t count, std::uint64_t seed)
@@ -233,6 +246,23 @@ std::vector<std::string> GenerateDomainBlock(std::size_t count, std::uint64_t se
         }
     }
     return block;
+}
+
+DomainFeed GenerateDomainFeed(std::size_t blocked, std::size_t allowed, std::uint64_t seed)
+{
+    Random random(seed);
+    DomainFeed feed;
+    for (std::size_t i = 0; i < allowed; ++i) {
+        feed.allowed.push_back(HostName(random));
+    }
+    feed.sensitive = SensitiveHosts(random, 20);
+    // One in two hundred blocked domains is a page on an allowed platform.
+    for (std::size_t i = 0; feed.blocked.size() < blocked; ++i) {
+        feed.blocked.push_back(i % 200 == 7 ? FeedHost(random) + "." + feed.allowed[random.Below(allowed)]
+                               : i % 5000 == 11 ? feed.sensitive[random.Below(feed.sensitive.size())]
+                                                : FeedHost(random));
+    }
+    return feed;
 }
 
 Workload GenerateWorkload(const GeneratedRules& rules, std::size_t count, std::uint64_t seed)

@@ -37,6 +37,20 @@ GeneratedRules GenerateRules(std::size_t blockCount, std::uint64_t seed);
 // *://*.host/*), and one entry in five a literal URL.
 std::vector<std::string> GenerateDomainBlock(std::size_t count, std::uint64_t seed);
 
+// count hosts of 6 to 30 bytes, as the sensitive-site list holds them.
+std::vector<std::string> GenerateSensitive(std::size_t count, std::uint64_t seed);
+
+// A public phishing-domain feed as maintainers take one in: blocked domains,
+// some of them pages on a platform the allowed domains hold, the allowed
+// domains, and the sensitive sites they protect, two of which the feed
+// blocks too.
+struct DomainFeed {
+    std::vector<std::string> blocked;
+    std::vector<std::string> allowed;
+    std::vector<std::string> sensitive;
+};
+DomainFeed GenerateDomainFeed(std::size_t blocked, std::size_t allowed, std::uint64_t seed);
+
 // What a workload URL is meant to hit.
 enum UrlKind { URL_EVERYDAY, URL_ALLOWED, URL_BLOCKED, URL_LOOKALIKE, URL_LONG, URL_KINDS };
 

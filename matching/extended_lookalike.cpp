@@ -258,4 +258,39 @@ int DecideLookalike(const char* name, std::size_t length, const char* entry,
     return found.kind;
 }
 
+ExtendedEntryOutcome TestExtendedEntry(const char* host, std::size_t length, const char* entry,
+                                       std::size_t entryLength, int maxDistance,
+                                       const LookalikeScoring& scoring)
+{
+    ExtendedEntryOutcome out;
+    const std::size_t labels = LabelCount(entry, entryLength);
+    for (std::size_t start = 0; start <= length;) {
+        const char* name = host + start;
+        const std::size_t nameLength = length - start;
+        // The host's own site outweighs a lookalike found on a longer name.
+        if (nameLength == entryLength && std::memcmp(name, entry, nameLength) == 0) {
+            out.result = EXTENDED_OWN_SITE;
+            return out;
+        }
+        if (LabelCount(name, nameLength) >= labels) {
+            LookalikeEvidence evidence;
+            evidence.nameStart = start;
+            if (out.result != EXTENDED_PASSES &&
+                DecideLookalike(name, nameLength, entry, entryLength, maxDistance, scoring,
+                                &evidence) != KIND_NONE) {
+                out.result = EXTENDED_PASSES;
+                out.evidence = evidence;
+            } else if (out.result == EXTENDED_FEWER_LABELS) {
+                out.result = EXTENDED_NO_KIND;
+            }
+        }
+        const void* dot = std::memchr(name, '.', nameLength);
+        if (dot == nullptr) {
+            break;
+        }
+        start = static_cast<std::size_t>(static_cast<const char*>(dot) - host) + 1;
+    }
+    return out;
+}
+
 } // namespace pelorin

@@ -81,6 +81,30 @@ int DecideLookalike(const char* name, std::size_t length, const char* entry,
                     std::size_t entryLength, int maxDistance, const LookalikeScoring& scoring,
                     LookalikeEvidence* evidence);
 
+// Why one entry does or does not decide the extended test of a host.
+enum ExtendedEntryResult {
+    EXTENDED_PASSES = 0,   // the host or a parent name imitates it
+    EXTENDED_OWN_SITE,     // the host is the entry or a subdomain: never reported
+    EXTENDED_FEWER_LABELS, // the host has fewer labels than the entry
+    EXTENDED_NO_KIND       // no name with enough labels imitates it by any kind
+};
+
+struct ExtendedEntryOutcome {
+    ExtendedEntryResult result = EXTENDED_FEWER_LABELS;
+    LookalikeEvidence evidence; // EXTENDED_PASSES: the longest name that imitates it
+};
+
+// The extended test of one entry (upper-cased, entryLength bytes) against
+// host (as BrowserHost gives it, length bytes), both NUL-terminated and at
+// most kMaxHostLength bytes: the host and its parent names, longest first,
+// while they keep the entry's labels, each tried with DecideLookalike; a
+// name equal to the entry makes the host the entry's own. What one entry of
+// ExtendedLookalikeIndex::Match decides, the other entries' own hosts aside.
+// Allocates nothing.
+ExtendedEntryOutcome TestExtendedEntry(const char* host, std::size_t length, const char* entry,
+                                       std::size_t entryLength, int maxDistance,
+                                       const LookalikeScoring& scoring);
+
 // The confusable skeleton: each of 0 O written O, each of 1 I L | written L,
 // then, left to right, RN written M, VV written W, CL written D. Upper-cased
 // text in, at most length bytes to out; returns the skeleton's length.

@@ -130,7 +130,7 @@ int BoundedEditDistance(const char* a, const char* b, int cutoff)
     return previous[n - m + k];
 }
 
-static int ConfusableClass(char c)
+int ConfusableClass(char c)
 {
     switch (c) {
     case '0':

@@ -45,6 +45,10 @@ int BoundedEditDistance(const char* a, const char* b, int cutoff);
 // -50, and nothing past either string's end is read.
 int ConfusableScore(const char* a, const char* b);
 
+// The confusable class of a byte: 1 for 0 O o, 2 for 1 I L i l |, 0 for any
+// other. Two bytes score +100 when they differ within one class.
+int ConfusableClass(char c);
+
 // The tests that make a host a lookalike of a sensitive entry, in the order
 // they run; an entry is reported by the first test it fails.
 enum LookalikeTest {

@@ -458,7 +458,8 @@ std::string HostValueProblemText(const std::string& value)
 
 const char* SeverityName(Severity severity)
 {
-    static const char* const names[kSeverityCount] = {"warning", "lost", "unreadable", "error"};
+    static const char* const names[kSeverityCount] = {"warning", "lost", "unreadable", "error",
+                                                               "note"};
     return names[severity];
 }
 

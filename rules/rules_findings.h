@@ -19,9 +19,10 @@ enum Severity {
     SEVERITY_WARNING = 0,    // read, but likely not what was meant
     SEVERITY_LOST = 1,       // written in the file, but not read by the module
     SEVERITY_UNREADABLE = 2, // the module cannot read the file at all
-    SEVERITY_ERROR = 3       // read as written, but it defeats the lists' purpose
+    SEVERITY_ERROR = 3,      // read as written, but it defeats the lists' purpose
+    SEVERITY_NOTE = 4        // read as meant, and worth knowing: a cost, a spare entry
 };
-constexpr int kSeverityCount = 4;
+constexpr int kSeverityCount = 5;
 
 const char* SeverityName(Severity severity);
 

@@ -263,4 +263,58 @@ TEST(ExtendedIndex, CopiesOfAnEntryFoldAtLoad)
     EXPECT_EQ(manyIndex.Match("http://www.ABCDEF.com/", buffer, 3, &info), 0);
 }
 
+// One entry's outcome is what an index of that entry alone answers, with
+// the reason when it answers nothing.
+TEST(ExtendedEntry, DecidesAsAnIndexOfTheOneEntry)
+{
+    const char* const entries[] = {"examplebank.com", "login.examplepay.net", "ups.com"};
+    const char* const hosts[] = {
+        "examp1ebank.com",           "www.examplebank.com",    "examplebank.com",
+        "login.examp1epay.net",      "examplepay.net",         "a.b.exarnplebank.com",
+        "examplebank.com.phish.net", "example-bank.com",       "com",
+        "cups.com",                  "login.examplepay.net.x", "examplebank.com.examplebank.com",
+        "news.example"};
+    const ExtendedEntryResult expected[][3] = {
+        {EXTENDED_PASSES, EXTENDED_FEWER_LABELS, EXTENDED_NO_KIND},
+        {EXTENDED_OWN_SITE, EXTENDED_NO_KIND, EXTENDED_NO_KIND},
+        {EXTENDED_OWN_SITE, EXTENDED_FEWER_LABELS, EXTENDED_NO_KIND},
+        {EXTENDED_NO_KIND, EXTENDED_PASSES, EXTENDED_NO_KIND},
+        {EXTENDED_NO_KIND, EXTENDED_FEWER_LABELS, EXTENDED_NO_KIND},
+        {EXTENDED_PASSES, EXTENDED_NO_KIND, EXTENDED_NO_KIND},
+        {EXTENDED_PASSES, EXTENDED_NO_KIND, EXTENDED_NO_KIND},
+        {EXTENDED_PASSES, EXTENDED_FEWER_LABELS, EXTENDED_NO_KIND},
+        {EXTENDED_FEWER_LABELS, EXTENDED_FEWER_LABELS, EXTENDED_FEWER_LABELS},
+        {EXTENDED_NO_KIND, EXTENDED_FEWER_LABELS, EXTENDED_NO_KIND},
+        {EXTENDED_NO_KIND, EXTENDED_PASSES, EXTENDED_NO_KIND},
+        {EXTENDED_OWN_SITE, EXTENDED_NO_KIND, EXTENDED_NO_KIND},
+        {EXTENDED_NO_KIND, EXTENDED_FEWER_LABELS, EXTENDED_NO_KIND},
+    };
+    for (std::size_t e = 0; e < 3; ++e) {
+        RuleList list;
+        ASSERT_TRUE(list.Append(entries[e]));
+        ExtendedLookalikeIndex index;
+        ASSERT_TRUE(index.Build(list));
+        std::string upper = entries[e];
+        UpperAscii(&upper[0], upper.size());
+        for (std::size_t h = 0; h < sizeof(hosts) / sizeof(hosts[0]); ++h) {
+            const std::string url = std::string("http://") + hosts[h] + "/";
+            char host[kHostBufferSize];
+            const int length = BrowserHost(url.c_str(), host);
+            ASSERT_GT(length, 0);
+            const ExtendedEntryOutcome outcome =
+                TestExtendedEntry(host, static_cast<std::size_t>(length), upper.c_str(),
+                                  upper.size(), 3, LookalikeScoring());
+            EXPECT_EQ(outcome.result, expected[h][e]) << hosts[h] << " " << entries[e];
+            char buffer[kMatchedRuleSize] = {};
+            MatchInfo info;
+            const bool matched = index.Match(url.c_str(), buffer, 3, &info) != 0;
+            EXPECT_EQ(matched, outcome.result == EXTENDED_PASSES) << hosts[h] << " " << entries[e];
+            if (matched) {
+                EXPECT_EQ(outcome.evidence.kind, info.lookalike.kind) << hosts[h];
+                EXPECT_EQ(outcome.evidence.nameStart, info.lookalike.nameStart) << hosts[h];
+            }
+        }
+    }
+}
+
 } // namespace

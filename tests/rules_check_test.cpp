@@ -247,7 +247,7 @@ TEST(Check, WritesJsonWithEntriesAndLines)
                               "[{\"key\":\"a\\\"\\\\\\u00e9\",\"line\":3}]}"),
               std::string::npos)
         << json.str();
-    EXPECT_NE(json.str().find("{\"severity\":\"warning\",\"code\":\"no-key\",\"line\":4,"),
+    EXPECT_NE(json.str().find("{\"severity\":\"note\",\"code\":\"no-key\",\"line\":4,"),
               std::string::npos)
         << json.str();
     EXPECT_EQ(json.str().back(), '\n');

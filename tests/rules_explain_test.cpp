@@ -190,6 +190,59 @@ TEST(ExplainNear, AgreesWithTheLookalikeStage)
     }
 }
 
+// In a file that asks for the extended test, --near tests each entry by it:
+// the first entry a name imitates is the one the stage reports, an entry
+// whose own site the host is silences the URL, and no note speaks of parts
+// the extended test takes off itself.
+TEST(ExplainNear, FollowsTheExtendedTestTheFileAsksFor)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<R><SensitivityList Lookalike=\"extended\">\n"
+                                 "<E Key=\"examplebank.com\"/>\n<E Key=\"login.examplepay.net\"/>\n"
+                                 "<E Key=\"pay.example\"/>\n</SensitivityList></R>\n");
+    RulesReport report(dir.File("r.xml"));
+    const char* const urls[] = {
+        "http://login.examp1ebank.com:8080/", "https://www.examplebank.com/",
+        "http://examplebank.com.phish.test/", "http://user@login.examp1epay.net./x",
+        "http://pay-example.test/",           "http://p4y.example/",
+        "http://examplebank.com.examplebank.com/"};
+    for (const char* url : urls) {
+        const Explanation e = Explain(report, url, 10);
+        ASSERT_TRUE(e.nearTested) << url;
+        const NearEntry* first = nullptr;
+        bool own = false;
+        for (const NearEntry& near : e.near) {
+            ASSERT_TRUE(near.extended);
+            own = own || near.outcome.result == pelorin::EXTENDED_OWN_SITE;
+            if (near.outcome.result == pelorin::EXTENDED_PASSES &&
+                (first == nullptr || near.index < first->index)) {
+                first = &near;
+            }
+        }
+        ASSERT_EQ(first != nullptr && !own, e.verdict == VERDICT_LOOKALIKE) << url;
+        if (e.verdict == VERDICT_LOOKALIKE) {
+            EXPECT_EQ(first->index, e.index) << url;
+            EXPECT_EQ(first->outcome.evidence.kind, e.evidence.kind) << url;
+        }
+    }
+    std::ostringstream text;
+    pelorin::rules_tool::PrintExplanation(Explain(report, "http://login.examp1ebank.com:8080/", 2),
+                                          text, true);
+    EXPECT_NE(text.str().find("entry 1 (line 2) examplebank.com: EXAMP1EBANK.COM imitates it: "
+                              "same length, distance 1, score +100, first differs at byte 5: a "
+                              "lookalike\n"),
+              std::string::npos)
+        << text.str();
+    std::ostringstream own;
+    pelorin::rules_tool::PrintExplanation(Explain(report, "https://www.examplebank.com:8080/", 1),
+                                          own, true);
+    EXPECT_NE(own.str().find("examplebank.com: the host is the site itself or a subdomain: never "
+                             "a lookalike\n"),
+              std::string::npos)
+        << own.str();
+    EXPECT_EQ(own.str().find("note"), std::string::npos) << own.str();
+}
+
 TEST(ExplainNoRules, AnswersAsTheFirstScanOfAnObjectDoes)
 {
     TempDir dir;

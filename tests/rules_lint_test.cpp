@@ -2,13 +2,19 @@
 // lists, and the places where nothing may be reported.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "rules_tool/rules_lint.h"
+#include "rules_tool/rules_lookalike_pairs.h"
 #include "rules_tool/rules_report.h"
+#include "lookalike.h"
+#include "rules.h"
+#include "sensitive_index.h"
 #include "test_support.h"
+#include "text.h"
 
 namespace {
 
@@ -121,7 +127,7 @@ TEST(Lint, ReportsWhatEntriesMeanAtTheirEntries)
         {"a sensitive site on the block list, and one not allowed",
          {{}, {"*://bank.test/*"}, {"bank.test", "mail.test"}},
          {{"star-before-host", 5, 3},
-          {"sensitive-not-allowed", 8, 3},
+          {"sensitive-blocked", 8, 3},
           {"sensitive-not-allowed", 9, 3}},
          0},
     };
@@ -170,7 +176,7 @@ TEST(Lint, NamesTheExampleAndTheCoveringEntry)
                   .find("WriteList entry 1 (line 3) \"*.pay.test/*\""),
               std::string::npos);
     EXPECT_NE(
-        MessageOf({{}, {"*://bank.test/*"}, {"bank.test"}}, "sensitive-not-allowed")
+        MessageOf({{}, {"*://bank.test/*"}, {"bank.test"}}, "sensitive-blocked")
             .find("on the block list: BlackList entry 1 (line 5) blocks https://bank.test/login"),
         std::string::npos);
     const std::string root =
@@ -227,6 +233,101 @@ TEST(Lint, ChecksHostEntriesAndAllowEntriesThatLetOtherHostsThrough)
               std::string::npos)
         << message;
     EXPECT_NE(message.find("<Rule Host=\"metamask.io\"/>"), std::string::npos) << message;
+}
+
+// A block host entry under an allow host entry never decides; an address
+// is only itself, and a parent name of a blocked host decides.
+TEST(Lint, FindsBlockHostEntriesThatAnAllowHostEntryCovers)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R>\n<WriteList>\n<E Host=\"Pages.test\"/>\n<E Host=\"10.0.0.1\"/>\n"
+              "</WriteList>\n<BlackList>\n<E Host=\"phish.pages.test.\"/>\n"
+              "<E Host=\"test\"/>\n<E Host=\"0xA000001\"/>\n<E Host=\"1.10.0.0.1\"/>\n"
+              "</BlackList>\n</R>\n");
+    const RulesReport report(dir.File("PelorinLib.DAT"));
+    std::vector<std::string> found;
+    for (const Finding& finding : report.Findings()) {
+        if (finding.code == "never-decides") {
+            found.push_back(std::to_string(finding.line) + " " + finding.message);
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "7 the block host entry \"phish.pages.test.\" never decides: WriteList "
+                         "entry 1 (line 3) Host=\"Pages.test\" allows its host and every "
+                         "subdomain, and the allow list is tried first",
+                         "9 the block host entry \"0xA000001\" never decides: WriteList entry 2 "
+                         "(line 4) Host=\"10.0.0.1\" allows its host and every subdomain, and "
+                         "the allow list is tried first"}));
+}
+
+// Sensitive lookalikes by the test the file asks for: by the extended test
+// each entry is its own site, and an allowed host imitates by its kinds.
+TEST(Lint, FindsSensitiveLookalikesByTheFilesTest)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R>\n<WriteList>\n<E Host=\"example-bank.com\"/>\n</WriteList>\n"
+              "<SensitivityList Lookalike=\"extended\">\n<E Key=\"examplebank.com\"/>\n"
+              "<E Key=\"examp1ebank.com\"/>\n</SensitivityList>\n</R>\n");
+    const RulesReport report(dir.File("PelorinLib.DAT"));
+    std::vector<std::string> found;
+    for (const Finding& finding : report.Findings()) {
+        if (finding.code == "sensitive-lookalike") {
+            found.push_back(std::to_string(finding.line) + " " + finding.message);
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "6 the sensitive entry \"examplebank.com\" is a lookalike of the host "
+                         "example-bank.com of WriteList entry 1 (line 3): each site's own URLs "
+                         "are reported as imitating the other"}));
+}
+
+// Lookalike pairs among sensitive entries: the module's own index asked
+// once per entry is the oracle. Entries of confusable bytes, one length, and
+// copies in other letter cases; the pairs found answer as the index does but
+// where the index's pair needs more than three replaced bytes.
+TEST(Lint, FindsTheLookalikePairsTheModulesIndexFinds)
+{
+    std::mt19937 random(31);
+    const std::string alphabet = "o0O1lIxa";
+    std::size_t pairs = 0;
+    for (int round = 0; round < 40; ++round) {
+        pelorin::RuleList list;
+        std::vector<std::string> entries;
+        for (int i = 0; i < 60; ++i) {
+            std::string entry;
+            for (int k = 0; k < 6; ++k) {
+                entry += alphabet[random() % alphabet.size()];
+            }
+            entries.push_back(i % 7 == 6 ? entries[random() % entries.size()] : entry + ".test");
+            ASSERT_TRUE(list.Append(entries.back().c_str()));
+        }
+        pelorin::SensitiveIndex index;
+        ASSERT_TRUE(index.Build(list));
+        const std::vector<std::size_t> found = pelorin::rules_tool::FirstLookalikes(list);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            char buffer[pelorin::kMatchedRuleSize] = {};
+            pelorin::MatchInfo info;
+            const bool matched =
+                index.Match(("http://" + entries[i] + "/").c_str(), buffer,
+                            pelorin::CRules::kLookalikeMaxDistance, &info) != 0;
+            const std::size_t expected =
+                matched ? info.index : pelorin::rules_tool::kNoLookalike;
+            pairs += matched;
+            if (found[i] == expected) {
+                continue;
+            }
+            std::size_t replaced = 0;
+            for (std::size_t k = 0; k < entries[i].size(); ++k) {
+                replaced += pelorin::FoldAscii(entries[i][k]) !=
+                            pelorin::FoldAscii(entries[expected][k]);
+            }
+            EXPECT_GT(replaced, 3u) << entries[i] << " " << entries[expected];
+            EXPECT_TRUE(found[i] == pelorin::rules_tool::kNoLookalike || found[i] > expected);
+        }
+    }
+    EXPECT_GT(pairs, 200u);
 }
 
 } // namespace

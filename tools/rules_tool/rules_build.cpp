@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <system_error>
 
 #include "rules_import.h"
@@ -14,7 +16,9 @@ namespace {
 
 bool ReadsBack(const RulesReport& report, const ListEntries& lists, const HostEntryLists& hosts)
 {
-    bool same = report.Loaded();
+    bool same = report.Loaded() && (hosts.lookalike.empty() ||
+                                    report.Rules().Lookalike() ==
+                                        LookalikeModeOf(hosts.lookalike.c_str()));
     const auto written = WrittenEntries(lists, hosts);
     for (ListKind kind : kListKinds) {
         const RuleList& read = StoreList(report.Rules(), kind);
@@ -104,7 +108,12 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
     const auto written = WrittenEntries(lists, hosts);
     for (ListKind kind : kListKinds) {
         const std::string name = ListElementName(kind);
-        text += "  <" + name + ">\n";
+        const bool chosen = kind == LIST_SENSITIVE && !hosts.lookalike.empty();
+        text += "  <" + name +
+                (chosen ? std::string(" ") + kLookalikeAttribute + "=\"" +
+                              XmlAttributeValue(hosts.lookalike) + "\""
+                        : std::string()) +
+                ">\n";
         for (const auto& [entry, host] : written[kind]) {
             text += std::string("    <Rule ") + (host ? kHostAttribute : kKeyAttribute) + "=\"" +
                     XmlAttributeValue(entry) + "\"/>\n";
@@ -114,13 +123,13 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
     return text + "</PelorinRules>\n";
 }
 
-std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path,
-                                    const HostEntryLists& hosts, bool strict)
+void WriteRulesFile(const ListEntries& lists, const std::string& path, const HostEntryLists& hosts,
+                    const FindingChoice& choice, std::ostream* findings)
 {
     const std::string draft = path + ".new";
     WriteText(RulesFileText(lists, hosts), draft);
     std::error_code error;
-    const RulesReport report(draft, strict);
+    const RulesReport report(draft, choice.strict);
     if (!ReadsBack(report, lists, hosts)) {
         std::filesystem::remove(draft, error);
         const bool unreadable =
@@ -130,17 +139,30 @@ std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string&
                             (unreadable ? " cannot read it: " + report.Findings().front().message
                                         : " does not read back the entries"));
     }
-    std::string errors;
-    for (const Finding& finding : report.Findings()) {
-        if (finding.severity == SEVERITY_ERROR) {
-            errors += "\n" + path + ":" + std::to_string(finding.line) + ":" +
-                      std::to_string(finding.column) + ": error: " + finding.message + " [" +
-                      finding.code + "]";
-        }
-    }
-    if (!errors.empty()) {
+    std::unique_ptr<RatedFindings> rated;
+    try {
+        rated = std::make_unique<RatedFindings>(report, choice);
+    } catch (const ToolError&) {
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitLost, path + ": not written, check finds errors in it:" + errors);
+        throw;
+    }
+    if (rated->ExitStatus() != kExitOk) {
+        std::ostringstream errors;
+        for (const RatedFindings::Rated& r : rated->All()) {
+            if (!r.ignored && ErrorLike(choice.strict ? r.severity : r.finding->severity)) {
+                errors << "\n";
+                WriteFinding(*r.finding, r.severity, path, errors);
+            }
+        }
+        std::string text = errors.str();
+        const char* why = text.empty() ? "check fails it:" : "check finds errors in it:";
+        text.erase(text.empty() ? 0 : text.size() - 1);
+        if (rated->OverMaxWarnings()) {
+            text += "\n" + path + ": " + Counted(rated->Count(SEVERITY_WARNING), "warning", "warnings") +
+                    ", more than --max-warnings " + std::to_string(choice.maxWarnings);
+        }
+        std::filesystem::remove(draft, error);
+        throw ToolError(kExitLost, path + ": not written, " + why + text);
     }
     std::filesystem::rename(draft, path, error);
     if (error) {
@@ -148,7 +170,9 @@ std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string&
         std::filesystem::remove(draft, error);
         throw ToolError(kExitUnreadable, path + ": cannot be written: " + why);
     }
-    return report.Findings();
+    if (findings != nullptr) {
+        PrintFindings(*rated, choice, path, *findings);
+    }
 }
 
 std::vector<std::string> ListLineWarnings(const std::string& text, const std::string& source)

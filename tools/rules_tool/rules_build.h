@@ -3,10 +3,12 @@
 #define PELORIN_RULES_BUILD_H
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "rules_rating.h"
 #include "rules_report.h"
 
 namespace pelorin::rules_tool {
@@ -14,7 +16,8 @@ namespace pelorin::rules_tool {
 using ListEntries = std::array<std::vector<std::string>, kListCount>;
 
 // Host entries for the allow and the block list, from host lists (one host
-// a line, as a domains feed is), written before the lists' patterns.
+// a line, as a domains feed is), written before the lists' patterns, and
+// the lookalike test the file asks for.
 struct HostEntryLists {
     std::vector<std::string> allow;
     std::vector<std::string> block;
@@ -22,6 +25,9 @@ struct HostEntryLists {
     // --entries=patterns writes for it, right after its host entry, so that
     // modules that predate host entries still block it.
     bool blockPatternsToo = false;
+    // The sensitive-site list's Lookalike value ("exact", "extended",
+    // "broad"); none written when empty, and the default test runs.
+    std::string lookalike;
 };
 
 // One entry as the rule store reads it: its value, and whether it is a host
@@ -50,12 +56,14 @@ std::vector<std::string> ListFileEntries(const std::string& text, const std::str
 std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts = {});
 
 // Writes RulesFileText(lists, hosts) to path: first beside it, then, once
-// the rule store has read back exactly these entries and check (strict, when
-// asked) finds no error, in its place; returns check's findings of it.
-// ToolError when it cannot be written or does not read back
-// (kExitUnreadable), or check finds an error (kExitLost, each error named).
-std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path,
-                                    const HostEntryLists& hosts = {}, bool strict = false);
+// the rule store has read back exactly these entries and check, as choice
+// asks, passes it (RatedFindings' exit status 0), in its place; prints
+// check's findings of it to findings as PrintFindings does. ToolError when it
+// cannot be written or does not read back (kExitUnreadable), or check fails
+// it (kExitLost, each error named).
+void WriteRulesFile(const ListEntries& lists, const std::string& path,
+                    const HostEntryLists& hosts = {}, const FindingChoice& choice = {},
+                    std::ostream* findings = nullptr);
 
 // "SOURCE:LINE: warning: ..." for each line of a plain list that import
 // would not take as it stands: a comment, white space inside, a comma, a

@@ -46,20 +46,29 @@ const char kCheckDescription[] =
     "where it reads other than what is written\n"
     "\n"
     "Reads FILE as the module reads its rules file and prints the number of\n"
-    "entries in each list, then each finding as FILE:LINE:COLUMN: SEVERITY:\n"
-    "MESSAGE [CODE]. SEVERITY is \"lost\" for what the module does not read\n"
-    "(a misspelled list or \"Key\", a shadowed, second or nested list, a nested\n"
-    "entry), \"warning\" for what it reads but is likely not meant (an element\n"
-    "without \"Key\", an empty, duplicate or space-padded entry, a sensitive\n"
-    "entry that never matches, and what entries mean: see docs/rules-tool.md),\n"
-    "\"error\" for an entry that defeats the lists (one that matches every URL),\n"
-    "\"unreadable\" when it cannot read the file.";
+    "entries in each list, then each error as FILE:LINE:COLUMN: SEVERITY:\n"
+    "MESSAGE [CODE], then one line per code of the warnings and notes with\n"
+    "their count, the code's reason and the first three places (--verbose\n"
+    "prints each finding). A code's severity depends on the list its entry\n"
+    "stands in (docs/rules-tool.md has the table): \"lost\" for what the module\n"
+    "does not read (a misspelled list or \"Key\", a shadowed, second or nested\n"
+    "list, a nested entry), \"error\" for what defeats its list (an entry that\n"
+    "matches every URL, an allow pattern that other hosts' URLs match, a\n"
+    "sensitive site on the block list), \"warning\" for what it reads but is\n"
+    "likely not meant, \"note\" for what only costs (a repeated entry, an\n"
+    "element without \"Key\", a block pattern that also matches other sites'\n"
+    "URLs), \"unreadable\" when it cannot read the file. --ignore silences the\n"
+    "warnings and notes of codes; --ignore-file, of the entries it names, one\n"
+    "\"CODE ENTRY\" a line (blank and # lines skipped), errors too.";
 
 const char kCheckFooter[] =
-    "Exit status: 0 the module reads the file as written (warnings aside);\n"
-    "1 some entries or lists are not read, or an error; 2 the file cannot be\n"
-    "read, and the module answers SCAN_NO_RULES once, then allows every URL;\n"
-    "64 bad usage.";
+    "Exit status: 0 the module reads the file as written (warnings, notes and\n"
+    "errors other than matches-everything aside, unless --strict); 1 some\n"
+    "entries or lists are not read, an entry matches every URL, with --strict\n"
+    "an error, or more warnings than --max-warnings; 2 the file cannot be read,\n"
+    "and the module answers SCAN_NO_RULES once, then allows every URL, or the\n"
+    "ignore file cannot be read, has an unknown code or names a finding FILE\n"
+    "does not have; 64 bad usage.";
 
 const char kExplainDescription[] =
     "the module's answer for each URL, and why\n"
@@ -92,11 +101,13 @@ const char kBuildDescription[] =
     "written as a reference, and OUTPUT is replaced only once the module's rule\n"
     "store has read back exactly these entries and check finds no error in it.\n"
     "A line that import would refuse (a comment, white space inside, a comma)\n"
-    "is warned about on standard error, and check's findings of OUTPUT too.";
+    "is warned about on standard error, and check's findings of OUTPUT too, as\n"
+    "check prints them and with its options.";
 
 const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte or is a bare host,\n"
-                            "or check finds an error (nothing written);\n"
-                            "2 a list cannot be read or OUTPUT cannot be written; 64 bad usage.";
+                            "or check, with the same options, fails it (nothing written);\n"
+                            "2 a list or the ignore file cannot be read or OUTPUT cannot be\n"
+                            "written; 64 bad usage.";
 
 // What check says of a file with host entries, for mixed fleets.
 const char kHostEntriesNote[] =
@@ -104,40 +115,89 @@ const char kHostEntriesNote[] =
     "an older module skips them and reads the rest as before, so there they neither allow nor "
     "block (build --entries=both keeps old modules blocking)";
 
-const char kStrictHelp[] = "make an allow entry that also allows URLs of other hosts\n"
-                           "(allow-other-host) an error";
+const char kStrictHelp[] = "fail on every finding rated error where it\n"
+                           "stands (an allow entry that also allows URLs of\n"
+                           "other hosts, allow-other-host, among them)";
 
 const char kJsonHelp[] = "print JSON instead, one object per line;\n"
                          "bytes from 0x80 up are written as \\u0080 to \\u00ff";
 
 constexpr std::size_t kDefaultNear = 5;
 
-// A count of 1 or more, in decimal digits.
-CLI::Validator PositiveCount()
+// A count of 1 or more (0 or more when zero), in decimal digits.
+CLI::Validator Count(bool zero = false)
 {
     return CLI::Validator(
-        [](const std::string& value) {
-            const bool digits =
-                !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-            return digits && value.find_first_not_of('0') != std::string::npos
+        [zero](const std::string& value) {
+            const bool digits = !value.empty() && value.size() < 10 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            return digits && (zero || value.find_first_not_of('0') != std::string::npos)
                        ? std::string()
-                       : std::string("takes a count of 1 or more, as --near=N");
+                   : zero ? std::string("takes a count of 0 or more")
+                          : std::string("takes a count of 1 or more, as --near=N");
         },
         "");
 }
 
-void WriteFinding(const Finding& finding, const std::string& path, std::ostream& out)
+CLI::Validator KnownCode()
 {
-    out << path;
-    if (finding.line > 0) {
-        out << ':' << finding.line;
-        if (finding.column > 0) {
-            out << ':' << finding.column;
-        }
-    }
-    out << ": " << SeverityName(finding.severity) << ": " << finding.message << " [" << finding.code
-        << "]\n";
+    return CLI::Validator(
+        [](const std::string& value) {
+            return FindCodeRating(value) != nullptr
+                       ? std::string()
+                       : "\"" + value + "\" is no code of check's (docs/rules-tool.md lists them)";
+        },
+        "");
 }
+
+// What check and build print of the findings, and which fail.
+struct FindingOptions {
+    bool strict = false;
+    bool verbose = false;
+    bool quiet = false;
+    std::vector<std::string> codes;
+    std::string ignoreFile;
+    long maxWarnings = -1;
+};
+
+void AddFindingOptions(CLI::App& command, FindingOptions& options)
+{
+    command.add_flag("--strict", options.strict, kStrictHelp)->disable_flag_override();
+    command.add_flag("--verbose", options.verbose, "every finding on its own line")
+        ->disable_flag_override();
+    command.add_flag("--quiet", options.quiet, "errors alone")->disable_flag_override();
+    command
+        .add_option("--ignore", options.codes,
+                    "silence the warnings and notes of these codes\n(CODE,CODE...)")
+        ->type_name("CODE[,CODE]")
+        ->delimiter(',')
+        ->check(KnownCode());
+    command
+        .add_option("--ignore-file", options.ignoreFile,
+                    "silence the findings of the entries it names,\n"
+                    "errors too: a line \"CODE ENTRY\" each")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    command.add_option("--max-warnings", options.maxWarnings, "fail past N warnings")
+        ->type_name("N")
+        ->check(Count(true));
+}
+
+FindingChoice ChoiceOf(const FindingOptions& options)
+{
+    FindingChoice choice;
+    choice.strict = options.strict;
+    choice.verbose = options.verbose;
+    choice.quiet = options.quiet;
+    choice.codes = options.codes;
+    choice.ignorePath = options.ignoreFile;
+    if (!options.ignoreFile.empty()) {
+        choice.entries = ReadIgnoreFile(options.ignoreFile);
+    }
+    choice.maxWarnings = options.maxWarnings;
+    return choice;
+}
+
 
 std::string Signed(int value)
 {
@@ -165,6 +225,32 @@ std::string NearVerdict(const NearEntry& near, std::size_t hostLength)
     return scored + ": a lookalike";
 }
 
+// What one entry makes of the host by the extended test, in its own terms.
+std::string ExtendedVerdict(const NearEntry& near)
+{
+    const std::string distance = " (distance " + std::to_string(near.distance) + ")";
+    switch (near.outcome.result) {
+    case EXTENDED_OWN_SITE:
+        return "the host is the site itself or a subdomain: never a lookalike";
+    case EXTENDED_FEWER_LABELS:
+        return "the host has fewer labels than the entry: not tested";
+    case EXTENDED_NO_KIND:
+        return "no kind: neither " + Printable(near.name) +
+               " nor a longer name of the host imitates it" + distance;
+    case EXTENDED_PASSES:
+        break;
+    }
+    const LookalikeEvidence& v = near.outcome.evidence;
+    return Printable(near.name) + " imitates it: " + LookalikeKindName(v.kind) +
+           (v.kind == KIND_SAME_LENGTH ? ", distance " + std::to_string(v.distance) + ", score " +
+                                             Signed(v.score)
+                                       : std::string()) +
+           (v.kind == KIND_CONFUSABLE ? ", " + std::string(v.pair)
+                                      : std::string(", first differs at byte ") +
+                                            std::to_string(v.position)) +
+           ": a lookalike";
+}
+
 void PrintNear(const Explanation& e, std::ostream& out)
 {
     if (e.near.empty()) {
@@ -174,7 +260,8 @@ void PrintNear(const Explanation& e, std::ostream& out)
     out << "  near     the sensitive entries closest to the host:\n";
     for (const NearEntry& near : e.near) {
         out << "           entry " << near.index + 1 << " (line " << near.line << ") "
-            << Printable(near.entry) << ": " << NearVerdict(near, e.host.size()) << "\n";
+            << Printable(near.entry) << ": "
+            << (near.extended ? ExtendedVerdict(near) : NearVerdict(near, e.host.size())) << "\n";
     }
 }
 
@@ -273,8 +360,25 @@ const char* StageText(const Explanation& e)
     }
 }
 
+// The extended test's outcome names, as JSON gives them.
+const char* ExtendedResultName(ExtendedEntryResult result)
+{
+    static const char* const names[] = {"", "own site", "fewer labels", "no kind"};
+    return names[result];
+}
+
 Json NearJson(const NearEntry& near)
 {
+    if (near.extended) {
+        const bool passes = near.outcome.result == EXTENDED_PASSES;
+        return Json{{"index", near.index},
+                    {"line", near.line},
+                    {"entry", JsonBytes(near.entry)},
+                    {"distance", near.distance},
+                    {"name", JsonBytes(near.name)},
+                    {"kind", passes ? Json(LookalikeKindName(near.outcome.evidence.kind)) : Json()},
+                    {"failed", passes ? Json() : Json(ExtendedResultName(near.outcome.result))}};
+    }
     return Json{{"index", near.index},
                 {"line", near.line},
                 {"entry", JsonBytes(near.entry)},
@@ -298,22 +402,19 @@ CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
         bool json = false;
-        bool strict = false;
+        FindingOptions findings;
         std::string file;
     };
     auto options = std::make_shared<Options>();
     command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
-    command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
+    AddFindingOptions(command, options->findings);
     command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
     return [options, io]() {
-        const RulesReport report(options->file, options->strict);
+        const FindingChoice choice = ChoiceOf(options->findings);
+        const RulesReport report(options->file, choice.strict);
         ReportUnreadable(report, io.err);
-        if (options->json) {
-            PrintCheckJson(report, io.out);
-        } else {
-            PrintCheck(report, io.out);
-        }
-        return report.ExitStatus();
+        return options->json ? PrintCheckJson(report, io.out, choice)
+                             : PrintCheck(report, io.out, choice);
     };
 }
 
@@ -333,7 +434,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
                       ") sensitive entries closest to\n"
                       "the host, with the first lookalike test each fails")
         ->type_name("N")
-        ->check(PositiveCount());
+        ->check(Count());
     command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
     command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
     return [options, io]() {
@@ -346,7 +447,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
             if (options->json) {
                 PrintExplanationJson(explanation, io.out);
             } else {
-                PrintExplanation(explanation, io.out);
+                PrintExplanation(explanation, io.out, options->near > 0);
             }
         };
         if (options->urls.empty()) {
@@ -371,7 +472,8 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         std::string blockHosts;
         std::string entries = "hosts";
         bool bareKeys = false;
-        bool strict = false;
+        std::string lookalike;
+        FindingOptions findings;
         std::string output;
     };
     auto options = std::make_shared<Options>();
@@ -406,10 +508,17 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                     "than lets through)")
         ->type_name("hosts|both")
         ->check(CLI::IsMember({"hosts", "both"}));
+    command
+        .add_option("--lookalike", options->lookalike,
+                    "the lookalike test the file asks for (the\n"
+                    "sensitive-site list's Lookalike); the default\n"
+                    "test, exact, when none")
+        ->check(CLI::IsMember({kLookalikeExact, kLookalikeExtended, kLookalikeBroad}))
+        ->type_name("exact|extended|broad");
     command.add_flag("--bare-keys", options->bareKeys,
                      "take bare hosts in --allow and --block as the\n"
                      "patterns they are (each matches only that text)");
-    command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
+    AddFindingOptions(command, options->findings);
     command.add_option("-o,--output", options->output, "the rules file to write")
         ->type_name("OUTPUT")
         ->required()
@@ -418,6 +527,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         ListEntries lists;
         HostEntryLists hosts;
         hosts.blockPatternsToo = options->entries == "both";
+        hosts.lookalike = options->lookalike;
         // Standard error is unbuffered: a million findings go to it in one write.
         std::ostringstream warnings;
         std::string bare;
@@ -446,10 +556,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                 *target = ListFileEntries(ReadWholeFile(*source), *source);
             }
         }
-        for (const Finding& finding :
-             WriteRulesFile(lists, options->output, hosts, options->strict)) {
-            WriteFinding(finding, options->output, warnings);
-        }
+        WriteRulesFile(lists, options->output, hosts, ChoiceOf(options->findings), &warnings);
         io.err << warnings.str();
         io.out << options->output << ":";
         const auto written = WrittenEntries(lists, hosts);
@@ -659,8 +766,13 @@ const CommandEntry kCommands[] = {
 
 } // namespace
 
-void PrintCheck(const RulesReport& report, std::ostream& out)
+int PrintCheck(const RulesReport& report, std::ostream& out, const FindingChoice& choice)
 {
+    const RatedFindings rated(report, choice);
+    if (choice.quiet) {
+        PrintFindings(rated, choice, report.Path(), out);
+        return rated.ExitStatus();
+    }
     out << report.Path() << ":\n";
     std::size_t hosts = 0;
     for (ListKind kind : kListKinds) {
@@ -686,29 +798,38 @@ void PrintCheck(const RulesReport& report, std::ostream& out)
                 << ByteSize(CostsOf(build).budget) << " it allows\n";
         }
     }
-    std::size_t counts[kSeverityCount] = {};
-    for (const Finding& finding : report.Findings()) {
-        WriteFinding(finding, report.Path(), out);
-        ++counts[finding.severity];
-    }
-    const std::string warnings = Counted(counts[SEVERITY_WARNING], "warning", "warnings");
-    switch (report.ExitStatus()) {
+    PrintFindings(rated, choice, report.Path(), out);
+    const int status = rated.ExitStatus();
+    const std::string counts = FindingCounts(rated);
+    const std::string over =
+        rated.OverMaxWarnings()
+            ? "; more than " + std::to_string(choice.maxWarnings) + " warnings (--max-warnings)"
+            : std::string();
+    switch (status) {
     case kExitOk:
-        out << "the module reads the file as written (" << warnings << ")\n";
+        out << "the module reads the file as written (" << counts
+            << (rated.Count(SEVERITY_ERROR) != 0 && !choice.strict
+                    ? "; --strict fails on the errors"
+                    : "")
+            << ")\n";
         break;
     case kExitLost:
-        out << Counted(counts[SEVERITY_LOST], "finding", "findings")
-            << " of what the module does not read, "
-            << Counted(counts[SEVERITY_ERROR], "error", "errors") << " (" << warnings << ")\n";
+        out << (rated.Count(SEVERITY_LOST) != 0
+                    ? Counted(rated.Count(SEVERITY_LOST), "finding", "findings") +
+                          " of what the module does not read"
+                    : std::string("check fails the file"))
+            << " (" << counts << ")" << over << "\n";
         break;
     default:
         out << "the module cannot read this file: a scan object's first scan answers "
                "SCAN_NO_RULES (3), and every later one allows the URL\n";
     }
+    return status;
 }
 
-void PrintCheckJson(const RulesReport& report, std::ostream& out)
+int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingChoice& choice)
 {
+    const RatedFindings rated(report, choice);
     Json lists = Json::object();
     for (ListKind kind : kListKinds) {
         const RuleList& list = StoreList(report.Rules(), kind);
@@ -725,12 +846,22 @@ void PrintCheckJson(const RulesReport& report, std::ostream& out)
         }
     }
     Json findings = Json::array();
-    for (const Finding& finding : report.Findings()) {
-        findings.push_back({{"severity", SeverityName(finding.severity)},
+    Json codes = Json::object();
+    for (const RatedFindings::Rated& r : rated.All()) {
+        const Finding& finding = *r.finding;
+        findings.push_back({{"severity", SeverityName(r.severity)},
                             {"code", finding.code},
                             {"line", finding.line},
                             {"column", finding.column},
+                            {"list", r.atEntry ? Json(ListElementName(r.list)) : Json()},
+                            {"entry_index", r.atEntry ? Json(r.index) : Json()},
+                            {"ignored", r.ignored},
                             {"message", JsonBytes(finding.message)}});
+        Json& code = codes[finding.code];
+        if (code.is_null()) {
+            code = {{"count", 0}, {"ignored", 0}};
+        }
+        code[r.ignored ? "ignored" : "count"] = code[r.ignored ? "ignored" : "count"].get<int>() + 1;
     }
     Json builds = Json::object();
     if (report.Measured()) {
@@ -740,16 +871,19 @@ void PrintCheckJson(const RulesReport& report, std::ostream& out)
                                              {"budget_bytes", CostsOf(build).budget}};
         }
     }
+    const int status = rated.ExitStatus();
     WriteJsonLine(Json{{"file", JsonBytes(report.Path())},
                        {"readable", report.Loaded()},
-                       {"exit", report.ExitStatus()},
+                       {"exit", status},
                        {"lists", std::move(lists)},
                        {"builds", std::move(builds)},
+                       {"codes", std::move(codes)},
                        {"findings", std::move(findings)}},
                   out);
+    return status;
 }
 
-void PrintExplanation(const Explanation& e, std::ostream& out)
+void PrintExplanation(const Explanation& e, std::ostream& out, bool near)
 {
     out << Printable(e.url) << "\n"
         << "  result   " << e.result << " " << ResultName(e.result) << ", verdict "
@@ -768,6 +902,9 @@ void PrintExplanation(const Explanation& e, std::ostream& out)
     }
     if (e.nearTested) {
         PrintNear(e, out);
+    } else if (near && e.broad) {
+        out << "  near     not ranked: this file asks for the broad test (Lookalike=\"broad\"), "
+               "which --near does not rank entries by\n";
     }
 }
 

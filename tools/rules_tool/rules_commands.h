@@ -10,15 +10,21 @@
 #include <vector>
 
 #include "rules_explain.h"
+#include "rules_rating.h"
 #include "rules_report.h"
 #include "tool_cli/tool_cli.h"
 
 namespace pelorin::rules_tool {
 
-void PrintCheck(const RulesReport& report, std::ostream& out);
-// One JSON object, on one line.
-void PrintCheckJson(const RulesReport& report, std::ostream& out);
-void PrintExplanation(const Explanation& explanation, std::ostream& out);
+// Both print check's output of report as choice asks and answer its exit
+// status; ToolError when choice's ignore file does not fit the report.
+int PrintCheck(const RulesReport& report, std::ostream& out,
+               const FindingChoice& choice = FindingChoice());
+// One JSON object, on one line, with every finding, ignored or not.
+int PrintCheckJson(const RulesReport& report, std::ostream& out,
+                   const FindingChoice& choice = FindingChoice());
+// near: --near was asked for.
+void PrintExplanation(const Explanation& explanation, std::ostream& out, bool near = false);
 // One JSON object, on one line.
 void PrintExplanationJson(const Explanation& explanation, std::ostream& out);
 

@@ -41,23 +41,52 @@ NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t i
     return near;
 }
 
-// Closest first: by distance (unknown last), then higher score, then list order.
+// The extended test of one entry against the tested host form (upper-cased).
+NearEntry TestExtended(const std::string& tested, const RuleList& list, std::size_t index)
+{
+    NearEntry near;
+    near.index = index;
+    near.extended = true;
+    near.entry = list.EntryAt(index);
+    const std::string entry = Upper(near.entry);
+    if (entry.empty() || entry.size() > kMaxHostLength) {
+        near.outcome.result = EXTENDED_NO_KIND;
+        return near;
+    }
+    near.outcome = TestExtendedEntry(tested.c_str(), tested.size(), entry.c_str(), entry.size(),
+                                     CRules::kLookalikeMaxDistance, LookalikeScoring());
+    // The parent name with as many labels as the entry ranks the entries.
+    std::size_t start = 0;
+    for (std::size_t labels = LabelCount(tested.c_str(), tested.size());
+         labels > LabelCount(entry.c_str(), entry.size()); --labels) {
+        start = tested.find('.', start) + 1;
+    }
+    near.name = tested.substr(near.outcome.result == EXTENDED_PASSES
+                                  ? near.outcome.evidence.nameStart
+                                  : start);
+    near.distance = EditDistance(tested.substr(start).c_str(), entry.c_str());
+    return near;
+}
+
+// Closest first: lookalikes, then by distance (unknown last), then higher
+// score, then list order.
 bool Closer(const NearEntry& a, const NearEntry& b)
 {
     const auto key = [](const NearEntry& n) {
-        return std::make_tuple(n.distance < 0 ? 1 : 0, n.distance, -n.score, n.index);
+        return std::make_tuple(n.extended && n.outcome.result != EXTENDED_PASSES ? 1 : 0,
+                               n.distance < 0 ? 1 : 0, n.distance, -n.score, n.index);
     };
     return key(a) < key(b);
 }
 
-std::vector<NearEntry> NearEntries(const RulesReport& report, const std::string& host,
+std::vector<NearEntry> NearEntries(const RulesReport& report, const Explanation& e,
                                    std::size_t count)
 {
     const RuleList& list = report.Rules().SensitivityList();
-    const std::string upperHost = Upper(host);
+    const std::string upperHost = Upper(e.host);
     std::vector<NearEntry> near;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        near.push_back(TestEntry(upperHost, list, i));
+        near.push_back(e.extended ? TestExtended(e.tested, list, i) : TestEntry(upperHost, list, i));
         near.back().line = report.EntryLine(LIST_SENSITIVE, i);
     }
     std::sort(near.begin(), near.end(), Closer);
@@ -124,9 +153,11 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
         out.score = info.score;
         out.evidence = info.lookalike;
     }
-    out.nearTested = nearCount > 0 && out.hasHost;
+    out.broad = report.Rules().Lookalike() == LOOKALIKE_MODE_BROAD;
+    out.nearTested =
+        nearCount > 0 && !out.broad && (out.extended ? out.testedLength > 0 : out.hasHost);
     if (out.nearTested) {
-        out.near = NearEntries(report, out.host, nearCount);
+        out.near = NearEntries(report, out, nearCount);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_lookalike.h"
 #include "lookalike.h"
 #include "match_info.h"
 #include "rules_report.h"
@@ -27,6 +28,12 @@ struct NearEntry {
     bool scoreComputed = false; // only when the length and the distance passed
     int score = 0;
     LookalikeTest failed = LOOKALIKE_PASSES; // the first test the entry fails
+    // The file's extended test instead: the entry's outcome, the tested
+    // name the distance is of (the host's parent name with the entry's
+    // labels), and for a lookalike the name that imitates it.
+    bool extended = false;
+    ExtendedEntryOutcome outcome;
+    std::string name;
 };
 
 // A host that the lookalike test passes over, but that imitates a sensitive
@@ -64,6 +71,7 @@ struct Explanation {
     int distance = 0; // lookalike stage
     int score = 0;
     bool extended = false;       // the file chose the extended lookalike test
+    bool broad = false;          // the file chose the broad lookalike test
     int testedLength = kNoHost;  // extended: BrowserHost's answer for the URL
     std::string tested;          // extended: the host form it tests, upper-cased
     LookalikeEvidence evidence;  // extended lookalike: kind, tested name and evidence
@@ -74,7 +82,7 @@ struct Explanation {
 
 // Classifies url with the report's rule store (CRules::Classify), as the
 // scan object does. nearCount > 0 also tests every sensitive entry against
-// the host and keeps the nearCount closest.
+// the host, by the test the file asks for, and keeps the nearCount closest.
 Explanation Explain(RulesReport& report, const std::string& url, std::size_t nearCount);
 
 const char* ResultName(int result);

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <new>
 #include <stdexcept>
 
+#include "extended_index.h"
 #include "lookalike.h"
 #include "rules.h"
+#include "rules_lookalike_pairs.h"
 #include "sensitive_index.h"
 #include "text.h"
 #include "tool_text.h"
 #include "url_host.h"
+#include "wildcard.h"
 
 namespace pelorin::rules_tool {
 
@@ -104,6 +108,7 @@ class Linter {
 
     bool LintEverything(ListKind kind, std::size_t i, const std::string& entry);
     void LintNeverDecides(std::size_t i, const std::string& entry);
+    void LintHostNeverDecides(std::size_t i, const std::string& entry);
     void LintSlashDuplicates(ListKind kind);
     void LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::string& entry);
     void LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry);
@@ -115,13 +120,34 @@ class Linter {
     ListMatcher m_allow;
     ListMatcher m_block;
     std::vector<Finding> m_findings;
+    std::unordered_map<std::string, std::size_t> m_allowHosts; // by HostForm: the first entry
 };
+
+// A host entry's value as hosts are compared, its kind in front.
+std::string HostForm(const std::string& value, HostKind* kind = nullptr)
+{
+    std::string form(value.size() + kHostValueSlack, '\0');
+    const UrlHostForm read = HostValueForm(value.data(), value.size(), &form[0]);
+    form.resize(read.length);
+    if (kind != nullptr) {
+        *kind = read.kind;
+    }
+    return std::to_string(read.kind) + " " + form;
+}
 
 std::vector<Finding> Linter::Run()
 {
+    for (std::size_t a = 0; a < List(LIST_ALLOW).Count(); ++a) {
+        if (List(LIST_ALLOW).IsHost(a)) {
+            m_allowHosts.emplace(HostForm(Entry(LIST_ALLOW, a)), a);
+        }
+    }
     for (ListKind kind : {LIST_ALLOW, LIST_BLOCK}) {
         for (std::size_t i = 0; i < List(kind).Count(); ++i) {
             const std::string entry = Entry(kind, i);
+            if (kind == LIST_BLOCK && List(kind).IsHost(i)) {
+                LintHostNeverDecides(i, entry);
+            }
             // A host entry's value was checked with the entries' syntax.
             if (List(kind).IsHost(i) || LintEverything(kind, i, entry)) {
                 continue;
@@ -233,6 +259,28 @@ void Linter::LintNeverDecides(std::size_t i, const std::string& entry)
     Add(SEVERITY_WARNING, "never-decides", LIST_BLOCK, i,
         "the block entry " + Quoted(entry) + " never decides: " + by +
             " matches every URL it matches, and the allow list is tried first");
+}
+
+// A block host entry never decides when an allow host entry holds its host
+// or a parent name: that one matches every URL it matches, and first.
+void Linter::LintHostNeverDecides(std::size_t i, const std::string& entry)
+{
+    HostKind kind = HOST_NONE;
+    const std::string form = HostForm(entry, &kind);
+    const std::size_t name = form.find(' ') + 1;
+    for (std::size_t start = name; start != std::string::npos;) {
+        const auto allow = m_allowHosts.find(form.substr(0, name) + form.substr(start));
+        if (allow != m_allowHosts.end()) {
+            Add(SEVERITY_WARNING, "never-decides", LIST_BLOCK, i,
+                "the block host entry " + Quoted(entry) + " never decides: " +
+                    Place(LIST_ALLOW, allow->second) + " " + Shown(LIST_ALLOW, allow->second) +
+                    " allows its host and every subdomain, and the allow list is tried first");
+            return;
+        }
+        // An address is only ever itself.
+        const std::size_t dot = kind == HOST_DOMAIN ? form.find('.', start) : std::string::npos;
+        start = dot == std::string::npos ? dot : dot + 1;
+    }
 }
 
 void Linter::LintSlashDuplicates(ListKind kind)
@@ -408,36 +456,46 @@ void Linter::LintQuerySeparator(ListKind kind, std::size_t i, const std::string&
 void Linter::LintSensitive()
 {
     const RuleList& sensitive = List(LIST_SENSITIVE);
+    // The test the file asks for decides; the broad test's own options stay
+    // with the rule store, so a broad file's lookalikes are left unreported.
+    const LookalikeMode mode = m_report.Rules().Lookalike();
     SensitiveIndex index;
-    if (!index.Build(sensitive)) {
+    ExtendedLookalikeIndex extended;
+    if (mode == LOOKALIKE_MODE_EXACT ? !index.Build(sensitive)
+        : mode == LOOKALIKE_MODE_EXTENDED ? !extended.Build(sensitive)
+                                          : false) {
         throw std::bad_alloc();
     }
     std::vector<std::string> allowedBy(sensitive.Count());
-    for (std::size_t a = 0; a < List(LIST_ALLOW).Count(); ++a) {
+    for (std::size_t a = 0; a < List(LIST_ALLOW).Count() && mode != LOOKALIKE_MODE_BROAD; ++a) {
         const std::string host =
             List(LIST_ALLOW).IsHost(a) ? Entry(LIST_ALLOW, a) : NamedHost(Entry(LIST_ALLOW, a));
+        const std::string url = "http://" + host + "/";
         char buffer[kMatchedRuleSize] = {};
         MatchInfo info;
-        if (!host.empty() &&
-            index.Match(("http://" + host + "/").c_str(), buffer, CRules::kLookalikeMaxDistance,
-                        &info) != 0 &&
-            allowedBy[info.index].empty()) {
+        const int found =
+            host.empty() ? 0
+            : mode == LOOKALIKE_MODE_EXACT
+                ? index.Match(url.c_str(), buffer, CRules::kLookalikeMaxDistance, &info)
+                : extended.Match(url.c_str(), buffer, CRules::kLookalikeMaxDistance, &info);
+        if (found != 0 && allowedBy[info.index].empty()) {
             allowedBy[info.index] = "the host " + Printable(host) + " of " + Place(LIST_ALLOW, a);
         }
     }
+    // By the other tests an entry is its own site, never another's lookalike.
+    const std::vector<std::size_t> imitated =
+        mode == LOOKALIKE_MODE_EXACT ? FirstLookalikes(sensitive)
+                                     : std::vector<std::size_t>(sensitive.Count(), kNoLookalike);
     for (std::size_t s = 0; s < sensitive.Count(); ++s) {
         const std::string entry = Entry(LIST_SENSITIVE, s);
         if (entry.empty() || entry.size() > kMaxHostLength ||
             entry.find('/') != std::string::npos) {
             continue; // reported with the entries' syntax: it never matches
         }
-        char buffer[kMatchedRuleSize] = {};
-        MatchInfo info;
         std::string other = allowedBy[s];
-        if (index.Match(("http://" + entry + "/").c_str(), buffer, CRules::kLookalikeMaxDistance,
-                        &info) != 0) {
-            other = "the sensitive entry " + Quoted(buffer) + " of " +
-                    Place(LIST_SENSITIVE, info.index);
+        if (imitated[s] != kNoLookalike) {
+            other = "the sensitive entry " + Quoted(Entry(LIST_SENSITIVE, imitated[s])) + " of " +
+                    Place(LIST_SENSITIVE, imitated[s]);
         }
         if (!other.empty()) {
             Add(SEVERITY_WARNING, "sensitive-lookalike", LIST_SENSITIVE, s,
@@ -457,7 +515,8 @@ void Linter::LintSensitive()
             unallowed = unallowed.empty() ? url : unallowed;
         }
         if (!unallowed.empty()) {
-            Add(SEVERITY_WARNING, "sensitive-not-allowed", LIST_SENSITIVE, s,
+            Add(SEVERITY_WARNING, blocked.empty() ? "sensitive-not-allowed" : "sensitive-blocked",
+                LIST_SENSITIVE, s,
                 blocked.empty()
                     ? "no allow entry covers the sensitive site's own " + unallowed +
                           ", so its real site is not allowed before the lookalike test runs"
@@ -498,11 +557,16 @@ std::size_t ListMatcher::First(const std::string& url)
 
 bool EntryMatches(const std::string& entry, const std::string& url)
 {
-    RuleList list;
-    if (!list.Append(entry.c_str())) {
-        throw std::bad_alloc();
+    // The walk of the list in order asks each pattern as written, then with
+    // "http://" in front, both made to end with "/" as the URL is; a whole
+    // index for the one entry would cost more than the answer.
+    std::string slashed = url;
+    if (!EndsWithSlash(slashed.data(), slashed.size())) {
+        slashed += '/';
     }
-    return ListMatcher(list).First(url) != ListMatcher::kNoEntry;
+    const std::string pattern = MatchingForm(entry);
+    return WildcardMatch(slashed.c_str(), pattern.c_str()) != 0 ||
+           WildcardMatch(slashed.c_str(), (kHttpPrefix + pattern).c_str()) != 0;
 }
 
 std::vector<Finding> LintMeaning(const RulesReport& report)

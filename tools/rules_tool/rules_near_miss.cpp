@@ -17,7 +17,9 @@ NearMissFinder::NearMissFinder(const RulesReport& report) : m_report(report)
 std::vector<NearMiss> NearMissFinder::Notes(const Explanation& e) const
 {
     std::vector<NearMiss> notes;
-    if (!e.hasHost || e.verdict == VERDICT_LOOKALIKE || !m_report.Loaded()) {
+    // The other tests take these parts off themselves.
+    if (!e.hasHost || e.verdict == VERDICT_LOOKALIKE || !m_report.Loaded() ||
+        m_report.Rules().Lookalike() != LOOKALIKE_MODE_EXACT) {
         return notes;
     }
     std::string taken;

@@ -132,6 +132,24 @@ int RulesReport::EntryColumn(ListKind kind, std::size_t index) const
     return index < columns.size() ? columns[index] : 0;
 }
 
+bool RulesReport::EntryAt(int line, int column, ListKind& kind, std::size_t& index) const
+{
+    // Entries stand in document order, so their lines only grow.
+    for (ListKind list : kListKinds) {
+        const std::vector<int>& lines = m_entryLines[list];
+        for (auto at = std::lower_bound(lines.begin(), lines.end(), line);
+             line > 0 && at != lines.end() && *at == line; ++at) {
+            const std::size_t i = static_cast<std::size_t>(at - lines.begin());
+            if (column == 0 || m_entryColumns[list][i] == column) {
+                kind = list;
+                index = i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool RulesReport::BuildReads(RulesBuild build) const
 {
     if (build == ThisRulesBuild()) {

@@ -39,6 +39,9 @@ class RulesReport {
     int EntryLine(ListKind kind, std::size_t index) const;
     // The column of that entry's element; 0 when unknown.
     int EntryColumn(ListKind kind, std::size_t index) const;
+    // The entry whose element stands at line (and column, when not 0): the
+    // first on that line otherwise. False when none does.
+    bool EntryAt(int line, int column, ListKind& kind, std::size_t& index) const;
     // kExitOk, kExitLost (entries lost, or an error) or kExitUnreadable, by
     // the worst finding.
     int ExitStatus() const;
