@@ -85,9 +85,16 @@ BOOL WINAPI NoPosixRename(HANDLE /*file*/, FILE_INFO_BY_HANDLE_CLASS /*type*/, L
     return FALSE;
 }
 
+// A reader that holds the file without sharing delete, where the system
+// replaces no open file (Wine): replacing the file is refused, and so is
+// moving it aside, g_refusals times.
 BOOL WINAPI HeldByAReader(LPCSTR from, LPCSTR to, DWORD flags)
 {
-    if (g_refusals-- > 0) {
+    const bool replacing = (flags & MOVEFILE_REPLACE_EXISTING) != 0 &&
+                           GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES;
+    const bool movingAside = std::string(to).find(".old-") != std::string::npos &&
+                             std::string(from).find(".old-") == std::string::npos;
+    if (replacing || (movingAside && g_refusals-- > 0)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -244,8 +251,41 @@ TEST(RulesInstall, ReplacesTheFileOnlyWithACopyTheModuleRead)
 }
 
 #ifdef _WIN32
-// Where the system has no rename with POSIX semantics (Wine), a reader that
-// holds the file makes the rename wait: the retries are counted.
+// Where the system has no rename with POSIX semantics and replaces no open
+// file (Wine), the old file is moved aside while a reader that shares delete
+// holds it, as the module does: that reader goes on reading the old bytes,
+// and the old file goes once it is let go.
+TEST(RulesInstall, AFileAReaderHoldsIsMovedAsideAndReplaced)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"), kOld);
+    WriteFile(dir.File("new.DAT"), kNew);
+    const HANDLE reader = CreateFileA(dir.File("PelorinLib.DAT").c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    std::ostringstream out;
+    std::ostringstream err;
+    InstallResult result{};
+    {
+        const pelorin::Win32Calls saved = pelorin::g_win32Calls;
+        pelorin::g_win32Calls.setFileInformationByHandle = NoPosixRename;
+        result = InstallRules(dir.File("new.DAT"), dir.File("PelorinLib.DAT"), out, err);
+        pelorin::g_win32Calls = saved;
+    }
+    EXPECT_EQ(result.status, kExitOk) << err.str();
+    EXPECT_EQ(result.retries, 0);
+    EXPECT_EQ(Content(dir.File("PelorinLib.DAT")), kNew);
+    std::string held(kOld.size(), '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(reader, held.data(), static_cast<DWORD>(held.size()), &got, nullptr));
+    EXPECT_EQ(held, kOld);
+    CloseHandle(reader);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"PelorinLib.DAT", "new.DAT"}));
+}
+
+// A reader that holds the file without sharing delete makes the rename
+// wait: the retries are counted.
 TEST(RulesInstall, ARenameRefusedWhileAReaderHoldsTheFileIsTriedAgain)
 {
     TempDir dir;
