@@ -5,11 +5,13 @@
 //       N cycles of load, make, scan, release and unload in one process,
 //       the scans on the main thread or on a new thread each cycle that
 //       ends before the module is unloaded or after: answers unlike cycle
-//       1's, and the working set, handles and free thread-local slots after
-//       cycle 1, N - 10,000 cycles in and at the end.
+//       1's, and the working set, handles (counted, and the next one a new
+//       handle would get) and free thread-local slots after cycle 1 and at
+//       the end, the working set also 10,000 cycles before the end.
 //   pelorin_lifetime_stress one-object N
-//       16 threads scan one fresh object while the rules file is renamed
-//       over N times with one of two files: answers unlike one file's.
+//       16 threads scan one fresh object, 5,000 times each at least, while
+//       the rules file is renamed over N times with one of two files:
+//       answers unlike one file's.
 //   pelorin_lifetime_stress updates N
 //       N updates through pelorin-rules install's own code, alternating two
 //       files, while 16 threads make, scan and release objects: updates that
@@ -17,8 +19,8 @@
 //       SCAN_NO_RULES or mixed the two files.
 //
 // Exits 1 when a target is missed: an answer unlike the first, the last
-// 10,000 cycles growing by 1 MB or more, a handle or a thread-local slot not
-// given back.
+// 10,000 cycles growing by 1 MB or more, a handle (counted, or found below
+// the next one) or a thread-local slot not given back.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -199,13 +201,15 @@ bool Cycle(const ModuleCopy& copy, Scanner where, Answers* answers)
 struct Held {
     double mb;
     std::size_t handles;
+    std::size_t nextHandle;
     std::size_t slots;
 };
 
 Held HeldNow()
 {
     return {static_cast<double>(pelorin_bench::ResidentBytes()) / (1024.0 * 1024.0),
-            pelorin_bench::OpenHandles(), pelorin_bench::FreeThreadSlots()};
+            pelorin_bench::OpenHandles(), pelorin_bench::NextHandle(),
+            pelorin_bench::FreeThreadSlots()};
 }
 
 int Cycles(long count, Scanner where)
@@ -246,10 +250,12 @@ int Cycles(long count, Scanner where)
     } else {
         std::printf("handles: %zu after cycle 1, %zu at the end\n", start.handles, end.handles);
     }
+    std::printf("next handle: %#zx after cycle 1, %#zx at the end\n", start.nextHandle,
+                end.nextHandle);
     std::printf("free thread-local slots: %zu after cycle 1, %zu at the end\n", start.slots,
                 end.slots);
-    const bool met =
-        unlike == 0 && growth < 1.0 && end.handles <= start.handles && end.slots == start.slots;
+    const bool met = unlike == 0 && growth < 1.0 && end.handles <= start.handles &&
+                     end.nextHandle <= start.nextHandle && end.slots == start.slots;
     return met ? 0 : 1;
 }
 
@@ -309,6 +315,7 @@ class LoadedModule {
 int OneObject(long replacements)
 {
     constexpr int kThreads = 16;
+    constexpr long kScansPerThread = 5000;
     const LoadedModule loaded;
     const PelorinFactoryFn factory = loaded.Factory();
     if (factory == nullptr) {
@@ -323,13 +330,12 @@ int OneObject(long replacements)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
-            while (running.load() > 0) {
-                for (std::size_t u = 0; u < kUrlCount; ++u) {
-                    const int code = scanner->Scan(kUrls[u]);
-                    unlike[0] += code != loaded.Expected(0).codes[u] ? 1 : 0;
-                    unlike[1] += code != loaded.Expected(1).codes[u] ? 1 : 0;
-                    ++scans;
-                }
+            for (long n = 0; n < kScansPerThread || running.load() > 0; ++n) {
+                const std::size_t u = static_cast<std::size_t>(n) % kUrlCount;
+                const int code = scanner->Scan(kUrls[u]);
+                unlike[0] += code != loaded.Expected(0).codes[u] ? 1 : 0;
+                unlike[1] += code != loaded.Expected(1).codes[u] ? 1 : 0;
+                ++scans;
             }
         });
     }

@@ -24,6 +24,11 @@ std::size_t HeapInUseBytes();
 // the system does not say.
 std::size_t OpenHandles();
 
+// The handle (Windows) or file descriptor (POSIX) that a new one would get
+// now: the system gives the lowest free one, so a handle left open below it
+// raises it, where the system reports no count (Wine).
+std::size_t NextHandle();
+
 // How many more thread-local slots the process could take now: TLS indexes
 // on Windows, pthread keys on POSIX, counted by taking every one left and
 // giving them all back.

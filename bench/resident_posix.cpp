@@ -1,6 +1,7 @@
 // The resident set from /proc/self/statm, its peak from getrusage, the heap
-// from glibc's mallinfo2, the descriptors in /proc/self/fd (Linux), and
-// pthread keys probed with pthread_key_create.
+// from glibc's mallinfo2, the descriptors in /proc/self/fd (Linux), the next
+// one probed with open, and pthread keys probed with pthread_key_create.
+#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -50,6 +51,15 @@ std::size_t OpenHandles()
         ++count;
     }
     return error ? 0 : count;
+}
+
+std::size_t NextHandle()
+{
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+    }
+    return fd >= 0 ? static_cast<std::size_t>(fd) : 0;
 }
 
 std::size_t FreeThreadSlots()

@@ -1,5 +1,6 @@
-// The working set and its peak from GetProcessMemoryInfo (no heap figure), the handle
-// count from GetProcessHandleCount, and TLS indexes probed with TlsAlloc.
+// The working set and its peak from GetProcessMemoryInfo (no heap figure),
+// the handle count from GetProcessHandleCount, the next handle probed with an
+// event, and TLS indexes probed with TlsAlloc.
 #include <windows.h>
 
 #include <psapi.h>
@@ -43,6 +44,16 @@ std::size_t OpenHandles()
 {
     DWORD count = 0;
     return GetProcessHandleCount(GetCurrentProcess(), &count) != 0 ? count : 0;
+}
+
+std::size_t NextHandle()
+{
+    const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (event == nullptr) {
+        return 0;
+    }
+    CloseHandle(event);
+    return reinterpret_cast<std::size_t>(event);
 }
 
 std::size_t FreeThreadSlots()

@@ -9,6 +9,11 @@
 
 namespace pelorin {
 
+// What an update's new copy of a file is named: the file's own name, this,
+// and more. While one lies beside the rules file, an update is renaming it
+// over that file, and on Windows a reader that finds no file waits for it.
+constexpr char kPlatformDraftSuffix[] = ".new-";
+
 // Creates path, which must not exist, writes size bytes into it and flushes
 // them to disk (fsync, FlushFileBuffers) before closing it. False, with the
 // system's error code in *error (errno, or GetLastError()) and no file left
@@ -22,10 +27,14 @@ bool PlatformWriteNewFile(const char* path, const void* bytes, std::size_t size,
 // (SetFileInformationByHandle, FILE_RENAME_FLAG_POSIX_SEMANTICS, Windows 10
 // 1607 and later), which replaces a file that readers hold open; where the
 // system has none, MoveFileExA with MOVEFILE_REPLACE_EXISTING and
-// MOVEFILE_WRITE_THROUGH, which fails while a reader holds to open and is
-// then tried again, kPlatformReplaceRetries times, kPlatformReplaceRetry-
-// Milliseconds apart. *retries counts the tries again. False, with the
-// system's error code in *error and both files as they were, when it fails.
+// MOVEFILE_WRITE_THROUGH, which fails while a reader holds to open, and then
+// to moved aside (its readers share delete), from moved to its name and the
+// old file deleted: a reader that finds no file meanwhile sees from beside
+// it and waits. A reader that holds to without sharing delete refuses that
+// too, and the replacement is tried again, kPlatformReplaceRetries times,
+// kPlatformReplaceRetryMilliseconds apart. *retries counts the tries again.
+// False, with the system's error code in *error and both files as they
+// were, when it fails.
 constexpr int kPlatformReplaceRetries = 500;
 constexpr unsigned long kPlatformReplaceRetryMilliseconds = 10;
 bool PlatformReplaceFile(const char* from, const char* to, int* retries, unsigned long* error);

@@ -48,8 +48,9 @@ struct PlatformFileBytes {
 // limit is refused however large it says it is. The file is open only for
 // that one read; on Windows it is opened sharing read, write and delete, so
 // that it can be renamed over meanwhile, and an open that another handle's
-// sharing refuses is tried again for half a second (kPlatformOpenRetries)
-// before the file counts as one that cannot be opened. bytes is set only on
+// sharing refuses, or that finds no file while an update's copy lies beside
+// it (kPlatformDraftSuffix), is tried again for half a second
+// (kPlatformOpenRetries) before the file counts as one that cannot be opened. bytes is set only on
 // PLATFORM_READ_DONE. path is NUL-terminated and not null; limit is below
 // SIZE_MAX.
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,

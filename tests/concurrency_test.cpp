@@ -128,6 +128,13 @@ class OpenCounter {
 };
 #endif
 
+#ifdef _WIN32
+// An update may be between moving the old file aside and naming the new one.
+constexpr int kLooksForAMissingFile = 2;
+#else
+constexpr int kLooksForAMissingFile = 1;
+#endif
+
 TEST(Concurrency, SixtyFourFirstLoadsAtOnceReadTheFileOnce)
 {
     constexpr int kFirstCallers = 64;
@@ -146,7 +153,7 @@ TEST(Concurrency, SixtyFourFirstLoadsAtOnceReadTheFileOnce)
             OpenCounter counter;
             OnThreads([&](int) { answeredOne += rules.LoadFirst(path.c_str()); }, kFirstCallers);
         }
-        EXPECT_EQ(g_opens.load(), 1);
+        EXPECT_EQ(g_opens.load(), readable ? 1 : kLooksForAMissingFile);
         // The thread that read answers as the file was; those that waited, 1.
         EXPECT_EQ(answeredOne.load(), readable ? kFirstCallers : kFirstCallers - 1);
         EXPECT_EQ(rules.BlockList().Count(), readable ? 2U : 0U);

@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -270,8 +271,9 @@ TEST(ModuleFailures, AFileSpoiledBeforeTheFirstScanIsReportedOnceAndALaterObject
     }
 }
 
-// Made unreadable: on POSIX by its permissions (which bind no root), on
-// Windows by a handle that shares nothing, held past the module's retries.
+// Made unreadable: on POSIX by its permissions, which bind root only once
+// the scanning thread's file-system user is another; on Windows by a handle
+// that shares nothing, held past the module's retries.
 TEST(ModuleFailures, AFileMadeUnreadableBeforeTheFirstScanIsReportedOnce)
 {
     ModuleHost host;
@@ -284,12 +286,12 @@ TEST(ModuleFailures, AFileMadeUnreadableBeforeTheFirstScanIsReportedOnce)
     EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_NO_RULES);
     CloseHandle(held);
 #else
-    if (geteuid() == 0) {
-        scanner->Release();
-        GTEST_SKIP() << "permissions bind no root";
-    }
+    constexpr uid_t kNobody = 65534;
+    const uid_t user = geteuid();
     chmod(host.RulesPath().c_str(), 0);
+    setfsuid(user == 0 ? kNobody : user);
     EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_NO_RULES);
+    setfsuid(user);
     chmod(host.RulesPath().c_str(), 0600);
 #endif
     EXPECT_EQ(scanner->Scan("http://a.test/"), SCAN_SAFE);

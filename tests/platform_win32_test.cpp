@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PelorinLib.h"
+#include "file_replace.h"
 #include "hostile_inputs.h"
 #include "module_host.h"
 #include "nesting.h"
@@ -134,34 +135,52 @@ void WINAPI CountingSleep(DWORD milliseconds)
     g_slept += milliseconds;
 }
 
-TEST(Win32Platform, AnOpenRefusedForSharingIsTriedAgainForABoundedTime)
+// Opens refused for sharing, or finding no file while an update's copy lies
+// beside it, wait; a missing file with no copy beside it is looked for once
+// more, without a wait.
+TEST(Win32Platform, AnOpenRefusedForSharingOrDuringAnUpdateIsTriedAgainForABoundedTime)
 {
     TempDir dir;
     const std::string path = dir.File("PelorinLib.DAT");
     WriteFile(path, "<R/>");
+    const std::string draft = path + kPlatformDraftSuffix + "0123abcd";
     const DWORD kLongest = kPlatformOpenRetries * kPlatformOpenRetryMilliseconds;
     const struct {
         int refusals;
         DWORD error;
+        bool underway; // an update's copy beside the file
         PlatformReadStatus status;
         int opens;
         DWORD slept;
     } cases[] = {
-        {0, ERROR_SHARING_VIOLATION, PLATFORM_READ_DONE, 1, 0},
-        {3, ERROR_SHARING_VIOLATION, PLATFORM_READ_DONE, 4, 3 * kPlatformOpenRetryMilliseconds},
-        {kPlatformOpenRetries, ERROR_SHARING_VIOLATION, PLATFORM_READ_DONE,
+        {0, ERROR_SHARING_VIOLATION, false, PLATFORM_READ_DONE, 1, 0},
+        {3, ERROR_SHARING_VIOLATION, false, PLATFORM_READ_DONE, 4,
+         3 * kPlatformOpenRetryMilliseconds},
+        {kPlatformOpenRetries, ERROR_SHARING_VIOLATION, false, PLATFORM_READ_DONE,
          kPlatformOpenRetries + 1, kLongest},
-        {kPlatformOpenRetries + 1, ERROR_SHARING_VIOLATION, PLATFORM_READ_CANNOT_OPEN,
+        {kPlatformOpenRetries + 1, ERROR_SHARING_VIOLATION, false, PLATFORM_READ_CANNOT_OPEN,
          kPlatformOpenRetries + 1, kLongest},
-        // Not a sharing violation: no wait.
-        {1, ERROR_ACCESS_DENIED, PLATFORM_READ_CANNOT_OPEN, 1, 0},
-        {1, ERROR_FILE_NOT_FOUND, PLATFORM_READ_CANNOT_OPEN, 1, 0},
+        {3, ERROR_FILE_NOT_FOUND, true, PLATFORM_READ_DONE, 4, 3 * kPlatformOpenRetryMilliseconds},
+        {kPlatformOpenRetries + 1, ERROR_FILE_NOT_FOUND, true, PLATFORM_READ_CANNOT_OPEN,
+         kPlatformOpenRetries + 1, kLongest},
+        // No file and no update: one more look, at once.
+        {1, ERROR_FILE_NOT_FOUND, false, PLATFORM_READ_DONE, 2, 0},
+        {2, ERROR_FILE_NOT_FOUND, false, PLATFORM_READ_CANNOT_OPEN, 2, 0},
+        // Refused for good: no wait.
+        {1, ERROR_ACCESS_DENIED, false, PLATFORM_READ_CANNOT_OPEN, 1, 0},
+        {1, ERROR_ACCESS_DENIED, true, PLATFORM_READ_CANNOT_OPEN, 1, 0},
     };
     const Win32Calls saved = g_win32Calls;
     g_win32Calls.createFileA = RefusingCreateFile;
     g_win32Calls.sleep = CountingSleep;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.refusals << " refusals, error " << c.error);
+        SCOPED_TRACE(testing::Message() << c.refusals << " refusals, error " << c.error
+                                        << (c.underway ? ", an update underway" : ""));
+        if (c.underway) {
+            WriteFile(draft, "<R/>");
+        } else {
+            std::filesystem::remove(draft);
+        }
         g_refusals = c.refusals;
         g_refusal = c.error;
         g_opens = 0;

@@ -1,10 +1,14 @@
 // Win32 side of replacing a file: CreateFileA with CREATE_NEW, WriteFile and
 // FlushFileBuffers; then the rename with POSIX semantics by handle, or
-// MoveFileExA tried again while a reader holds the file.
+// MoveFileExA, over the old file or with the old file moved aside, tried
+// again while a reader holds the file without sharing delete.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "file_replace.h"
+#include "platform.h"
 #include "platform_win32_calls.h"
 
 namespace pelorin {
@@ -50,6 +54,41 @@ bool PosixRename(const char* from, const char* to)
     return renamed != 0;
 }
 
+constexpr DWORD kMoveFlags = MOVEFILE_WRITE_THROUGH;
+
+// A name beside to for the old file while the new one takes its name.
+std::string AsidePath(const char* to)
+{
+    unsigned char random[4] = {};
+    PlatformRandomBytes(random, sizeof(random));
+    char suffix[16];
+    std::snprintf(suffix, sizeof(suffix), ".old-%02x%02x%02x%02x", random[0], random[1], random[2],
+                  random[3]);
+    return std::string(to) + suffix;
+}
+
+// Where the system replaces no file that a reader holds open (before the
+// rename with POSIX semantics, and Wine), the old file is moved aside, which
+// readers that share delete allow, and from takes its name; the old file
+// goes once its last reader closes it. A reader that opens to between the
+// two moves finds from beside it and waits (PlatformReadPlainFile). False,
+// with to as it was, when the old file cannot be moved aside or from cannot
+// take its name.
+bool ReplaceByMovingAside(const char* from, const char* to, const char* aside)
+{
+    if (!g_win32Calls.moveFileExA(to, aside, kMoveFlags)) {
+        return false;
+    }
+    if (!g_win32Calls.moveFileExA(from, to, kMoveFlags)) {
+        const DWORD error = GetLastError();
+        g_win32Calls.moveFileExA(aside, to, kMoveFlags);
+        SetLastError(error);
+        return false;
+    }
+    g_win32Calls.deleteFileA(aside);
+    return true;
+}
+
 } // namespace
 
 bool PlatformWriteNewFile(const char* path, const void* bytes, std::size_t size,
@@ -87,13 +126,15 @@ bool PlatformReplaceFile(const char* from, const char* to, int* retries, unsigne
     if (PosixRename(from, to)) {
         return true;
     }
+    const std::string aside = AsidePath(to);
     for (;;) {
-        if (g_win32Calls.moveFileExA(from, to,
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (g_win32Calls.moveFileExA(from, to, kMoveFlags | MOVEFILE_REPLACE_EXISTING) ||
+            ReplaceByMovingAside(from, to, aside.c_str())) {
             return true;
         }
         *error = GetLastError();
-        // A reader holds the file open: it lets go once it has read it.
+        // A reader holds the file without sharing delete: it lets go once it
+        // has read it.
         const bool held = *error == ERROR_ACCESS_DENIED || *error == ERROR_SHARING_VIOLATION;
         if (!held || *retries == kPlatformReplaceRetries) {
             return false;

@@ -12,10 +12,12 @@ constexpr std::size_t kPlatformMaxPath = 260;
 // The directory separator that PlatformLastSeparator finds.
 constexpr char kPlatformSeparator = '\\';
 
-// An open of the rules file that another handle's sharing refuses is tried
-// again this many times, this far apart: half a second in all, so that a
-// writer's short hold (an update channel's, an indexer's) never blinds an
-// object, and one that holds on costs a first scan at most that wait.
+// An open of the rules file that another handle's sharing refuses, or that
+// finds no file while an update's copy lies beside it, is tried again this
+// many times, this far apart: half a second in all, so that a writer's short
+// hold (an update channel's, an indexer's) or an update's moment between
+// moving the old file aside and naming the new one never blinds an object,
+// and one that holds on costs a first scan at most that wait.
 constexpr int kPlatformOpenRetries = 50;
 constexpr unsigned long kPlatformOpenRetryMilliseconds = 10;
 

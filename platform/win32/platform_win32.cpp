@@ -1,7 +1,9 @@
 // Win32 side of the platform layer: GetModuleFileNameA on this module's own
 // handle, _mbsrchr for the last backslash, CreateFileA and ReadFile for a
-// whole plain file (Sleep between opens refused for sharing), VirtualAlloc for a parse's arena and
-// the module's own operator new, rand_s for random bytes, and a critical section as the lock.
+// whole plain file (Sleep between opens refused for sharing, or that found
+// no file while FindFirstFileA finds an update's copy beside it),
+// VirtualAlloc for a parse's arena and the module's own operator new, rand_s
+// for random bytes, and a critical section as the lock.
 // rand_s is declared only on request.
 #define _CRT_RAND_S
 #include <mbstring.h>
@@ -16,6 +18,7 @@
 #include <exception>
 #include <new>
 
+#include "file_replace.h"
 #include "platform.h"
 #include "platform_win32_calls.h"
 #include "read_whole.h"
@@ -38,6 +41,8 @@ Win32Calls g_win32Calls = {GetModuleFileNameA,
                            VirtualAlloc,
                            VirtualFree,
                            Sleep,
+                           FindFirstFileA,
+                           FindClose,
                            WriteFile,
                            FlushFileBuffers,
                            SetFileInformationByHandle,
@@ -87,22 +92,61 @@ bool PlatformRandomBytes(void* buffer, std::size_t size)
 
 namespace {
 
+// Whether an update's new copy of path lies beside it (path, then
+// kPlatformDraftSuffix, then anything): where the system replaces no open
+// file, the update moves the old file aside a moment before the copy takes
+// its name (PlatformReplaceFile).
+bool UpdateUnderway(const char* path)
+{
+    char pattern[kPlatformMaxPath + sizeof(kPlatformDraftSuffix)];
+    const std::size_t length = std::strlen(path);
+    if (length + sizeof(kPlatformDraftSuffix) >= sizeof(pattern)) {
+        return false;
+    }
+    std::memcpy(pattern, path, length);
+    std::memcpy(pattern + length, kPlatformDraftSuffix, sizeof(kPlatformDraftSuffix) - 1);
+    pattern[length + sizeof(kPlatformDraftSuffix) - 1] = '*';
+    pattern[length + sizeof(kPlatformDraftSuffix)] = '\0';
+    WIN32_FIND_DATAA found;
+    const HANDLE search = g_win32Calls.findFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    g_win32Calls.findClose(search);
+    return true;
+}
+
 // Opens path for reading, sharing everything, so that an update channel may
-// rename or delete the file while it is read. A writer that holds the file
-// without sharing read (one that rewrites it in place, say) makes the open
-// fail for sharing; that open is tried again, kPlatformOpenRetries times
-// kPlatformOpenRetryMilliseconds apart, before the file counts as unreadable.
+// rename or delete the file while it is read. An open that must wait is
+// tried again, kPlatformOpenRetries times kPlatformOpenRetryMilliseconds
+// apart, before the file counts as unreadable: one refused for sharing (a
+// writer that holds the file without sharing read, as one that rewrites it
+// in place does), and one that finds no file while an update's copy lies
+// beside it. A file found missing with no copy beside it is looked for once
+// more: the copy may have taken the name between that open and the look.
 // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
 HANDLE OpenShared(const char* path)
 {
+    bool lookedOnceMore = false;
     for (int retry = 0;; ++retry) {
         const HANDLE file = g_win32Calls.createFileA(
             path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
-            retry == kPlatformOpenRetries) {
+        const DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE || retry == kPlatformOpenRetries) {
             return file;
         }
+        if (error == ERROR_FILE_NOT_FOUND && !UpdateUnderway(path)) {
+            if (lookedOnceMore) {
+                return file;
+            }
+            lookedOnceMore = true;
+            continue;
+        }
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_FILE_NOT_FOUND) {
+            return file;
+        }
+        lookedOnceMore = false;
         g_win32Calls.sleep(kPlatformOpenRetryMilliseconds);
     }
 }

@@ -21,6 +21,8 @@ struct Win32Calls {
     LPVOID(WINAPI* virtualAlloc)(LPVOID address, SIZE_T size, DWORD type, DWORD protection);
     BOOL(WINAPI* virtualFree)(LPVOID address, SIZE_T size, DWORD type);
     void(WINAPI* sleep)(DWORD milliseconds);
+    HANDLE(WINAPI* findFirstFileA)(LPCSTR pattern, LPWIN32_FIND_DATAA found);
+    BOOL(WINAPI* findClose)(HANDLE search);
     // Only for PlatformWriteNewFile and PlatformReplaceFile, which the tools use.
     BOOL(WINAPI* writeFile)
     (HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);

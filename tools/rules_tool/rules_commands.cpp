@@ -628,9 +628,11 @@ const char kInstallDescription[] =
     "renames it over DEST in one step: an object that reads DEST at that moment\n"
     "gets the old file or the new one, whole. On Windows the rename takes POSIX\n"
     "semantics where the system has them (Windows 10 1607 and later), which\n"
-    "replace a file that the module is reading; elsewhere it is tried again\n"
-    "every 10 ms, up to 500 times, while a reader holds DEST. Prints the lists'\n"
-    "sizes and the retries. On any failure DEST is left as it was and nothing\n"
+    "replace a file that the module is reading; elsewhere, while the module\n"
+    "reads DEST, DEST is moved aside (DEST.old-XXXXXXXX, deleted once read) and\n"
+    "the copy named DEST, and the module waits for that name. A reader that\n"
+    "holds DEST without sharing delete makes it try again every 10 ms, up to\n"
+    "500 times. Prints the lists' sizes and the retries. On any failure DEST is left as it was and nothing\n"
     "is left beside it.";
 
 const char kInstallFooter[] =

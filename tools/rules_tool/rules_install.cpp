@@ -19,8 +19,8 @@ std::string DraftPath(const std::string& destination)
     unsigned char random[4] = {};
     PlatformRandomBytes(random, sizeof(random));
     char suffix[16];
-    std::snprintf(suffix, sizeof(suffix), ".new-%02x%02x%02x%02x", random[0], random[1], random[2],
-                  random[3]);
+    std::snprintf(suffix, sizeof(suffix), "%s%02x%02x%02x%02x", kPlatformDraftSuffix, random[0],
+                  random[1], random[2], random[3]);
     return destination + suffix;
 }
 
