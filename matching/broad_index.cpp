@@ -30,13 +30,6 @@ const char* const kShippedKeywords[] = {
 
 namespace {
 
-// Deleting any byte of a run of equal bytes gives one text: only the first
-// of each run is deleted.
-bool StartsRun(const char* text, std::size_t at)
-{
-    return at == 0 || text[at] != text[at - 1];
-}
-
 // The room of hashes a scan needs: the longest skeleton or text hashed.
 constexpr std::size_t kHashedRoom = kBroadSkeletonRoom + 1;
 
@@ -90,11 +83,34 @@ std::uint64_t RangeHash(const std::uint64_t* prefix, const std::uint64_t* power,
     return Reduce61(prefix[to] + kPrime61 - MulMod61(prefix[from], power[to - from]));
 }
 
+// The hash of text less its bytes [from, to).
 std::uint64_t HashWithout(const std::uint64_t* prefix, const std::uint64_t* power,
-                          std::size_t length, std::size_t skip)
+                          std::size_t length, std::size_t from, std::size_t to)
 {
-    return Reduce61(MulMod61(RangeHash(prefix, power, 0, skip), power[length - skip - 1]) +
-                    RangeHash(prefix, power, skip + 1, length));
+    return Reduce61(MulMod61(RangeHash(prefix, power, 0, from), power[length - to]) +
+                    RangeHash(prefix, power, to, length));
+}
+
+// Calls each with the hash of text (a skeleton, whose prefix hashes are
+// given) less one character, a UTF-8 sequence, so that a character replaced
+// by one of another byte length still meets its original. Deleting any
+// character of a run of equal ones gives one text: only the first of each run
+// is deleted. False as soon as each is.
+template <typename Each>
+bool EachDeletion(const char* text, std::size_t length, const std::uint64_t* prefix,
+                  const std::uint64_t* power, Each each)
+{
+    for (std::size_t at = 0, previous = 0; at < length;) {
+        const std::size_t next = NextCharacter(text, length, at);
+        const bool repeats = at > 0 && next - at == at - previous &&
+                             std::memcmp(text + previous, text + at, next - at) == 0;
+        if (!repeats && !each(HashWithout(prefix, power, length, at, next))) {
+            return false;
+        }
+        previous = at;
+        at = next;
+    }
+    return true;
 }
 
 bool KeywordThunk(const char* skeleton, std::size_t length, const void* context)
@@ -271,13 +287,11 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
                 ok = ok && m_labelGroups.Append(&fresh, 1) &&
                      Add(variants, skeletonKey, labelGroup << 1 | 1);
                 PrefixHashes(name->skeleton, name->skeletonLength, m_base, prefix);
-                for (std::size_t at = 0;
-                     ok && name->skeletonLength >= oneEdit && at < name->skeletonLength; ++at) {
-                    ok =
-                        !StartsRun(name->skeleton, at) ||
-                        Add(variants, HashWithout(prefix, m_power.Data(), name->skeletonLength, at),
-                            labelGroup << 1);
-                }
+                ok = ok && (name->skeletonLength < oneEdit ||
+                            EachDeletion(name->skeleton, name->skeletonLength, prefix,
+                                         m_power.Data(), [&](std::uint64_t key) {
+                                             return Add(variants, key, labelGroup << 1);
+                                         }));
             } else if (m_labelGroups[labelGroup].second == kNone &&
                        m_labelGroups[labelGroup].suffix != static_cast<std::uint32_t>(suffix)) {
                 m_labelGroups[labelGroup].second = group;
@@ -491,15 +505,14 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
         }
         return true;
     };
-    // The same skeleton, or the entry's less one byte (dropped).
+    // The same skeleton, or the entry's less one character (dropped).
     m_variants.Find(scan.prefix[n], any);
-    for (std::size_t at = 0; at < n; ++at) {
-        // The host's less one byte: the entry's (one inserted) or the entry's less one (replaced,
-        // swapped).
-        if (StartsRun(host.skeleton, at)) {
-            m_variants.Find(HashWithout(scan.prefix, power, n, at), any);
-        }
-    }
+    // The host's less one character: the entry's (one inserted) or the entry's less one
+    // (replaced, swapped).
+    EachDeletion(host.skeleton, n, scan.prefix, power, [&](std::uint64_t key) {
+        m_variants.Find(key, any);
+        return true;
+    });
     // Joined to a keyword, or the suffix folded in: the entry's on one side,
     // looked up only where the other side is a keyword or a folded suffix.
     const bool wordAfter =

@@ -2,7 +2,7 @@
 // lookalike test. Entries are folded by their registrable domain (the first
 // in list order stands for all that share it) and by the skeleton of their
 // registrable label, and filed by keyed hashes of that skeleton and of the
-// skeleton less each byte (a deletion neighbourhood), of the pair of
+// skeleton less each character (a deletion neighbourhood), of the pair of
 // skeleton and suffix, and of the registrable domain, so that a scan costs
 // a few lookups per byte of the host's registrable label, however long the
 // list and however many duplicates it holds.
@@ -113,7 +113,7 @@ class BroadLookalikeIndex {
     PodArray<Domain> m_domains;
     PodArray<char> m_text;           // the domains' texts, then the keywords' skeletons
     PodArray<std::uint32_t> m_words; // where each keyword's skeleton begins, and its end
-    KeySlots m_variants;             // skeleton, and less one byte: label group << 1 | exact
+    KeySlots m_variants;             // skeleton, and less one character: label group << 1 | exact
     KeySlots m_suffixed;             // label group and suffix: group
     KeySlots m_folded;               // label group and folded suffix skeleton: group
     KeySlots m_foldedSuffixes;       // the folded suffix skeletons of all

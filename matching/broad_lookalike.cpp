@@ -16,15 +16,43 @@ bool SameBytes(const char* a, std::size_t aLength, const char* b, std::size_t bL
     return aLength == bLength && std::memcmp(a, b, aLength) == 0;
 }
 
+struct Labels {
+    const char* host;
+    std::size_t hostLength;
+    const char* entry;
+    std::size_t entryLength;
+};
+
+// The host's label has the character [at, next) added to the entry's: a
+// hyphen, a character written twice, or another one.
+int Added(const Labels& l, std::size_t at, std::size_t next, const BroadScoring& scoring,
+          std::size_t size)
+{
+    if (next - at == 1 && l.host[at] == '-') {
+        return size >= scoring.hyphen ? KIND_HYPHEN : KIND_NONE;
+    }
+    const std::size_t previous = at > 0 ? CharacterStart(l.host, at - 1) : at;
+    if (at > 0 && SameBytes(l.host + previous, at - previous, l.host + at, next - at)) {
+        return size >= scoring.doubled ? KIND_DOUBLED : KIND_NONE;
+    }
+    return size >= scoring.inserted ? KIND_INSERTED : KIND_NONE;
+}
+
 // The UTF-8 sequence that begins at text[at] (well formed), to out.
 char* CopyCharacter(const char* text, std::size_t length, std::size_t at, char* out)
 {
-    std::size_t end = at + 1;
-    while (end < length && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) {
-        ++end;
-    }
+    const std::size_t end = NextCharacter(text, length, at);
     std::memcpy(out, text + at, end - at);
     return out + (end - at);
+}
+
+// The start of the first character in which a and b differ, or the shorter's length.
+std::size_t FirstDifferentCharacter(const char* a, std::size_t aLength, const char* b,
+                                    std::size_t bLength)
+{
+    const std::size_t shorter = aLength < bLength ? aLength : bLength;
+    const std::size_t at = FirstDifference(a, b, shorter);
+    return at < shorter ? CharacterStart(a, at) : at;
 }
 
 // The first character in which the two registrable labels differ, as
@@ -35,10 +63,7 @@ void DescribeDifference(const BroadName& host, const BroadName& entry, Lookalike
     const char* b = entry.text + entry.registrable;
     const std::size_t aLength = host.LabelLength();
     const std::size_t bLength = entry.LabelLength();
-    std::size_t at = FirstDifference(a, b, aLength < bLength ? aLength : bLength);
-    while (at > 0 && (static_cast<unsigned char>(a[at]) & 0xC0u) == 0x80u) {
-        --at;
-    }
+    const std::size_t at = FirstDifferentCharacter(a, aLength, b, bLength);
     evidence->position = at;
     char* end = evidence->pair;
     if (at < aLength) {
@@ -51,51 +76,50 @@ void DescribeDifference(const BroadName& host, const BroadName& entry, Lookalike
     *end = '\0';
 }
 
-struct Labels {
-    const char* host;
-    std::size_t hostLength;
-    const char* entry;
-    std::size_t entryLength;
-};
-
-// One edit on the skeletons, of the same suffix: replaced, swapped, one added, one dropped.
+// One edit on the skeletons, of the same suffix, a character (a UTF-8
+// sequence) at a time: replaced, swapped, one added, one dropped.
 int OneEdit(const Labels& l, const BroadScoring& scoring, std::size_t size,
             LookalikeEvidence* evidence)
 {
     evidence->distance = 1;
-    if (l.hostLength == l.entryLength) {
-        const std::size_t at = FirstDifference(l.host, l.entry, l.hostLength);
-        evidence->position = at;
-        const char* restA = l.host + at + 1;
-        const char* restB = l.entry + at + 1;
-        const std::size_t rest = l.hostLength - at - 1;
-        if (std::memcmp(restA, restB, rest) == 0) {
-            return size >= scoring.replaced ? KIND_REPLACED : KIND_NONE;
+    const std::size_t at = FirstDifferentCharacter(l.host, l.hostLength, l.entry, l.entryLength);
+    evidence->position = at;
+    const std::size_t hostNext = at < l.hostLength ? NextCharacter(l.host, l.hostLength, at) : at;
+    const std::size_t entryNext =
+        at < l.entryLength ? NextCharacter(l.entry, l.entryLength, at) : at;
+    const auto sameFrom = [&](std::size_t hostAt, std::size_t entryAt) {
+        return SameBytes(l.host + hostAt, l.hostLength - hostAt, l.entry + entryAt,
+                         l.entryLength - entryAt);
+    };
+    if (at == l.hostLength || at == l.entryLength) {
+        // One ends where the other goes on: one character added or dropped at the end.
+        if (at == l.entryLength && hostNext == l.hostLength && at < l.hostLength) {
+            return Added(l, at, hostNext, scoring, size);
         }
-        const bool swapped = rest > 0 && l.host[at] == l.entry[at + 1] &&
-                             l.host[at + 1] == l.entry[at] &&
-                             std::memcmp(restA + 1, restB + 1, rest - 1) == 0;
+        return at == l.hostLength && entryNext == l.entryLength && at < l.entryLength &&
+                       size >= scoring.dropped
+                   ? KIND_DROPPED
+                   : KIND_NONE;
+    }
+    if (sameFrom(hostNext, entryNext)) {
+        return size >= scoring.replaced ? KIND_REPLACED : KIND_NONE;
+    }
+    if (sameFrom(hostNext, at)) {
+        return Added(l, at, hostNext, scoring, size);
+    }
+    if (sameFrom(at, entryNext)) {
+        return size >= scoring.dropped ? KIND_DROPPED : KIND_NONE;
+    }
+    // Swapped: the host holds the entry's next two characters the other way round.
+    if (hostNext < l.hostLength && entryNext < l.entryLength) {
+        const std::size_t hostAfter = NextCharacter(l.host, l.hostLength, hostNext);
+        const std::size_t entryAfter = NextCharacter(l.entry, l.entryLength, entryNext);
+        const bool swapped =
+            SameBytes(l.host + at, hostNext - at, l.entry + entryNext, entryAfter - entryNext) &&
+            SameBytes(l.host + hostNext, hostAfter - hostNext, l.entry + at, entryNext - at) &&
+            sameFrom(hostAfter, entryAfter);
         evidence->distance = 2;
         return swapped && size >= scoring.swapped ? KIND_SWAPPED : KIND_NONE;
-    }
-    if (l.hostLength == l.entryLength + 1) {
-        const std::size_t at = InsertionAt(l.host, l.hostLength, l.entry);
-        if (at == l.hostLength) {
-            return KIND_NONE;
-        }
-        evidence->position = at;
-        if (l.host[at] == '-') {
-            return size >= scoring.hyphen ? KIND_HYPHEN : KIND_NONE;
-        }
-        if (at > 0 && l.host[at - 1] == l.host[at]) {
-            return size >= scoring.doubled ? KIND_DOUBLED : KIND_NONE;
-        }
-        return size >= scoring.inserted ? KIND_INSERTED : KIND_NONE;
-    }
-    if (l.hostLength + 1 == l.entryLength) {
-        const std::size_t at = InsertionAt(l.entry, l.entryLength, l.host);
-        evidence->position = at;
-        return at != l.entryLength && size >= scoring.dropped ? KIND_DROPPED : KIND_NONE;
     }
     return KIND_NONE;
 }

@@ -252,6 +252,32 @@ const char* ConfusableDataVersion()
     return kConfusableDataVersion;
 }
 
+namespace {
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+
+} // namespace
+
+std::size_t CharacterStart(const char* text, std::size_t at)
+{
+    while (at > 0 && IsContinuation(text[at])) {
+        --at;
+    }
+    return at;
+}
+
+std::size_t NextCharacter(const char* text, std::size_t length, std::size_t at)
+{
+    ++at;
+    while (at < length && IsContinuation(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
 std::size_t AppendUtf8(std::uint32_t c, char* out)
 {
     if (c < 0x80) {
