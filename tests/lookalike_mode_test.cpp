@@ -125,6 +125,50 @@ TEST(LookalikeMode, ExplainShowsTheTestedHostTheKindAndTheEvidence)
         << json;
 }
 
+TEST(LookalikeMode, ExplainShowsTheBroadTestsReadingAndEvidence)
+{
+    TempDir dir;
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R><SensitivityList Lookalike=\"broad\" OtherSuffix=\"on\">"
+              "<E Key=\"examplebank.com\"/></SensitivityList></R>");
+    const ExplainCase cases[] = {
+        {"http://www.xn--xamplebank-jsi.com/",
+         {"  tested   www.\xD0\xB5xamplebank.com as a reader sees it (Lookalike=\"broad\")",
+          "  kind     confusable: \xD0\xB5xamplebank.com against the entry, \xD0\xB5/e at byte 0, "
+          "scripts Latin+Cyrillic"}},
+        {"http://examplebank-login.com/",
+         {"  kind     keyword: examplebank-login.com against the entry, a keyword of 5 bytes at "
+          "byte 12 of the skeleton"}},
+        {"http://exarnplebank.com/",
+         {"  kind     confusable: exarnplebank.com against the entry, r/m at byte 3"}},
+        {"http://examplebakn.com/",
+         {"  kind     swapped: examplebakn.com against the entry, first differs at byte 9 of the "
+          "skeleton"}},
+        {"http://examplebank.top/",
+         {"  kind     other suffix: examplebank.top against the entry, another suffix at byte 12"}},
+        {"http://examplebank.com.verify.net/",
+         {"  kind     embedded: examplebank.com.verify.net against the entry, the entry's "
+          "registrable domain at byte 0"}},
+        {"http://xn--zz.com/",
+         {"  tested   no host a browser would connect to, or not one DNS resolves"}},
+    };
+    for (const ExplainCase& c : cases) {
+        const std::string text = RunExplain({"explain", dir.File("PelorinLib.DAT"), c.url});
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(text.find(line), std::string::npos) << c.url << "\n" << text;
+        }
+        EXPECT_EQ(text.find("distance 0"), std::string::npos) << text;
+    }
+    const std::string json = RunExplain(
+        {"explain", "--json", dir.File("PelorinLib.DAT"), "http://examplebank-login.com/"});
+    EXPECT_NE(json.find("\"lookalike_test\":\"broad\",\"tested\":\"examplebank-login.com\","
+                        "\"ip_literal\":false,\"kind\":\"keyword\",\"tested_name\":"
+                        "\"examplebank-login.com\",\"position\":12,\"pair\":null,"
+                        "\"keyword_length\":5,\"scripts\":[\"Latin\"]"),
+              std::string::npos)
+        << json;
+}
+
 } // namespace
 
 namespace {
