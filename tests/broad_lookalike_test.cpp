@@ -107,24 +107,30 @@ const KindCase kKinds[] = {
     {"http://192.168.0.1/", "", KIND_NONE},
 };
 
+// The index and the straight reading both find entry ("" for none) by kind;
+// the index's evidence.
+LookalikeEvidence ExpectFound(const Built& built, const BroadFile& file, const KindCase& c)
+{
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    const int found = built.index.Match(c.url, buffer, &info);
+    EXPECT_EQ(found, c.entry[0] != '\0' ? 1 : 0);
+    EXPECT_STREQ(buffer, c.entry);
+    if (found != 0) {
+        EXPECT_EQ(LookalikeKindName(info.lookalike.kind), std::string(LookalikeKindName(c.kind)));
+    }
+    const pelorin_reference::BroadAnswer straight = pelorin_reference::MatchBroad(file, c.url);
+    EXPECT_EQ(straight.found, found != 0);
+    EXPECT_EQ(straight.kind, c.kind);
+    return info.lookalike;
+}
+
 TEST(BroadLookalike, EachKindAndOwnSites)
 {
     const auto built = Build(Sites());
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(c.url);
-        char buffer[kMatchedRuleSize] = {};
-        MatchInfo info;
-        const int found = built->index.Match(c.url, buffer, &info);
-        EXPECT_EQ(found, c.entry[0] != '\0' ? 1 : 0);
-        EXPECT_STREQ(buffer, c.entry);
-        if (found != 0) {
-            EXPECT_EQ(LookalikeKindName(info.lookalike.kind),
-                      std::string(LookalikeKindName(c.kind)));
-        }
-        const pelorin_reference::BroadAnswer straight =
-            pelorin_reference::MatchBroad(Sites(), c.url);
-        EXPECT_EQ(straight.found, found != 0);
-        EXPECT_EQ(straight.kind, c.kind);
+        ExpectFound(*built, Sites(), c);
     }
 }
 
@@ -136,38 +142,30 @@ TEST(BroadLookalike, OneEditOfACharacterOfManyBytes)
     const BroadFile file = {{"paypal.com", "中国银行网.com"}, {}, {}, false};
     const auto built = Build(file);
     const struct {
-        const char* url;
-        const char* entry;
-        int kind;
+        KindCase found;
         std::size_t position; // in the host's registrable label's skeleton
     } cases[] = {
-        {"http://中国银行局.com/", "中国银行网.com", KIND_REPLACED, 12},
-        {"http://xn--fiqs8sqpexq7cein.com/", "中国银行网.com", KIND_REPLACED, 12},
-        {"http://%E4%B8%AD%E5%9B%BD%E9%93%B6%E8%A1%8C%E5%B1%80.com/", "中国银行网.com",
-         KIND_REPLACED, 12},
-        {"http://中国银行网站.com/", "中国银行网.com", KIND_INSERTED, 15},
-        {"http://中国银银行网.com/", "中国银行网.com", KIND_DOUBLED, 9},
-        {"http://中国-银行网.com/", "中国银行网.com", KIND_HYPHEN, 6},
-        {"http://中国银网.com/", "中国银行网.com", KIND_DROPPED, 9},
-        {"http://国中银行网.com/", "中国银行网.com", KIND_SWAPPED, 0},
-        {"http://中国行银网.com/", "中国银行网.com", KIND_SWAPPED, 6},
-        {"http://paypaл.com/", "paypal.com", KIND_REPLACED, 5},
-        {"http://pay网pal.com/", "paypal.com", KIND_INSERTED, 3},
-        {"http://中国银.com/", "", KIND_NONE, 0},   // two dropped
-        {"http://中国局网.com/", "", KIND_NONE, 0}, // one dropped, one replaced
+        {{"http://中国银行局.com/", "中国银行网.com", KIND_REPLACED}, 12},
+        {{"http://xn--fiqs8sqpexq7cein.com/", "中国银行网.com", KIND_REPLACED}, 12},
+        {{"http://%E4%B8%AD%E5%9B%BD%E9%93%B6%E8%A1%8C%E5%B1%80.com/", "中国银行网.com",
+          KIND_REPLACED},
+         12},
+        {{"http://中国银行网站.com/", "中国银行网.com", KIND_INSERTED}, 15},
+        {{"http://中国银银行网.com/", "中国银行网.com", KIND_DOUBLED}, 9},
+        {{"http://中国-银行网.com/", "中国银行网.com", KIND_HYPHEN}, 6},
+        {{"http://中国银网.com/", "中国银行网.com", KIND_DROPPED}, 9},
+        {{"http://国中银行网.com/", "中国银行网.com", KIND_SWAPPED}, 0},
+        {{"http://中国行银网.com/", "中国银行网.com", KIND_SWAPPED}, 6},
+        {{"http://paypaл.com/", "paypal.com", KIND_REPLACED}, 5},
+        {{"http://pay网pal.com/", "paypal.com", KIND_INSERTED}, 3},
+        {{"http://中国银.com/", "", KIND_NONE}, 0},   // two dropped
+        {{"http://中国局网.com/", "", KIND_NONE}, 0}, // one dropped, one replaced
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        char buffer[kMatchedRuleSize] = {};
-        MatchInfo info;
-        const int found = built->index.Match(c.url, buffer, &info);
-        EXPECT_EQ(found, c.entry[0] != '\0' ? 1 : 0);
-        EXPECT_STREQ(buffer, c.entry);
-        EXPECT_EQ(pelorin_reference::MatchBroad(file, c.url).kind, c.kind);
-        if (found != 0) {
-            EXPECT_EQ(LookalikeKindName(info.lookalike.kind),
-                      std::string(LookalikeKindName(c.kind)));
-            EXPECT_EQ(info.lookalike.position, c.position);
+        SCOPED_TRACE(c.found.url);
+        const LookalikeEvidence evidence = ExpectFound(*built, file, c.found);
+        if (c.found.kind != KIND_NONE) {
+            EXPECT_EQ(evidence.position, c.position);
         }
     }
 }
