@@ -83,12 +83,13 @@ std::uint64_t RangeHash(const std::uint64_t* prefix, const std::uint64_t* power,
     return Reduce61(prefix[to] + kPrime61 - MulMod61(prefix[from], power[to - from]));
 }
 
-// The hash of text less its bytes [from, to).
+// The hash of text less its bytes [from, to): in the whole's, prefix[to]
+// (weighted by the rest's length) gives way to prefix[from].
 std::uint64_t HashWithout(const std::uint64_t* prefix, const std::uint64_t* power,
                           std::size_t length, std::size_t from, std::size_t to)
 {
-    return Reduce61(MulMod61(RangeHash(prefix, power, 0, from), power[length - to]) +
-                    RangeHash(prefix, power, to, length));
+    return Reduce61(prefix[length] +
+                    MulMod61(Reduce61(prefix[from] + kPrime61 - prefix[to]), power[length - to]));
 }
 
 // Calls each with the hash of text (a skeleton, whose prefix hashes are

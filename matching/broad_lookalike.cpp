@@ -213,7 +213,13 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
     if (length == 0 || length > kMaxDnsName) {
         return false;
     }
-    std::uint32_t codePoints[kMaxLabelCodePoints];
+    // Each label's code points, one after another: a label of at most 63
+    // bytes decodes to at most 63, and the last label decoded is the
+    // registrable one's until a later one follows.
+    std::uint32_t codePoints[kMaxDnsName + kMaxLabelCodePoints];
+    std::size_t labelStarts[kMaxDnsName / 2 + 2];
+    std::size_t labels = 0;
+    std::size_t decoded = 0;
     std::size_t used = 0;
     for (std::size_t start = 0; start <= length;) {
         const char* dot = static_cast<const char*>(std::memchr(name + start, '.', length - start));
@@ -221,7 +227,7 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
         if (end == start || end - start > kMaxDnsLabel) {
             return false;
         }
-        const int count = DecodeLabel(name + start, end - start, codePoints);
+        const int count = DecodeLabel(name + start, end - start, codePoints + decoded);
         if (count <= 0) {
             return false;
         }
@@ -229,22 +235,25 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
             out->text[used++] = '.';
         }
         for (int i = 0; i < count; ++i) {
-            used += AppendUtf8(codePoints[i], out->text + used);
+            used += AppendUtf8(codePoints[decoded + static_cast<std::size_t>(i)], out->text + used);
         }
+        labelStarts[labels++] = decoded;
+        decoded += static_cast<std::size_t>(count);
         start = end + 1;
     }
+    labelStarts[labels] = decoded;
     out->text[used] = '\0';
     out->length = used;
     const std::size_t suffixLabels = PublicSuffixLabels(out->text, used);
     std::size_t at = used;
-    for (std::size_t labels = 0; labels < suffixLabels && at > 0; ++labels) {
+    for (std::size_t label = 0; label < suffixLabels && at > 0; ++label) {
         --at;
         while (at > 0 && out->text[at - 1] != '.') {
             --at;
         }
     }
     out->suffix = at;
-    out->registered = at > 0;
+    out->registered = suffixLabels < labels;
     out->skeletonLength = 0;
     out->scripts = 0;
     if (!out->registered) {
@@ -256,13 +265,11 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
         --start;
     }
     out->registrable = start;
-    // The registrable label decodes again from its UTF-8, which is valid.
-    const int count = DecodeLabel(out->text + start, at - 1 - start, codePoints);
-    if (count <= 0) {
-        return false;
-    }
-    out->skeletonLength = NameSkeleton(codePoints, static_cast<std::size_t>(count), out->skeleton);
-    out->scripts = ScriptsOf(codePoints, static_cast<std::size_t>(count));
+    const std::size_t label = labels - 1 - suffixLabels;
+    const std::uint32_t* points = codePoints + labelStarts[label];
+    const std::size_t count = labelStarts[label + 1] - labelStarts[label];
+    out->skeletonLength = NameSkeleton(points, count, out->skeleton);
+    out->scripts = ScriptsOf(points, count);
     return true;
 }
 
