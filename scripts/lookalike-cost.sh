@@ -51,7 +51,17 @@ mkdir -p "$results"
         echo "| ${run% *} | ${run#* } copies of one | $(per_url $run copies) |"
     done
 } | tee "$results/lookalike-cost.md"
-# The 9,700 entries past the first 300 are all distinct.
+# The 9,700 entries past the first 300 are all distinct, made names past the
+# sites; the sites past the first 300 are the evaluation's own.
 awk -F' *[|] *' '$3 == 300 {b[$2] = $5} $3 == 10000 {
         printf "%s: %.1f prepared bytes per further distinct entry\n", $2, ($5 - b[$2]) / 9700
     }' "$results/lookalike-cost.md" | tee -a "$results/lookalike-cost.md"
+sites=$(wc -l <"$work/sites")
+bytes() {
+    build/native/bench/pelorin-lookalike-cost "$1" "$2" "$work/sites" "$work/urls" |
+        awk '{print $(NF - 2)}'
+}
+for test in exact extended broad; do
+    further=$(($(bytes $test "$sites") - $(bytes $test 300)))
+    echo "$test: $((further / (sites - 300))) prepared bytes per further site of the evaluation"
+done | tee -a "$results/lookalike-cost.md"
