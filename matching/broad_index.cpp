@@ -308,6 +308,7 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
             bool newSuffix = false;
             suffixesSeen.FindOrAdd(foldedHash, 0, &newSuffix);
             if (foldedLength != 0) {
+                m_wordFirst[static_cast<unsigned char>(foldedText[0])] = 1;
                 m_wordLast[static_cast<unsigned char>(foldedText[foldedLength - 1])] = 1;
                 AddWordShape(foldedText, foldedLength);
             }
@@ -447,9 +448,6 @@ bool BroadLookalikeIndex::KeywordAt(const Scan& scan, std::size_t from, std::siz
 {
     const char* text = scan.host.skeleton + from;
     const std::size_t length = to - from;
-    if (!HoldsWordShape(text, length)) {
-        return false;
-    }
     bool found = false;
     m_keywordKeys.Find(RangeHash(scan.prefix, m_power.Data(), from, to), [&](std::uint32_t word) {
         const std::uint32_t start = m_words[word];
@@ -462,9 +460,6 @@ bool BroadLookalikeIndex::KeywordAt(const Scan& scan, std::size_t from, std::siz
 
 bool BroadLookalikeIndex::FoldedSuffixAt(const Scan& scan, std::size_t from) const
 {
-    if (!HoldsWordShape(scan.host.skeleton + from, scan.host.skeletonLength - from)) {
-        return false;
-    }
     bool found = false;
     m_foldedSuffixes.Find(RangeHash(scan.prefix, m_power.Data(), from, scan.host.skeletonLength),
                           [&](std::uint32_t) {
@@ -521,7 +516,10 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
     const bool wordBefore = n > 0 && m_wordFirst[static_cast<unsigned char>(host.skeleton[0])] != 0;
     for (std::size_t at = 1; at < n && (wordAfter || wordBefore); ++at) {
         const std::size_t rest = at + (host.skeleton[at] == '-' ? 1 : 0);
-        if (wordAfter && rest < n && (KeywordAt(scan, rest, n) || FoldedSuffixAt(scan, rest))) {
+        if (wordAfter && rest < n &&
+            m_wordFirst[static_cast<unsigned char>(host.skeleton[rest])] != 0 &&
+            HoldsWordShape(host.skeleton + rest, n - rest) &&
+            (KeywordAt(scan, rest, n) || FoldedSuffixAt(scan, rest))) {
             m_variants.Find(RangeHash(scan.prefix, power, 0, at), [&](std::uint32_t value) {
                 if ((value & 1) != 0) {
                     TryLabelGroup(scan, value >> 1);
@@ -531,7 +529,9 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
             });
         }
         const std::size_t word = at - (host.skeleton[at - 1] == '-' ? 1 : 0);
-        if (wordBefore && word > 0 && KeywordAt(scan, 0, word)) {
+        if (wordBefore && word > 0 &&
+            m_wordLast[static_cast<unsigned char>(host.skeleton[word - 1])] != 0 &&
+            HoldsWordShape(host.skeleton, word) && KeywordAt(scan, 0, word)) {
             m_variants.Find(RangeHash(scan.prefix, power, at, n), exact);
         }
     }

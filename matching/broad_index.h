@@ -100,6 +100,8 @@ class BroadLookalikeIndex {
     void TryLabelGroup(Scan& scan, std::uint32_t labelGroup) const;
     void TryFolded(Scan& scan, std::uint32_t labelGroup, std::size_t from) const;
     bool OwnSite(const Scan& scan) const;
+    // Whether the host's skeleton from from (to to, or its end) is a keyword
+    // or a folded suffix; the caller has asked HoldsWordShape first.
     bool KeywordAt(const Scan& scan, std::size_t from, std::size_t to) const;
     bool FoldedSuffixAt(const Scan& scan, std::size_t from) const;
     void Lookups(Scan& scan) const;
@@ -119,8 +121,8 @@ class BroadLookalikeIndex {
     KeySlots m_foldedSuffixes;       // the folded suffix skeletons of all
     KeySlots m_domainKeys;           // registrable domain: its Domain
     KeySlots m_keywordKeys;          // keyword skeleton: its index
-    // Bytes that begin a keyword; bytes that end a keyword or a folded
-    // suffix: most hosts' labels begin and end with neither. And a bit for
+    // Bytes that begin a keyword or a folded suffix; bytes that end one:
+    // most hosts' labels begin and end with neither. And a bit for
     // each keyword's and folded suffix's length, first and last byte, so
     // that most parts of a label are no keyword without a lookup.
     unsigned char m_wordFirst[256] = {};
