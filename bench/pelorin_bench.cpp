@@ -121,13 +121,13 @@ LoadFigures MeasureLoad(const std::string& path, const std::string& content)
 std::vector<std::unique_ptr<ListSetup>> g_setups;
 
 // The same rules and workload, the sensitive-site list choosing each
-// lookalike test: what the extended test costs a scan.
+// lookalike test: what the extended and the broad test cost a scan.
 struct ModeSetup {
     const char* name;
     std::unique_ptr<CRules> rules;
     long long scanHeapPeak = 0;
 };
-ModeSetup g_modes[] = {{"default", nullptr}, {"extended", nullptr}};
+ModeSetup g_modes[] = {{"default", nullptr}, {"extended", nullptr}, {"broad", nullptr}};
 const pelorin_bench::Workload* g_modeWorkload = nullptr;
 
 void SetupModes(const pelorin_test::TempDir& dir, const ListSetup& base)
@@ -336,8 +336,8 @@ double Mean(const ScanFigures& figures)
 void PrintModes(std::map<std::string, Row>& rows)
 {
     const Row& exact = rows["lookalike|default"];
-    const Row& extended = rows["lookalike|extended"];
-    if (exact.median == 0 || extended.median == 0) {
+    if (exact.median == 0 || rows["lookalike|extended"].median == 0 ||
+        rows["lookalike|broad"].median == 0) {
         return; // a filter left them out
     }
     std::printf("\nLookalike tests (the rules of the 1,000-entry block list, 2,000 sensitive "
@@ -351,10 +351,13 @@ void PrintModes(std::map<std::string, Row>& rows)
         std::printf("| %s | %.2f | %.2f | %.2f | %.0f | %lld |\n", mode.name, row.median,
                     Mean(g_figures[key]), row.p99, row.perSecond, mode.scanHeapPeak);
     }
-    std::printf("\nThe extended test's scan costs %.2fx the default's at the median, %.2fx on "
-                "average.\n",
-                extended.median / exact.median,
-                Mean(g_figures["lookalike|extended"]) / Mean(g_figures["lookalike|default"]));
+    for (const char* test : {"extended", "broad"}) {
+        const std::string key = std::string("lookalike|") + test;
+        std::printf("\nThe %s test's scan costs %.2fx the default's at the median, %.2fx on "
+                    "average.\n",
+                    test, rows[key].median / exact.median,
+                    Mean(g_figures[key]) / Mean(g_figures["lookalike|default"]));
+    }
 }
 
 void PrintTables(const std::string& plotData)

@@ -30,13 +30,6 @@ const char* const kShippedKeywords[] = {
 
 namespace {
 
-// Deleting any byte of a run of equal bytes gives one text: only the first
-// of each run is deleted.
-bool StartsRun(const char* text, std::size_t at)
-{
-    return at == 0 || text[at] != text[at - 1];
-}
-
 // The room of hashes a scan needs: the longest skeleton or text hashed.
 constexpr std::size_t kHashedRoom = kBroadSkeletonRoom + 1;
 
@@ -90,11 +83,35 @@ std::uint64_t RangeHash(const std::uint64_t* prefix, const std::uint64_t* power,
     return Reduce61(prefix[to] + kPrime61 - MulMod61(prefix[from], power[to - from]));
 }
 
+// The hash of text less its bytes [from, to): in the whole's, prefix[to]
+// (weighted by the rest's length) gives way to prefix[from].
 std::uint64_t HashWithout(const std::uint64_t* prefix, const std::uint64_t* power,
-                          std::size_t length, std::size_t skip)
+                          std::size_t length, std::size_t from, std::size_t to)
 {
-    return Reduce61(MulMod61(RangeHash(prefix, power, 0, skip), power[length - skip - 1]) +
-                    RangeHash(prefix, power, skip + 1, length));
+    return Reduce61(prefix[length] +
+                    MulMod61(Reduce61(prefix[from] + kPrime61 - prefix[to]), power[length - to]));
+}
+
+// Calls each with the hash of text (a skeleton, whose prefix hashes are
+// given) less one character, a UTF-8 sequence, so that a character replaced
+// by one of another byte length still meets its original. Deleting any
+// character of a run of equal ones gives one text: only the first of each run
+// is deleted. False as soon as each is.
+template <typename Each>
+bool EachDeletion(const char* text, std::size_t length, const std::uint64_t* prefix,
+                  const std::uint64_t* power, Each each)
+{
+    for (std::size_t at = 0, previous = 0; at < length;) {
+        const std::size_t next = NextCharacter(text, length, at);
+        const bool repeats = at > 0 && next - at == at - previous &&
+                             std::memcmp(text + previous, text + at, next - at) == 0;
+        if (!repeats && !each(HashWithout(prefix, power, length, at, next))) {
+            return false;
+        }
+        previous = at;
+        at = next;
+    }
+    return true;
 }
 
 bool KeywordThunk(const char* skeleton, std::size_t length, const void* context)
@@ -271,13 +288,11 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
                 ok = ok && m_labelGroups.Append(&fresh, 1) &&
                      Add(variants, skeletonKey, labelGroup << 1 | 1);
                 PrefixHashes(name->skeleton, name->skeletonLength, m_base, prefix);
-                for (std::size_t at = 0;
-                     ok && name->skeletonLength >= oneEdit && at < name->skeletonLength; ++at) {
-                    ok =
-                        !StartsRun(name->skeleton, at) ||
-                        Add(variants, HashWithout(prefix, m_power.Data(), name->skeletonLength, at),
-                            labelGroup << 1);
-                }
+                ok = ok && (name->skeletonLength < oneEdit ||
+                            EachDeletion(name->skeleton, name->skeletonLength, prefix,
+                                         m_power.Data(), [&](std::uint64_t key) {
+                                             return Add(variants, key, labelGroup << 1);
+                                         }));
             } else if (m_labelGroups[labelGroup].second == kNone &&
                        m_labelGroups[labelGroup].suffix != static_cast<std::uint32_t>(suffix)) {
                 m_labelGroups[labelGroup].second = group;
@@ -293,6 +308,7 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
             bool newSuffix = false;
             suffixesSeen.FindOrAdd(foldedHash, 0, &newSuffix);
             if (foldedLength != 0) {
+                m_wordFirst[static_cast<unsigned char>(foldedText[0])] = 1;
                 m_wordLast[static_cast<unsigned char>(foldedText[foldedLength - 1])] = 1;
                 AddWordShape(foldedText, foldedLength);
             }
@@ -432,9 +448,6 @@ bool BroadLookalikeIndex::KeywordAt(const Scan& scan, std::size_t from, std::siz
 {
     const char* text = scan.host.skeleton + from;
     const std::size_t length = to - from;
-    if (!HoldsWordShape(text, length)) {
-        return false;
-    }
     bool found = false;
     m_keywordKeys.Find(RangeHash(scan.prefix, m_power.Data(), from, to), [&](std::uint32_t word) {
         const std::uint32_t start = m_words[word];
@@ -447,9 +460,6 @@ bool BroadLookalikeIndex::KeywordAt(const Scan& scan, std::size_t from, std::siz
 
 bool BroadLookalikeIndex::FoldedSuffixAt(const Scan& scan, std::size_t from) const
 {
-    if (!HoldsWordShape(scan.host.skeleton + from, scan.host.skeletonLength - from)) {
-        return false;
-    }
     bool found = false;
     m_foldedSuffixes.Find(RangeHash(scan.prefix, m_power.Data(), from, scan.host.skeletonLength),
                           [&](std::uint32_t) {
@@ -491,15 +501,14 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
         }
         return true;
     };
-    // The same skeleton, or the entry's less one byte (dropped).
+    // The same skeleton, or the entry's less one character (dropped).
     m_variants.Find(scan.prefix[n], any);
-    for (std::size_t at = 0; at < n; ++at) {
-        // The host's less one byte: the entry's (one inserted) or the entry's less one (replaced,
-        // swapped).
-        if (StartsRun(host.skeleton, at)) {
-            m_variants.Find(HashWithout(scan.prefix, power, n, at), any);
-        }
-    }
+    // The host's less one character: the entry's (one inserted) or the entry's less one
+    // (replaced, swapped).
+    EachDeletion(host.skeleton, n, scan.prefix, power, [&](std::uint64_t key) {
+        m_variants.Find(key, any);
+        return true;
+    });
     // Joined to a keyword, or the suffix folded in: the entry's on one side,
     // looked up only where the other side is a keyword or a folded suffix.
     const bool wordAfter =
@@ -507,7 +516,10 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
     const bool wordBefore = n > 0 && m_wordFirst[static_cast<unsigned char>(host.skeleton[0])] != 0;
     for (std::size_t at = 1; at < n && (wordAfter || wordBefore); ++at) {
         const std::size_t rest = at + (host.skeleton[at] == '-' ? 1 : 0);
-        if (wordAfter && rest < n && (KeywordAt(scan, rest, n) || FoldedSuffixAt(scan, rest))) {
+        if (wordAfter && rest < n &&
+            m_wordFirst[static_cast<unsigned char>(host.skeleton[rest])] != 0 &&
+            HoldsWordShape(host.skeleton + rest, n - rest) &&
+            (KeywordAt(scan, rest, n) || FoldedSuffixAt(scan, rest))) {
             m_variants.Find(RangeHash(scan.prefix, power, 0, at), [&](std::uint32_t value) {
                 if ((value & 1) != 0) {
                     TryLabelGroup(scan, value >> 1);
@@ -517,7 +529,9 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
             });
         }
         const std::size_t word = at - (host.skeleton[at - 1] == '-' ? 1 : 0);
-        if (wordBefore && word > 0 && KeywordAt(scan, 0, word)) {
+        if (wordBefore && word > 0 &&
+            m_wordLast[static_cast<unsigned char>(host.skeleton[word - 1])] != 0 &&
+            HoldsWordShape(host.skeleton, word) && KeywordAt(scan, 0, word)) {
             m_variants.Find(RangeHash(scan.prefix, power, at, n), exact);
         }
     }

@@ -2,7 +2,7 @@
 // lookalike test. Entries are folded by their registrable domain (the first
 // in list order stands for all that share it) and by the skeleton of their
 // registrable label, and filed by keyed hashes of that skeleton and of the
-// skeleton less each byte (a deletion neighbourhood), of the pair of
+// skeleton less each character (a deletion neighbourhood), of the pair of
 // skeleton and suffix, and of the registrable domain, so that a scan costs
 // a few lookups per byte of the host's registrable label, however long the
 // list and however many duplicates it holds.
@@ -100,6 +100,8 @@ class BroadLookalikeIndex {
     void TryLabelGroup(Scan& scan, std::uint32_t labelGroup) const;
     void TryFolded(Scan& scan, std::uint32_t labelGroup, std::size_t from) const;
     bool OwnSite(const Scan& scan) const;
+    // Whether the host's skeleton from from (to to, or its end) is a keyword
+    // or a folded suffix; the caller has asked HoldsWordShape first.
     bool KeywordAt(const Scan& scan, std::size_t from, std::size_t to) const;
     bool FoldedSuffixAt(const Scan& scan, std::size_t from) const;
     void Lookups(Scan& scan) const;
@@ -113,14 +115,14 @@ class BroadLookalikeIndex {
     PodArray<Domain> m_domains;
     PodArray<char> m_text;           // the domains' texts, then the keywords' skeletons
     PodArray<std::uint32_t> m_words; // where each keyword's skeleton begins, and its end
-    KeySlots m_variants;             // skeleton, and less one byte: label group << 1 | exact
+    KeySlots m_variants;             // skeleton, and less one character: label group << 1 | exact
     KeySlots m_suffixed;             // label group and suffix: group
     KeySlots m_folded;               // label group and folded suffix skeleton: group
     KeySlots m_foldedSuffixes;       // the folded suffix skeletons of all
     KeySlots m_domainKeys;           // registrable domain: its Domain
     KeySlots m_keywordKeys;          // keyword skeleton: its index
-    // Bytes that begin a keyword; bytes that end a keyword or a folded
-    // suffix: most hosts' labels begin and end with neither. And a bit for
+    // Bytes that begin a keyword or a folded suffix; bytes that end one:
+    // most hosts' labels begin and end with neither. And a bit for
     // each keyword's and folded suffix's length, first and last byte, so
     // that most parts of a label are no keyword without a lookup.
     unsigned char m_wordFirst[256] = {};

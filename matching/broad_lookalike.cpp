@@ -16,15 +16,43 @@ bool SameBytes(const char* a, std::size_t aLength, const char* b, std::size_t bL
     return aLength == bLength && std::memcmp(a, b, aLength) == 0;
 }
 
+struct Labels {
+    const char* host;
+    std::size_t hostLength;
+    const char* entry;
+    std::size_t entryLength;
+};
+
+// The host's label has the character [at, next) added to the entry's: a
+// hyphen, a character written twice, or another one.
+int Added(const Labels& l, std::size_t at, std::size_t next, const BroadScoring& scoring,
+          std::size_t size)
+{
+    if (next - at == 1 && l.host[at] == '-') {
+        return size >= scoring.hyphen ? KIND_HYPHEN : KIND_NONE;
+    }
+    const std::size_t previous = at > 0 ? CharacterStart(l.host, at - 1) : at;
+    if (at > 0 && SameBytes(l.host + previous, at - previous, l.host + at, next - at)) {
+        return size >= scoring.doubled ? KIND_DOUBLED : KIND_NONE;
+    }
+    return size >= scoring.inserted ? KIND_INSERTED : KIND_NONE;
+}
+
 // The UTF-8 sequence that begins at text[at] (well formed), to out.
 char* CopyCharacter(const char* text, std::size_t length, std::size_t at, char* out)
 {
-    std::size_t end = at + 1;
-    while (end < length && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) {
-        ++end;
-    }
+    const std::size_t end = NextCharacter(text, length, at);
     std::memcpy(out, text + at, end - at);
     return out + (end - at);
+}
+
+// The start of the first character in which a and b differ, or the shorter's length.
+std::size_t FirstDifferentCharacter(const char* a, std::size_t aLength, const char* b,
+                                    std::size_t bLength)
+{
+    const std::size_t shorter = aLength < bLength ? aLength : bLength;
+    const std::size_t at = FirstDifference(a, b, shorter);
+    return at < shorter ? CharacterStart(a, at) : at;
 }
 
 // The first character in which the two registrable labels differ, as
@@ -35,10 +63,7 @@ void DescribeDifference(const BroadName& host, const BroadName& entry, Lookalike
     const char* b = entry.text + entry.registrable;
     const std::size_t aLength = host.LabelLength();
     const std::size_t bLength = entry.LabelLength();
-    std::size_t at = FirstDifference(a, b, aLength < bLength ? aLength : bLength);
-    while (at > 0 && (static_cast<unsigned char>(a[at]) & 0xC0u) == 0x80u) {
-        --at;
-    }
+    const std::size_t at = FirstDifferentCharacter(a, aLength, b, bLength);
     evidence->position = at;
     char* end = evidence->pair;
     if (at < aLength) {
@@ -51,51 +76,50 @@ void DescribeDifference(const BroadName& host, const BroadName& entry, Lookalike
     *end = '\0';
 }
 
-struct Labels {
-    const char* host;
-    std::size_t hostLength;
-    const char* entry;
-    std::size_t entryLength;
-};
-
-// One edit on the skeletons, of the same suffix: replaced, swapped, one added, one dropped.
+// One edit on the skeletons, of the same suffix, a character (a UTF-8
+// sequence) at a time: replaced, swapped, one added, one dropped.
 int OneEdit(const Labels& l, const BroadScoring& scoring, std::size_t size,
             LookalikeEvidence* evidence)
 {
     evidence->distance = 1;
-    if (l.hostLength == l.entryLength) {
-        const std::size_t at = FirstDifference(l.host, l.entry, l.hostLength);
-        evidence->position = at;
-        const char* restA = l.host + at + 1;
-        const char* restB = l.entry + at + 1;
-        const std::size_t rest = l.hostLength - at - 1;
-        if (std::memcmp(restA, restB, rest) == 0) {
-            return size >= scoring.replaced ? KIND_REPLACED : KIND_NONE;
+    const std::size_t at = FirstDifferentCharacter(l.host, l.hostLength, l.entry, l.entryLength);
+    evidence->position = at;
+    const std::size_t hostNext = at < l.hostLength ? NextCharacter(l.host, l.hostLength, at) : at;
+    const std::size_t entryNext =
+        at < l.entryLength ? NextCharacter(l.entry, l.entryLength, at) : at;
+    const auto sameFrom = [&](std::size_t hostAt, std::size_t entryAt) {
+        return SameBytes(l.host + hostAt, l.hostLength - hostAt, l.entry + entryAt,
+                         l.entryLength - entryAt);
+    };
+    if (at == l.hostLength || at == l.entryLength) {
+        // One ends where the other goes on: one character added or dropped at the end.
+        if (at == l.entryLength && hostNext == l.hostLength && at < l.hostLength) {
+            return Added(l, at, hostNext, scoring, size);
         }
-        const bool swapped = rest > 0 && l.host[at] == l.entry[at + 1] &&
-                             l.host[at + 1] == l.entry[at] &&
-                             std::memcmp(restA + 1, restB + 1, rest - 1) == 0;
+        return at == l.hostLength && entryNext == l.entryLength && at < l.entryLength &&
+                       size >= scoring.dropped
+                   ? KIND_DROPPED
+                   : KIND_NONE;
+    }
+    if (sameFrom(hostNext, entryNext)) {
+        return size >= scoring.replaced ? KIND_REPLACED : KIND_NONE;
+    }
+    if (sameFrom(hostNext, at)) {
+        return Added(l, at, hostNext, scoring, size);
+    }
+    if (sameFrom(at, entryNext)) {
+        return size >= scoring.dropped ? KIND_DROPPED : KIND_NONE;
+    }
+    // Swapped: the host holds the entry's next two characters the other way round.
+    if (hostNext < l.hostLength && entryNext < l.entryLength) {
+        const std::size_t hostAfter = NextCharacter(l.host, l.hostLength, hostNext);
+        const std::size_t entryAfter = NextCharacter(l.entry, l.entryLength, entryNext);
+        const bool swapped =
+            SameBytes(l.host + at, hostNext - at, l.entry + entryNext, entryAfter - entryNext) &&
+            SameBytes(l.host + hostNext, hostAfter - hostNext, l.entry + at, entryNext - at) &&
+            sameFrom(hostAfter, entryAfter);
         evidence->distance = 2;
         return swapped && size >= scoring.swapped ? KIND_SWAPPED : KIND_NONE;
-    }
-    if (l.hostLength == l.entryLength + 1) {
-        const std::size_t at = InsertionAt(l.host, l.hostLength, l.entry);
-        if (at == l.hostLength) {
-            return KIND_NONE;
-        }
-        evidence->position = at;
-        if (l.host[at] == '-') {
-            return size >= scoring.hyphen ? KIND_HYPHEN : KIND_NONE;
-        }
-        if (at > 0 && l.host[at - 1] == l.host[at]) {
-            return size >= scoring.doubled ? KIND_DOUBLED : KIND_NONE;
-        }
-        return size >= scoring.inserted ? KIND_INSERTED : KIND_NONE;
-    }
-    if (l.hostLength + 1 == l.entryLength) {
-        const std::size_t at = InsertionAt(l.entry, l.entryLength, l.host);
-        evidence->position = at;
-        return at != l.entryLength && size >= scoring.dropped ? KIND_DROPPED : KIND_NONE;
     }
     return KIND_NONE;
 }
@@ -189,7 +213,13 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
     if (length == 0 || length > kMaxDnsName) {
         return false;
     }
-    std::uint32_t codePoints[kMaxLabelCodePoints];
+    // Each label's code points, one after another: a label of at most 63
+    // bytes decodes to at most 63, and the last label decoded is the
+    // registrable one's until a later one follows.
+    std::uint32_t codePoints[kMaxDnsName + kMaxLabelCodePoints];
+    std::size_t labelStarts[kMaxDnsName / 2 + 2];
+    std::size_t labels = 0;
+    std::size_t decoded = 0;
     std::size_t used = 0;
     for (std::size_t start = 0; start <= length;) {
         const char* dot = static_cast<const char*>(std::memchr(name + start, '.', length - start));
@@ -197,7 +227,7 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
         if (end == start || end - start > kMaxDnsLabel) {
             return false;
         }
-        const int count = DecodeLabel(name + start, end - start, codePoints);
+        const int count = DecodeLabel(name + start, end - start, codePoints + decoded);
         if (count <= 0) {
             return false;
         }
@@ -205,22 +235,25 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
             out->text[used++] = '.';
         }
         for (int i = 0; i < count; ++i) {
-            used += AppendUtf8(codePoints[i], out->text + used);
+            used += AppendUtf8(codePoints[decoded + static_cast<std::size_t>(i)], out->text + used);
         }
+        labelStarts[labels++] = decoded;
+        decoded += static_cast<std::size_t>(count);
         start = end + 1;
     }
+    labelStarts[labels] = decoded;
     out->text[used] = '\0';
     out->length = used;
     const std::size_t suffixLabels = PublicSuffixLabels(out->text, used);
     std::size_t at = used;
-    for (std::size_t labels = 0; labels < suffixLabels && at > 0; ++labels) {
+    for (std::size_t label = 0; label < suffixLabels && at > 0; ++label) {
         --at;
         while (at > 0 && out->text[at - 1] != '.') {
             --at;
         }
     }
     out->suffix = at;
-    out->registered = at > 0;
+    out->registered = suffixLabels < labels;
     out->skeletonLength = 0;
     out->scripts = 0;
     if (!out->registered) {
@@ -232,13 +265,11 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
         --start;
     }
     out->registrable = start;
-    // The registrable label decodes again from its UTF-8, which is valid.
-    const int count = DecodeLabel(out->text + start, at - 1 - start, codePoints);
-    if (count <= 0) {
-        return false;
-    }
-    out->skeletonLength = NameSkeleton(codePoints, static_cast<std::size_t>(count), out->skeleton);
-    out->scripts = ScriptsOf(codePoints, static_cast<std::size_t>(count));
+    const std::size_t label = labels - 1 - suffixLabels;
+    const std::uint32_t* points = codePoints + labelStarts[label];
+    const std::size_t count = labelStarts[label + 1] - labelStarts[label];
+    out->skeletonLength = NameSkeleton(points, count, out->skeleton);
+    out->scripts = ScriptsOf(points, count);
     return true;
 }
 

@@ -13,17 +13,43 @@ bool KeySlots::Build(const Keyed* pairs, std::size_t count)
     if (count > 0xC0000000u) {
         return false;
     }
-    const std::size_t slots = count + count / 4 + 1;
-    if (slots == 0 || !m_slots.Reset(slots)) {
+    // Room past the last home for the runs that spill over it, which the
+    // array grows for when it is short and gives up when it is not used.
+    constexpr std::size_t kSpill = 64;
+    const std::size_t homes = count + count / 4 + 1;
+    if (!m_slots.Reset(homes + kSpill)) {
         return false;
     }
+    m_homes = homes;
+    std::size_t used = homes;
     for (std::size_t i = 0; i < count; ++i) {
-        std::size_t slot = Home(pairs[i].key, slots);
-        while (m_slots[slot].check != 0) {
-            slot = slot + 1 == slots ? 0 : slot + 1;
+        // Robin Hood placement: a key passes those of its home or before and
+        // takes the place of the first whose home lies beyond, which moves
+        // on the same way, so that the slots stay in the order of homes.
+        Slot moving = {Check(pairs[i].key), pairs[i].value};
+        std::size_t slot = Home(moving.check);
+        for (;; ++slot) {
+            if (slot == m_slots.Count()) {
+                const Slot empty = {0, 0};
+                if (!m_slots.Append(&empty, 1)) {
+                    Clear();
+                    return false;
+                }
+            }
+            Slot& held = m_slots.Data()[slot];
+            if (held.check == 0) {
+                held = moving;
+                used = slot + 1 > used ? slot + 1 : used;
+                break;
+            }
+            if (Home(held.check) > Home(moving.check)) {
+                const Slot passed = held;
+                held = moving;
+                moving = passed;
+            }
         }
-        m_slots[slot] = {Check(pairs[i].key), pairs[i].value};
     }
+    m_slots.SetCount(used);
     return true;
 }
 

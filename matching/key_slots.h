@@ -27,19 +27,30 @@ class KeySlots {
 
     // Files the pairs (count of them); false when memory is short.
     bool Build(const Keyed* pairs, std::size_t count);
-    void Clear() { m_slots.Clear(); }
+    void Clear()
+    {
+        m_slots.Clear();
+        m_homes = 0;
+    }
 
     // Calls found(value) for each value filed under key, until it answers false.
     template <typename Found> void Find(std::uint64_t key, Found found) const
     {
-        const std::size_t slots = m_slots.Count();
-        if (slots == 0) {
+        if (m_homes == 0) {
             return;
         }
         const std::uint32_t check = Check(key);
-        for (std::size_t slot = Home(key, slots); m_slots[slot].check != 0;
-             slot = slot + 1 == slots ? 0 : slot + 1) {
-            if (m_slots[slot].check == check && !found(m_slots[slot].value)) {
+        const std::size_t home = Home(check);
+        const std::size_t slots = m_slots.Count();
+        // The slots hold their keys in the order of their homes: past the
+        // first whose home lies beyond this key's, none is this key's.
+        for (std::size_t slot = home; slot < slots && m_slots[slot].check != 0; ++slot) {
+            const std::uint32_t held = m_slots[slot].check;
+            if (held == check) {
+                if (!found(m_slots[slot].value)) {
+                    return;
+                }
+            } else if (Home(held) > home) {
                 return;
             }
         }
@@ -64,12 +75,15 @@ class KeySlots {
     {
         return static_cast<std::uint32_t>(Mixed(key) >> 33) | 0x80000000u;
     }
-    static std::size_t Home(std::uint64_t key, std::size_t slots)
+    // A key's first slot, by the top bits of its check, so that a slot's
+    // home is known from the check it holds.
+    std::size_t Home(std::uint32_t check) const
     {
-        return static_cast<std::size_t>(((Mixed(key) & 0xFFFFFFFFu) * slots) >> 32);
+        return static_cast<std::size_t>((std::uint64_t{check & 0x7FFFFFFFu} * m_homes) >> 31);
     }
 
-    PodArray<Slot> m_slots;
+    PodArray<Slot> m_slots; // m_homes of them, then those that runs spill into
+    std::size_t m_homes = 0;
 };
 
 // A map from 64-bit keys to values for building the tables: open

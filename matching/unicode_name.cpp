@@ -336,9 +336,14 @@ std::size_t RespellPairs(char* text, std::size_t length)
     static const char kPairs[][4] = {"rnm", "vvw", "cld"};
     std::size_t used = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        text[used++] = text[i];
+        const char c = text[i];
+        text[used++] = c;
+        // Only the second letter of a pair can complete one.
+        if (used < 2 || (c != 'n' && c != 'v' && c != 'l')) {
+            continue;
+        }
         for (const char* pair : kPairs) {
-            if (used >= 2 && text[used - 2] == pair[0] && text[used - 1] == pair[1]) {
+            if (text[used - 2] == pair[0] && c == pair[1]) {
                 text[used - 2] = pair[2];
                 --used;
                 break;
@@ -420,16 +425,22 @@ unsigned ScriptsOf(const std::uint32_t* codePoints, std::size_t count)
     unsigned scripts = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t c = codePoints[i];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F) ||
-            (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2C60 && c <= 0x2C7F) ||
-            (c >= 0xA720 && c <= 0xA7FF) || (c >= 0xAB30 && c <= 0xAB6F)) {
+        if (c < 0x80) {
+            // Most of a name: a Latin letter, a digit or "-".
+            const std::uint32_t lower = c | 0x20u;
+            scripts |= lower >= 'a' && lower <= 'z' ? static_cast<unsigned>(SCRIPT_LATIN) : 0u;
+            continue;
+        }
+        if ((c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF) ||
+            (c >= 0x2C60 && c <= 0x2C7F) || (c >= 0xA720 && c <= 0xA7FF) ||
+            (c >= 0xAB30 && c <= 0xAB6F)) {
             scripts |= c == 0xD7 || c == 0xF7 ? 0u : static_cast<unsigned>(SCRIPT_LATIN);
         } else if ((c >= 0x400 && c <= 0x52F) || (c >= 0x1C80 && c <= 0x1C8F) ||
                    (c >= 0x2DE0 && c <= 0x2DFF) || (c >= 0xA640 && c <= 0xA69F)) {
             scripts |= SCRIPT_CYRILLIC;
         } else if ((c >= 0x370 && c <= 0x3FF) || (c >= 0x1F00 && c <= 0x1FFF)) {
             scripts |= SCRIPT_GREEK;
-        } else if (c >= 0x80 && !IsCombiningMark(c)) {
+        } else if (!IsCombiningMark(c)) {
             scripts |= SCRIPT_OTHER;
         }
     }

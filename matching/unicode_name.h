@@ -27,6 +27,29 @@ constexpr std::size_t kMaxLabelCodePoints = 1024;
 // forms and surrogates included). Allocates nothing.
 int DecodeLabel(const char* label, std::size_t length, std::uint32_t* out);
 
+// In well-formed UTF-8 text (length bytes): the start of the sequence that
+// holds text[at], and where the sequence that begins at text[at] ends.
+// Inline: the broad test's scan steps through every label so.
+inline bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+inline std::size_t CharacterStart(const char* text, std::size_t at)
+{
+    while (at > 0 && IsContinuation(text[at])) {
+        --at;
+    }
+    return at;
+}
+inline std::size_t NextCharacter(const char* text, std::size_t length, std::size_t at)
+{
+    ++at;
+    while (at < length && IsContinuation(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
 // Writes the UTF-8 of code point c to out (4 bytes of room); returns the
 // bytes written.
 std::size_t AppendUtf8(std::uint32_t c, char* out);

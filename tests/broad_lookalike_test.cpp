@@ -107,24 +107,66 @@ const KindCase kKinds[] = {
     {"http://192.168.0.1/", "", KIND_NONE},
 };
 
+// The index and the straight reading both find entry ("" for none) by kind;
+// the index's evidence.
+LookalikeEvidence ExpectFound(const Built& built, const BroadFile& file, const KindCase& c)
+{
+    char buffer[kMatchedRuleSize] = {};
+    MatchInfo info;
+    const int found = built.index.Match(c.url, buffer, &info);
+    EXPECT_EQ(found, c.entry[0] != '\0' ? 1 : 0);
+    EXPECT_STREQ(buffer, c.entry);
+    if (found != 0) {
+        EXPECT_EQ(LookalikeKindName(info.lookalike.kind), std::string(LookalikeKindName(c.kind)));
+    }
+    const pelorin_reference::BroadAnswer straight = pelorin_reference::MatchBroad(file, c.url);
+    EXPECT_EQ(straight.found, found != 0);
+    EXPECT_EQ(straight.kind, c.kind);
+    return info.lookalike;
+}
+
 TEST(BroadLookalike, EachKindAndOwnSites)
 {
     const auto built = Build(Sites());
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(c.url);
-        char buffer[kMatchedRuleSize] = {};
-        MatchInfo info;
-        const int found = built->index.Match(c.url, buffer, &info);
-        EXPECT_EQ(found, c.entry[0] != '\0' ? 1 : 0);
-        EXPECT_STREQ(buffer, c.entry);
-        if (found != 0) {
-            EXPECT_EQ(LookalikeKindName(info.lookalike.kind),
-                      std::string(LookalikeKindName(c.kind)));
+        ExpectFound(*built, Sites(), c);
+    }
+}
+
+// One edit is a character's, whatever its bytes: a character of three bytes
+// replaced, added, dropped or swapped, and an ASCII letter replaced by one of
+// two bytes, in each of the forms a host takes.
+TEST(BroadLookalike, OneEditOfACharacterOfManyBytes)
+{
+    const BroadFile file = {{"paypal.com", "中国银行网.com"}, {}, {}, false};
+    const auto built = Build(file);
+    const struct {
+        KindCase found;
+        std::size_t position; // in the host's registrable label's skeleton
+    } cases[] = {
+        {{"http://中国银行局.com/", "中国银行网.com", KIND_REPLACED}, 12},
+        {{"http://xn--fiqs8sqpexq7cein.com/", "中国银行网.com", KIND_REPLACED}, 12},
+        {{"http://%E4%B8%AD%E5%9B%BD%E9%93%B6%E8%A1%8C%E5%B1%80.com/", "中国银行网.com",
+          KIND_REPLACED},
+         12},
+        {{"http://中国银行网站.com/", "中国银行网.com", KIND_INSERTED}, 15},
+        {{"http://中国银银行网.com/", "中国银行网.com", KIND_DOUBLED}, 9},
+        {{"http://中国-银行网.com/", "中国银行网.com", KIND_HYPHEN}, 6},
+        {{"http://中国银网.com/", "中国银行网.com", KIND_DROPPED}, 9},
+        {{"http://国中银行网.com/", "中国银行网.com", KIND_SWAPPED}, 0},
+        {{"http://中国行银网.com/", "中国银行网.com", KIND_SWAPPED}, 6},
+        {{"http://paypaл.com/", "paypal.com", KIND_REPLACED}, 5},
+        {{"http://pay网pal.com/", "paypal.com", KIND_INSERTED}, 3},
+        {{"http://中国银.com/", "", KIND_NONE}, 0},   // two dropped
+        {{"http://中国局网.com/", "", KIND_NONE}, 0}, // one dropped, one replaced
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found.url);
+        const LookalikeEvidence evidence = ExpectFound(*built, file, c.found);
+        if (c.found.kind != KIND_NONE) {
+            EXPECT_EQ(evidence.position, c.position);
         }
-        const pelorin_reference::BroadAnswer straight =
-            pelorin_reference::MatchBroad(Sites(), c.url);
-        EXPECT_EQ(straight.found, found != 0);
-        EXPECT_EQ(straight.kind, c.kind);
     }
 }
 
@@ -218,14 +260,69 @@ TEST(BroadLookalike, ManyKeywords)
     EXPECT_EQ(built->index.Match("http://paypal-w100000.com/", buffer), 0);
 }
 
+// The UTF-8 characters of text, each as its bytes.
+std::vector<std::string> Characters(const std::string& text)
+{
+    std::vector<std::string> characters;
+    for (const char c : text) {
+        if (characters.empty() || (static_cast<unsigned char>(c) & 0xC0u) != 0x80u) {
+            characters.emplace_back();
+        }
+        characters.back() += c;
+    }
+    return characters;
+}
+
+// One character, of one to three bytes, replaced, added, dropped or swapped with the next.
+std::string EditCharacter(pelorin_test::Random& random, const std::string& label)
+{
+    static const char* const others[] = {"a",           "l", "\xD0\xB0", "\xD0\xBB", "\xE7\xBD\x91",
+                                         "\xE5\xB1\x80"};
+    std::vector<std::string> characters = Characters(label);
+    const std::size_t at = random.Below(characters.size());
+    const char* other = others[random.Below(sizeof(others) / sizeof(others[0]))];
+    switch (random.Below(4)) {
+    case 0:
+        characters[at] = other;
+        break;
+    case 1:
+        characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(at), other);
+        break;
+    case 2:
+        characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+    default:
+        if (at + 1 < characters.size()) {
+            std::swap(characters[at], characters[at + 1]);
+        }
+        break;
+    }
+    std::string edited;
+    for (const std::string& c : characters) {
+        edited += c;
+    }
+    return edited;
+}
+
 // Hosts made from the entries by every kind and at random, over lists
 // with duplicates, own suffixes and entries that are public suffixes.
 TEST(BroadLookalike, IndexAnswersAsTheStraightReading)
 {
     pelorin_test::Random random(33);
-    const char* const labels[] = {"paypal",       "paypa1", "rnail", "mail",
-                                  "micro",        "soft",   "bank",  "xn--80ak6aa92e",
-                                  "\xD0\xB0pple", "ups",    "fedex", "login"};
+    const char* const labels[] = {"paypal",
+                                  "paypa1",
+                                  "rnail",
+                                  "mail",
+                                  "micro",
+                                  "soft",
+                                  "bank",
+                                  "xn--80ak6aa92e",
+                                  "\xD0\xB0pple",
+                                  "ups",
+                                  "fedex",
+                                  "login",
+                                  "\xE4\xB8\xAD\xE5\x9B\xBD\xE9\x93\xB6\xE8\xA1\x8C\xE7\xBD\x91",
+                                  "paypa\xD0\xBB"};
     const char* const suffixes[] = {"com", "co.uk", "io", "de", "net", "kawasaki.jp"};
     const auto pick = [&](const auto& from) {
         return std::string(from[random.Below(sizeof(from) / sizeof(from[0]))]);
@@ -243,7 +340,7 @@ TEST(BroadLookalike, IndexAnswersAsTheStraightReading)
         const auto built = Build(file);
         for (int probe = 0; probe < 300; ++probe) {
             std::string label = pick(labels);
-            switch (random.Below(7)) {
+            switch (random.Below(8)) {
             case 0:
                 label.insert(random.Below(label.size() + 1), 1, "a-l1"[random.Below(4)]);
                 break;
@@ -261,6 +358,9 @@ TEST(BroadLookalike, IndexAnswersAsTheStraightReading)
                 break;
             case 5:
                 label += random.Below(2) == 0 ? "-com" : "couk";
+                break;
+            case 6:
+                label = EditCharacter(random, label);
                 break;
             default:
                 break;

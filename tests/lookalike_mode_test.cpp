@@ -91,12 +91,34 @@ std::string RunExplain(const std::vector<std::string>& args)
     return out.str();
 }
 
+// A rules file whose one sensitive entry is examplebank.com, its list
+// element carrying attributes; its path.
+std::string ExamplebankFile(const TempDir& dir, const std::string& attributes)
+{
+    WriteFile(dir.File("PelorinLib.DAT"),
+              "<R><SensitivityList" + attributes +
+                  "><E Key=\"examplebank.com\"/></SensitivityList></R>");
+    return dir.File("PelorinLib.DAT");
+}
+
+// Each case's lines appear in explain's output for its URL; the outputs.
+template <std::size_t N>
+std::vector<std::string> ExpectExplained(const std::string& path, const ExplainCase (&cases)[N])
+{
+    std::vector<std::string> texts;
+    for (const ExplainCase& c : cases) {
+        texts.push_back(RunExplain({"explain", path, c.url}));
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(texts.back().find(line), std::string::npos) << c.url << "\n" << texts.back();
+        }
+    }
+    return texts;
+}
+
 TEST(LookalikeMode, ExplainShowsTheTestedHostTheKindAndTheEvidence)
 {
-    TempDir dir;
-    WriteFile(dir.File("PelorinLib.DAT"),
-              "<R><SensitivityList Lookalike=\"extended\"><E Key=\"examplebank.com\"/>"
-              "</SensitivityList></R>");
+    const TempDir dir;
+    const std::string path = ExamplebankFile(dir, " Lookalike=\"extended\"");
     const ExplainCase cases[] = {
         {"http://user@login.exarnplebank.com:443/x",
          {"  tested   LOGIN.EXARNPLEBANK.COM and its parent names (Lookalike=\"extended\")",
@@ -110,17 +132,50 @@ TEST(LookalikeMode, ExplainShowsTheTestedHostTheKindAndTheEvidence)
         {"http://[::1]:80/", {"  tested   an IP literal, never a lookalike"}},
         {"http://a@b@c:1:2/", {"  tested   no host a browser would connect to"}},
     };
-    for (const ExplainCase& c : cases) {
-        const std::string text = RunExplain({"explain", dir.File("PelorinLib.DAT"), c.url});
-        for (const std::string& line : c.lines) {
-            EXPECT_NE(text.find(line), std::string::npos) << c.url << "\n" << text;
-        }
-    }
-    const std::string json = RunExplain(
-        {"explain", "--json", dir.File("PelorinLib.DAT"), "http://login.exarnplebank.com/"});
+    ExpectExplained(path, cases);
+    const std::string json =
+        RunExplain({"explain", "--json", path, "http://login.exarnplebank.com/"});
     EXPECT_NE(json.find("\"lookalike_test\":\"extended\",\"tested\":\"LOGIN.EXARNPLEBANK.COM\","
                         "\"ip_literal\":false,\"kind\":\"confusable\",\"tested_name\":"
                         "\"EXARNPLEBANK.COM\",\"position\":3,\"pair\":\"RN/M\""),
+              std::string::npos)
+        << json;
+}
+
+TEST(LookalikeMode, ExplainShowsTheBroadTestsReadingAndEvidence)
+{
+    const TempDir dir;
+    const std::string path = ExamplebankFile(dir, " Lookalike=\"broad\" OtherSuffix=\"on\"");
+    const ExplainCase cases[] = {
+        {"http://www.xn--xamplebank-jsi.com/",
+         {"  tested   www.\xD0\xB5xamplebank.com as a reader sees it (Lookalike=\"broad\")",
+          "  kind     confusable: \xD0\xB5xamplebank.com against the entry, \xD0\xB5/e at byte 0, "
+          "scripts Latin+Cyrillic"}},
+        {"http://examplebank-login.com/",
+         {"  kind     keyword: examplebank-login.com against the entry, a keyword of 5 bytes at "
+          "byte 12 of the skeleton"}},
+        {"http://exarnplebank.com/",
+         {"  kind     confusable: exarnplebank.com against the entry, r/m at byte 3"}},
+        {"http://examplebakn.com/",
+         {"  kind     swapped: examplebakn.com against the entry, first differs at byte 9 of the "
+          "skeleton"}},
+        {"http://examplebank.top/",
+         {"  kind     other suffix: examplebank.top against the entry, another suffix at byte 12"}},
+        {"http://examplebank.com.verify.net/",
+         {"  kind     embedded: examplebank.com.verify.net against the entry, the entry's "
+          "registrable domain at byte 0"}},
+        {"http://xn--zz.com/",
+         {"  tested   no host a browser would connect to, or not one DNS resolves"}},
+    };
+    for (const std::string& text : ExpectExplained(path, cases)) {
+        EXPECT_EQ(text.find("distance 0"), std::string::npos) << text;
+    }
+    const std::string json =
+        RunExplain({"explain", "--json", path, "http://examplebank-login.com/"});
+    EXPECT_NE(json.find("\"lookalike_test\":\"broad\",\"tested\":\"examplebank-login.com\","
+                        "\"ip_literal\":false,\"kind\":\"keyword\",\"tested_name\":"
+                        "\"examplebank-login.com\",\"position\":12,\"pair\":null,"
+                        "\"keyword_length\":5,\"scripts\":[\"Latin\"]"),
               std::string::npos)
         << json;
 }

@@ -286,24 +286,78 @@ void PrintDecision(const Explanation& e, std::ostream& out)
         << "\n";
 }
 
-// The extended lookalike test: the host form it tested and, for a
+// The names of the ScriptBits in scripts.
+std::vector<std::string> ScriptNames(unsigned scripts)
+{
+    const char* const names[] = {"Latin", "Cyrillic", "Greek", "other"};
+    std::vector<std::string> found;
+    for (unsigned bit = 0; bit < 4; ++bit) {
+        if ((scripts & (1u << bit)) != 0) {
+            found.emplace_back(names[bit]);
+        }
+    }
+    return found;
+}
+
+// What shows a lookalike of the broad test: where its kind's evidence is,
+// in the host's decoded text or its registrable label's skeleton, and the
+// scripts of a label that mixes them.
+std::string BroadEvidence(const LookalikeEvidence& v)
+{
+    const std::string at = " at byte " + std::to_string(v.position);
+    std::string text;
+    switch (v.kind) {
+    case KIND_CONFUSABLE:
+        text = v.pair + at;
+        break;
+    case KIND_KEYWORD:
+        text = "a keyword of " + std::to_string(v.length) + " bytes" + at + " of the skeleton";
+        break;
+    case KIND_EMBEDDED:
+        text = "the entry's registrable domain" + at;
+        break;
+    case KIND_OTHER_SUFFIX:
+        text = "another suffix" + at;
+        break;
+    default:
+        text = "first differs" + at + " of the skeleton";
+        break;
+    }
+    std::string scripts;
+    for (const std::string& name : ScriptNames(v.scripts)) {
+        scripts += (scripts.empty() ? "" : "+") + name;
+    }
+    return (v.scripts & (v.scripts - 1)) != 0 ? text + ", scripts " + scripts : text;
+}
+
+// The extended or broad lookalike test: the host form it tested and, for a
 // lookalike, the kind and what shows it.
 void PrintTested(const Explanation& e, std::ostream& out)
 {
+    const std::string test =
+        std::string(" (Lookalike=\"") + (e.broad ? kLookalikeBroad : kLookalikeExtended) + "\")";
     out << "  tested   ";
     if (e.testedLength == kIpLiteralHost) {
-        out << "an IP literal, never a lookalike (Lookalike=\"extended\")\n";
+        out << "an IP literal, never a lookalike" << test << "\n";
         return;
     }
     if (e.testedLength <= 0) {
-        out << "no host a browser would connect to (Lookalike=\"extended\")\n";
+        out << "no host a browser would connect to" << (e.broad ? ", or not one DNS resolves" : "")
+            << test << "\n";
         return;
     }
-    out << Printable(e.tested) << " and its parent names (Lookalike=\"extended\")\n";
+    out << Printable(e.tested) << (e.broad ? " as a reader sees it" : " and its parent names")
+        << test << "\n";
     if (e.verdict != VERDICT_LOOKALIKE) {
         return;
     }
     const LookalikeEvidence& v = e.evidence;
+    if (e.broad) {
+        out << "  kind     " << LookalikeKindName(v.kind) << ": "
+            << Printable(e.tested.substr(v.nameStart)) << " against the entry, " << BroadEvidence(v)
+            << "\n";
+        return;
+    }
     out << "  kind     " << LookalikeKindName(v.kind) << ": "
         << Printable(e.tested.substr(v.nameStart)) << " against the entry, distance "
         << (v.distance > kMaxEditCutoff ? "over " + std::to_string(kMaxEditCutoff)
@@ -939,7 +993,7 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
     }
     // Only a file that chose the extended test adds its fields.
     if (e.extended) {
-        json["lookalike_test"] = kLookalikeExtended;
+        json["lookalike_test"] = e.broad ? kLookalikeBroad : kLookalikeExtended;
         json["tested"] = e.testedLength > 0 ? JsonBytes(e.tested) : Json();
         json["ip_literal"] = e.testedLength == kIpLiteralHost;
     }
@@ -948,6 +1002,11 @@ void PrintExplanationJson(const Explanation& e, std::ostream& out)
         json["tested_name"] = JsonBytes(e.tested.substr(e.evidence.nameStart));
         json["position"] = e.evidence.position;
         json["pair"] = e.evidence.kind == KIND_CONFUSABLE ? JsonBytes(e.evidence.pair) : Json();
+        if (e.broad) {
+            json["keyword_length"] =
+                e.evidence.kind == KIND_KEYWORD ? Json(e.evidence.length) : Json();
+            json["scripts"] = ScriptNames(e.evidence.scripts);
+        }
     }
     Json near = Json::array();
     for (const NearEntry& entry : e.near) {

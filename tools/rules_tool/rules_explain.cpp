@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "PelorinLib.h"
+#include "broad_lookalike.h"
 #include "extended_lookalike.h"
 #include "lookalike.h"
 #include "match_info.h"
@@ -115,8 +116,13 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
     if (out.hasHost) {
         out.host.assign(host, static_cast<std::size_t>(hostLength));
     }
-    out.extended = report.Rules().Lookalike() == LOOKALIKE_MODE_EXTENDED;
-    if (out.extended) {
+    out.broad = report.Rules().Lookalike() == LOOKALIKE_MODE_BROAD;
+    out.extended = report.Rules().Lookalike() == LOOKALIKE_MODE_EXTENDED || out.broad;
+    if (out.broad) {
+        BroadName read{};
+        out.testedLength = BroadHost(url.c_str(), &read);
+        out.tested = out.testedLength > 0 ? std::string(read.text, read.length) : "";
+    } else if (out.extended) {
         out.testedLength = BrowserHost(url.c_str(), host);
         out.tested = out.testedLength >= 0 ? host : "";
     }
@@ -153,7 +159,6 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
         out.score = info.score;
         out.evidence = info.lookalike;
     }
-    out.broad = report.Rules().Lookalike() == LOOKALIKE_MODE_BROAD;
     out.nearTested =
         nearCount > 0 && !out.broad && (out.extended ? out.testedLength > 0 : out.hasHost);
     if (out.nearTested) {

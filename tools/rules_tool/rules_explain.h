@@ -70,10 +70,10 @@ struct Explanation {
     std::string host; // in the URL's letter case
     int distance = 0; // lookalike stage
     int score = 0;
-    bool extended = false;       // the file chose the extended lookalike test
-    bool broad = false;          // the file chose the broad lookalike test
-    int testedLength = kNoHost;  // extended: BrowserHost's answer for the URL
-    std::string tested;          // extended: the host form it tests, upper-cased
+    bool extended = false;       // the file chose the extended or the broad lookalike test
+    bool broad = false;          // the broad one
+    int testedLength = kNoHost;  // extended: BrowserHost's answer for the URL; broad: BroadHost's
+    std::string tested;          // the host form it tests: extended upper-cased, broad decoded
     LookalikeEvidence evidence;  // extended lookalike: kind, tested name and evidence
     bool nearTested = false;     // asked for, and the URL has a host
     std::vector<NearEntry> near; // closest first
