@@ -556,7 +556,7 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         std::string column;
         std::string entries = "hosts";
         std::string as = "urls";
-        std::string output;
+        ImportOutput output;
         std::string feed;
     };
     auto options = std::make_shared<Options>();
@@ -582,10 +582,23 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         ->type_name("hosts|patterns")
         ->check(CLI::IsMember({"hosts", "patterns"}));
     command
-        .add_option("-o,--output", options->output, "the file to write; standard output when none")
+        .add_option("-o,--output", options->output.output,
+                    "the file to write; standard output when none or -")
         ->type_name("OUTPUT")
         ->check(NonEmpty());
-    command.add_option("FEED", options->feed, "the feed")->required()->check(NonEmpty());
+    command.add_flag("--json", options->output.json,
+                     "print the counts and the refused lines as one\nJSON object (needs -o FILE)")
+        ->disable_flag_override();
+    command.add_flag("-v,--verbose", options->output.verbose,
+                     "also list each line skipped on purpose (blank,\n"
+                     "comment, repeated, a hosts file's own names)")
+        ->disable_flag_override();
+    command.add_flag("-q,--quiet", options->output.quiet,
+                     "only the refused lines: no counts, no progress")
+        ->disable_flag_override();
+    command.add_option("FEED", options->feed, "the feed; - for standard input")
+        ->required()
+        ->check(NonEmpty());
     return [options, io]() {
         FeedFormat format = FEED_URLS;
         FeedFormatNamed(options->format, format);
@@ -595,7 +608,9 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         ImportChoice choice;
         choice.entries = options->entries == "hosts" ? IMPORT_HOSTS : IMPORT_PATTERNS;
         choice.csvHosts = options->as == "domains";
-        return RunImport(options->feed, format, options->column, choice, options->output, io.out,
+        ImportOutput output = options->output;
+        output.progress = !output.quiet && !output.json && tool_cli::IsTerminalError(io.err);
+        return RunImport(options->feed, format, options->column, choice, output, io.in, io.out,
                          io.err);
     };
 }

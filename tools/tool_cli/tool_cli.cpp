@@ -1,12 +1,19 @@
 #include "tool_cli.h"
 
+#include <iostream>
 #include <memory>
 
+#include "console.h"
 #include "pelorin_version.h"
 
 namespace pelorin::tool_cli {
 
 namespace {
+
+// A step shorter than this shows no progress; a shown line changes at most
+// once in kProgressEvery.
+constexpr std::chrono::milliseconds kProgressAfter(1000);
+constexpr std::chrono::milliseconds kProgressEvery(200);
 
 // "Usage:" first, options as "-o, --output=FILE", then the footer.
 class GnuFormatter : public CLI::Formatter {
@@ -203,6 +210,41 @@ bool LineReader::Next(std::string& line)
                                          "can hold");
     }
     return true;
+}
+
+Progress::Progress(std::ostream& err, bool on)
+    : m_err(err), m_on(on), m_start(Clock::now()), m_shown(m_start)
+{
+}
+
+void Progress::Show(const std::string& text)
+{
+    const Clock::time_point now = Clock::now();
+    if (!m_on || now - m_start < kProgressAfter || (m_width != 0 && now - m_shown < kProgressEvery)) {
+        return;
+    }
+    const std::size_t width = text.size();
+    m_err << '\r' << text << std::string(m_width > width ? m_width - width : 0, ' ') << std::flush;
+    m_width = width;
+    m_shown = now;
+}
+
+void Progress::Done()
+{
+    if (m_width != 0) {
+        m_err << '\r' << std::string(m_width, ' ') << '\r' << std::flush;
+        m_width = 0;
+    }
+}
+
+bool IsTerminalError(const std::ostream& err)
+{
+    return &err == &std::cerr && PlatformIsTerminal(STANDARD_ERROR);
+}
+
+void ReadStandardInputAsBytes()
+{
+    PlatformBinaryStandardInput();
 }
 
 } // namespace pelorin::tool_cli

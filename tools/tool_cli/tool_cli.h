@@ -5,6 +5,7 @@
 #define PELORIN_TOOL_CLI_H
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -75,6 +76,36 @@ class LineReader {
     std::string m_source;
     std::size_t m_number = 0;
 };
+
+// A progress line on standard error, for a step that takes more than about
+// a second: written over itself, at most a few times a second, and wiped by
+// Done (or at the end of the object). Off, it writes nothing.
+class Progress {
+  public:
+    Progress(std::ostream& err, bool on);
+    ~Progress() { Done(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // The line to show now, such as "import: 65536 lines read".
+    void Show(const std::string& text);
+    void Done();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& m_err;
+    bool m_on;
+    Clock::time_point m_start;
+    Clock::time_point m_shown;
+    std::size_t m_width = 0; // of the line on the terminal
+};
+
+// Whether err is this process's standard error and that is a terminal:
+// where a progress line belongs.
+bool IsTerminalError(const std::ostream& err);
+
+// Standard input read as the bytes it holds, on every system.
+void ReadStandardInputAsBytes();
 
 } // namespace pelorin::tool_cli
 
