@@ -21,6 +21,13 @@ using pelorin::rules_tool::ToolError;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
+// Standard input for a command given no "-".
+std::istream& NoInput()
+{
+    static std::istringstream none;
+    return none;
+}
+
 const char kOld[] = "<R>\n<WriteList>\n<E Key=\"*://bank.test/*\"/>\n</WriteList>\n"
                     "<BlackList>\n<E Key=\"phish.test\"/>\n<E Key=\"old.test\"/>\n</BlackList>\n"
                     "<SensitivityList>\n<E Key=\"bank.test\"/>\n</SensitivityList>\n</R>\n";
@@ -38,7 +45,7 @@ TEST(Diff, GivesTheEntriesAndTheAnswersThatChanged)
               "http://old.test\r\nhttps://new.test/x\n\nhttp://phish.test\nhttps://bank.test/a\n");
     std::ostringstream text;
     EXPECT_EQ(pelorin::rules_tool::RunDiff(dir.File("old.xml"), dir.File("new.xml"),
-                                           dir.File("urls.txt"), false, text),
+                                           dir.File("urls.txt"), false, NoInput(), text),
               1);
     const std::string out = text.str();
     EXPECT_NE(out.find("- BlackList old.test  (" + dir.File("old.xml") + ":7)"), std::string::npos)
@@ -55,7 +62,7 @@ TEST(Diff, GivesTheEntriesAndTheAnswersThatChanged)
 
     std::ostringstream json;
     pelorin::rules_tool::RunDiff(dir.File("old.xml"), dir.File("new.xml"), dir.File("urls.txt"),
-                                 true, json);
+                                 true, NoInput(), json);
     EXPECT_NE(json.str().find("{\"change\":\"removed\",\"list\":\"BlackList\",\"entry\":"
                               "\"old.test\",\"line\":7}"),
               std::string::npos)
@@ -72,7 +79,7 @@ TEST(Diff, OfAFileWithItselfFindsNoChange)
     WriteFile(dir.File("urls.txt"), "http://old.test\n");
     std::ostringstream out;
     EXPECT_EQ(pelorin::rules_tool::RunDiff(dir.File("old.xml"), dir.File("old.xml"),
-                                           dir.File("urls.txt"), false, out),
+                                           dir.File("urls.txt"), false, NoInput(), out),
               0);
     EXPECT_EQ(out.str(), "no change\n");
 }
@@ -85,7 +92,7 @@ TEST(Diff, RefusesAFileItCannotRead)
     for (const std::string& other : {dir.File("bad.xml"), dir.File("missing.xml")}) {
         std::ostringstream out;
         try {
-            pelorin::rules_tool::RunDiff(dir.File("old.xml"), other, "", false, out);
+            pelorin::rules_tool::RunDiff(dir.File("old.xml"), other, "", false, NoInput(), out);
             ADD_FAILURE() << other;
         } catch (const ToolError& error) {
             EXPECT_EQ(error.Status(), pelorin::rules_tool::kExitUnreadable) << other;

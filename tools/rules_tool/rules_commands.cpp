@@ -304,9 +304,13 @@ CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
     auto options = std::make_shared<Options>();
     command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
     command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
-    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("FILE", options->file, "the rules file; - for standard input")
+        ->required()
+        ->check(NonEmpty());
     return [options, io]() {
-        const RulesReport report(options->file, options->strict);
+        const InputFile input(options->file, io.in);
+        RulesReport report(input.Path(), options->strict);
+        report.NameAs(input.Name());
         ReportUnreadable(report, io.err);
         if (options->json) {
             PrintCheckJson(report, io.out);
@@ -334,10 +338,18 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
                       "the host, with the first lookalike test each fails")
         ->type_name("N")
         ->check(PositiveCount());
-    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("FILE", options->file, "the rules file; - for standard input")
+        ->required()
+        ->check(NonEmpty());
     command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
     return [options, io]() {
-        RulesReport report(options->file);
+        if (options->file == kStandardStream && options->urls.empty()) {
+            throw ToolError(kExitUsage, "explain: with FILE - (standard input), give the URLs "
+                                        "as arguments");
+        }
+        const InputFile input(options->file, io.in);
+        RulesReport report(input.Path());
+        report.NameAs(input.Name());
         ReportUnreadable(report, io.err);
         const NearMissFinder finder(report);
         const auto explain = [&](const std::string& url) {
@@ -410,11 +422,18 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                      "take bare hosts in --allow and --block as the\n"
                      "patterns they are (each matches only that text)");
     command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
-    command.add_option("-o,--output", options->output, "the rules file to write")
+    command.add_option("-o,--output", options->output, "the rules file to write; - for standard output")
         ->type_name("OUTPUT")
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
+        OneStandardInput({options->lists[LIST_ALLOW], options->lists[LIST_BLOCK],
+                          options->lists[LIST_SENSITIVE], options->allowHosts,
+                          options->blockHosts});
+        const bool piped = options->output == kStandardStream;
+        const TemporaryFile draft;
+        const std::string& path = piped ? draft.Path() : options->output;
+        const std::string shown = piped ? "standard output" : options->output;
         ListEntries lists;
         HostEntryLists hosts;
         hosts.blockPatternsToo = options->entries == "both";
@@ -424,43 +443,48 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
             if (!source.empty()) {
-                const std::string text = ReadWholeFile(source);
-                lists[kind] = ListFileEntries(text, source);
-                for (const std::string& warning : ListLineWarnings(text, source)) {
+                const std::string text = ReadInput(source, io.in);
+                lists[kind] = ListFileEntries(text, InputName(source));
+                for (const std::string& warning : ListLineWarnings(text, InputName(source))) {
                     warnings << warning << "\n";
                 }
                 const char* hostsOption = kind == LIST_ALLOW ? "--allow-hosts" : "--block-hosts";
                 for (const std::string& line : kind != LIST_SENSITIVE && !options->bareKeys
-                                                   ? BareHostLines(text, source, hostsOption)
+                                                   ? BareHostLines(text, InputName(source),
+                                                                   hostsOption)
                                                    : std::vector<std::string>()) {
                     bare += "\n" + line;
                 }
             }
         }
         if (!bare.empty()) {
-            throw ToolError(kExitLost, options->output + ": not written:" + bare);
+            throw ToolError(kExitLost, shown + ": not written:" + bare);
         }
         for (const auto& [source, target] : {std::make_pair(&options->allowHosts, &hosts.allow),
                                              std::make_pair(&options->blockHosts, &hosts.block)}) {
             if (!source->empty()) {
-                *target = ListFileEntries(ReadWholeFile(*source), *source);
+                *target = ListFileEntries(ReadInput(*source, io.in), InputName(*source));
             }
         }
-        for (const Finding& finding :
-             WriteRulesFile(lists, options->output, hosts, options->strict)) {
-            WriteFinding(finding, options->output, warnings);
+        for (const Finding& finding : WriteRulesFile(lists, path, hosts, options->strict)) {
+            WriteFinding(finding, shown, warnings);
         }
         io.err << warnings.str();
-        io.out << options->output << ":";
+        if (piped) {
+            io.out << ReadWholeFile(path);
+        }
+        // The file itself may be on standard output: the summary then goes beside it.
+        std::ostream& summary = piped ? io.err : io.out;
+        summary << shown << ":";
         const auto written = WrittenEntries(lists, hosts);
         for (ListKind kind : kListKinds) {
-            io.out << " " << ListElementName(kind) << " " << written[kind].size();
+            summary << " " << ListElementName(kind) << " " << written[kind].size();
         }
-        io.out << " entries written";
+        summary << " entries written";
         if (!hosts.allow.empty() || !hosts.block.empty()) {
-            io.out << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
+            summary << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
         }
-        io.out << "\n";
+        summary << "\n";
         return kExitOk;
     };
 }
@@ -538,14 +562,15 @@ CommandRun DeclareInstall(CLI::App& command, const ToolStreams& io)
         std::string destination;
     };
     auto options = std::make_shared<Options>();
-    command.add_option("NEW", options->source, "the rules file to install")
+    command.add_option("NEW", options->source, "the rules file to install; - for standard input")
         ->required()
         ->check(NonEmpty());
     command.add_option("DEST", options->destination, "the rules file to replace, PelorinLib.DAT")
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
-        return InstallRules(options->source, options->destination, io.out, io.err).status;
+        const InputFile source(options->source, io.in);
+        return InstallRules(source.Path(), options->destination, io.out, io.err).status;
     };
 }
 
@@ -635,23 +660,54 @@ CommandRun DeclareDiff(CLI::App& command, const ToolStreams& io)
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
-        return RunDiff(options->before, options->after, options->urls, options->json, io.out);
+        return RunDiff(options->before, options->after, options->urls, options->json, io.in,
+                       io.out);
     };
 }
 
 CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
+        bool json = false;
+        bool tap = false;
+        std::string junit;
         std::string file;
         std::string expectations;
     };
     auto options = std::make_shared<Options>();
-    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
-    command.add_option("EXPECTATIONS", options->expectations, "the expected answers")
+    CLI::Option* json =
+        command.add_flag("--json", options->json, "print one JSON object with every case instead")
+            ->disable_flag_override();
+    command.add_flag("--tap", options->tap, "print the cases as TAP (version 13) instead")
+        ->disable_flag_override()
+        ->excludes(json);
+    command
+        .add_option("--junit", options->junit,
+                    "also write a JUnit XML report to FILE; with -,\n"
+                    "print it instead of the report")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    command.add_option("FILE", options->file, "the rules file; - for standard input")
         ->required()
         ->check(NonEmpty());
-    return
-        [options, io]() { return RunExpectations(options->file, options->expectations, io.out); };
+    command
+        .add_option("EXPECTATIONS", options->expectations,
+                    "the expected answers; - for standard input")
+        ->required()
+        ->check(NonEmpty());
+    return [options, io]() {
+        if (options->junit == kStandardStream && (options->json || options->tap)) {
+            throw ToolError(kExitUsage, "test: --junit - prints the JUnit report on standard "
+                                        "output, where --json or --tap would go");
+        }
+        TestOutput output;
+        output.report = options->json  ? TEST_REPORT_JSON
+                        : options->tap ? TEST_REPORT_TAP
+                                       : TEST_REPORT_TEXT;
+        output.junit = options->junit;
+        output.in = &io.in;
+        return RunExpectations(options->file, options->expectations, io.out, output);
+    };
 }
 
 // Every command of pelorin-rules, in the order its help lists them.

@@ -120,12 +120,8 @@ std::string InputName(const std::string& path)
     return path == kStandardStream ? kStandardInputName : path;
 }
 
-InputFile::InputFile(const std::string& argument, std::istream& in) : m_path(argument)
+TemporaryFile::TemporaryFile()
 {
-    if (argument != kStandardStream) {
-        return;
-    }
-    const std::string bytes = ReadInput(argument, in);
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
     unsigned char random[4] = {};
@@ -134,19 +130,25 @@ InputFile::InputFile(const std::string& argument, std::istream& in) : m_path(arg
     std::snprintf(name, sizeof(name), "pelorin-rules-%02x%02x%02x%02x", random[0], random[1],
                   random[2], random[3]);
     m_path = (directory / name).string();
-    unsigned long code = 0;
-    if (error || !PlatformWriteNewFile(m_path.c_str(), bytes.data(), bytes.size(), &code)) {
-        throw ToolError(kExitUnreadable, std::string(kStandardInputName) +
-                                             ": cannot be copied to a temporary file (" +
-                                             m_path + ")");
-    }
-    m_copied = true;
 }
 
-InputFile::~InputFile()
+TemporaryFile::~TemporaryFile()
 {
-    if (m_copied) {
-        PlatformRemoveFile(m_path.c_str());
+    PlatformRemoveFile(m_path.c_str());
+}
+
+InputFile::InputFile(const std::string& argument, std::istream& in) : m_path(argument)
+{
+    if (argument != kStandardStream) {
+        return;
+    }
+    const std::string bytes = ReadInput(argument, in);
+    m_copy = std::make_unique<TemporaryFile>();
+    unsigned long code = 0;
+    if (!PlatformWriteNewFile(m_copy->Path().c_str(), bytes.data(), bytes.size(), &code)) {
+        throw ToolError(kExitUnreadable, std::string(kStandardInputName) +
+                                             ": cannot be copied to a temporary file (" +
+                                             m_copy->Path() + ")");
     }
 }
 

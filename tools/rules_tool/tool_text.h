@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -46,24 +47,35 @@ std::string ReadInput(const std::string& path, std::istream& in);
 // How messages name the input path: "standard input" for "-".
 std::string InputName(const std::string& path);
 
-// A file argument that the module's own reader opens by its path: the file
-// itself, or for "-" standard input, copied to a new file in the system's
-// temporary directory, removed again when the object goes.
-class InputFile {
+// A name for a new file in the system's temporary directory, removed (if
+// it was made) when the object goes.
+class TemporaryFile {
   public:
-    InputFile(const std::string& argument, std::istream& in);
-    ~InputFile();
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+    TemporaryFile();
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // What to open.
     const std::string& Path() const { return m_path; }
-    // What messages call it.
-    std::string Name() const { return m_copied ? kStandardInputName : m_path; }
 
   private:
     std::string m_path;
-    bool m_copied = false;
+};
+
+// A file argument that the module's own reader opens by its path: the file
+// itself, or for "-" standard input, copied to a temporary file.
+class InputFile {
+  public:
+    InputFile(const std::string& argument, std::istream& in);
+
+    // What to open.
+    const std::string& Path() const { return m_copy ? m_copy->Path() : m_path; }
+    // What messages call it.
+    std::string Name() const { return m_copy ? kStandardInputName : m_path; }
+
+  private:
+    std::string m_path;
+    std::unique_ptr<TemporaryFile> m_copy;
 };
 
 // Refuses a command line on which more than one of arguments is "-": only
