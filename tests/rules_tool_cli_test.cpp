@@ -244,7 +244,7 @@ TEST(ToolCli, RefusesALineOfStandardInputThatHoldsANulByte)
     const ToolRun rules = RunTool({"explain", "--json", dir.File("r.xml")}, input);
     EXPECT_EQ(rules.status, 1);
     EXPECT_EQ(rules.err, "pelorin-rules" + refusal);
-    EXPECT_EQ(rules.out.find("{\"url\":\"http://bad.test/\",\"result\":1,"), 0U) << rules.out;
+    EXPECT_EQ(rules.out.find("{\"schema_version\":1,\"url\":\"http://bad.test/\",\"result\":1,"), 0U) << rules.out;
     EXPECT_EQ(rules.out.find("c.test"), std::string::npos) << rules.out;
 
     const ToolRun scan = RunTool(SCAN, {"--module", NoRulesModule()}, input);
@@ -307,8 +307,8 @@ TEST(RulesToolCli, ExplainReadsUrlsFromStandardInput)
     const ToolRun run =
         RunTool({"explain", "--json", dir.File("r.xml")}, "http://bad.test\r\nhttp://good.test");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find("{\"url\":\"http://bad.test\",\"result\":1,"), 0U) << run.out;
-    EXPECT_NE(run.out.find("\n{\"url\":\"http://good.test\",\"result\":0,"), std::string::npos)
+    EXPECT_EQ(run.out.find("{\"schema_version\":1,\"url\":\"http://bad.test\",\"result\":1,"), 0U) << run.out;
+    EXPECT_NE(run.out.find("\n{\"schema_version\":1,\"url\":\"http://good.test\",\"result\":0,"), std::string::npos)
         << run.out;
 
     const ToolRun noRules = RunTool({"explain", dir.File("missing.xml"), "http://bad.test"});

@@ -139,6 +139,15 @@ void WriteFinding(const Finding& finding, const std::string& path, std::ostream&
         << "]\n";
 }
 
+Json FindingJson(const Finding& finding)
+{
+    return Json{{"severity", SeverityName(finding.severity)},
+                {"code", finding.code},
+                {"line", finding.line},
+                {"column", finding.column},
+                {"message", JsonBytes(finding.message)}};
+}
+
 std::string Signed(int value)
 {
     return (value > 0 ? "+" : "") + std::to_string(value);
@@ -384,6 +393,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         std::string entries = "hosts";
         bool bareKeys = false;
         bool strict = false;
+        bool json = false;
         std::string output;
     };
     auto options = std::make_shared<Options>();
@@ -422,7 +432,12 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                      "take bare hosts in --allow and --block as the\n"
                      "patterns they are (each matches only that text)");
     command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
-    command.add_option("-o,--output", options->output, "the rules file to write; - for standard output")
+    command
+        .add_flag("--json", options->json,
+                  "print one JSON object, with the warnings and\nfindings, instead")
+        ->disable_flag_override();
+    command
+        .add_option("-o,--output", options->output, "the rules file to write; - for standard output")
         ->type_name("OUTPUT")
         ->required()
         ->check(NonEmpty());
@@ -431,6 +446,10 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                           options->lists[LIST_SENSITIVE], options->allowHosts,
                           options->blockHosts});
         const bool piped = options->output == kStandardStream;
+        if (piped && options->json) {
+            throw ToolError(kExitUsage, "build: --json and -o - would both print on standard "
+                                        "output: write the file with -o FILE");
+        }
         const TemporaryFile draft;
         const std::string& path = piped ? draft.Path() : options->output;
         const std::string shown = piped ? "standard output" : options->output;
@@ -439,6 +458,10 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         hosts.blockPatternsToo = options->entries == "both";
         // Standard error is unbuffered: a million findings go to it in one write.
         std::ostringstream warnings;
+        Json json{{"schema_version", kJsonSchemaVersion},
+                  {"output", JsonBytes(shown)},
+                  {"warnings", Json::array()},
+                  {"findings", Json::array()}};
         std::string bare;
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
@@ -447,6 +470,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                 lists[kind] = ListFileEntries(text, InputName(source));
                 for (const std::string& warning : ListLineWarnings(text, InputName(source))) {
                     warnings << warning << "\n";
+                    json["warnings"].push_back(JsonBytes(warning));
                 }
                 const char* hostsOption = kind == LIST_ALLOW ? "--allow-hosts" : "--block-hosts";
                 for (const std::string& line : kind != LIST_SENSITIVE && !options->bareKeys
@@ -468,6 +492,21 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         }
         for (const Finding& finding : WriteRulesFile(lists, path, hosts, options->strict)) {
             WriteFinding(finding, shown, warnings);
+            json["findings"].push_back(FindingJson(finding));
+        }
+        const auto written = WrittenEntries(lists, hosts);
+        if (options->json) {
+            Json& counts = json["lists"] = Json::object();
+            for (ListKind kind : kListKinds) {
+                const std::size_t hostCount = kind == LIST_ALLOW   ? hosts.allow.size()
+                                              : kind == LIST_BLOCK ? hosts.block.size()
+                                                                   : 0;
+                counts[ListElementName(kind)] = {{"entries", written[kind].size()},
+                                                 {"host_entries", hostCount}};
+            }
+            json["exit"] = kExitOk;
+            WriteJsonLine(json, io.out);
+            return kExitOk;
         }
         io.err << warnings.str();
         if (piped) {
@@ -476,7 +515,6 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         // The file itself may be on standard output: the summary then goes beside it.
         std::ostream& summary = piped ? io.err : io.out;
         summary << shown << ":";
-        const auto written = WrittenEntries(lists, hosts);
         for (ListKind kind : kListKinds) {
             summary << " " << ListElementName(kind) << " " << written[kind].size();
         }
@@ -728,6 +766,34 @@ const CommandEntry kCommands[] = {
     {"install", kInstallDescription, kInstallFooter, DeclareInstall},
 };
 
+// Whether the command line has --json, before any "--": a failure is then
+// JSON too, even one that stopped the parse before --json was read.
+bool AsksForJson(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--json") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The command that args name, or null.
+Json CommandOf(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        for (const CommandEntry& entry : kCommands) {
+            if (arg == entry.name) {
+                return entry.name;
+            }
+        }
+    }
+    return Json();
+}
+
 } // namespace
 
 void PrintCheck(const RulesReport& report, std::ostream& out)
@@ -797,11 +863,7 @@ void PrintCheckJson(const RulesReport& report, std::ostream& out)
     }
     Json findings = Json::array();
     for (const Finding& finding : report.Findings()) {
-        findings.push_back({{"severity", SeverityName(finding.severity)},
-                            {"code", finding.code},
-                            {"line", finding.line},
-                            {"column", finding.column},
-                            {"message", JsonBytes(finding.message)}});
+        findings.push_back(FindingJson(finding));
     }
     Json builds = Json::object();
     if (report.Measured()) {
@@ -811,7 +873,8 @@ void PrintCheckJson(const RulesReport& report, std::ostream& out)
                                              {"budget_bytes", CostsOf(build).budget}};
         }
     }
-    WriteJsonLine(Json{{"file", JsonBytes(report.Path())},
+    WriteJsonLine(Json{{"schema_version", kJsonSchemaVersion},
+                       {"file", JsonBytes(report.Path())},
                        {"readable", report.Loaded()},
                        {"exit", report.ExitStatus()},
                        {"lists", std::move(lists)},
@@ -844,7 +907,8 @@ void PrintExplanation(const Explanation& e, std::ostream& out)
 
 void PrintExplanationJson(const Explanation& e, std::ostream& out)
 {
-    Json json{{"url", JsonBytes(e.url)},
+    Json json{{"schema_version", kJsonSchemaVersion},
+              {"url", JsonBytes(e.url)},
               {"result", e.result},
               {"result_name", ResultName(e.result)},
               {"verdict", VerdictName(e.verdict)},
@@ -917,14 +981,25 @@ int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::os
         CLI::App* command = AddCommand(app, entry.name, entry.description, entry.footer);
         runs.emplace_back(command, entry.declare(*command, streams));
     }
-    return RunTool(app, args, out, err, [&runs]() {
-        for (const auto& [command, run] : runs) {
-            if (command->parsed()) {
-                return run();
+    return RunTool(
+        app, args, out, err,
+        [&runs]() {
+            for (const auto& [command, run] : runs) {
+                if (command->parsed()) {
+                    return run();
+                }
             }
-        }
-        return kExitUsage;
-    });
+            return kExitUsage;
+        },
+        [&args, &out](int status, const std::string& message) {
+            if (AsksForJson(args)) {
+                WriteJsonLine(Json{{"schema_version", kJsonSchemaVersion},
+                                   {"command", CommandOf(args)},
+                                   {"error", JsonBytes(message)},
+                                   {"exit", status}},
+                              out);
+            }
+        });
 }
 
 } // namespace pelorin::rules_tool

@@ -158,9 +158,10 @@ CLI::Validator NonEmpty()
 }
 
 int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err, const std::function<int()>& run)
+            std::ostream& err, const std::function<int()>& run, const FailureReport& failed)
 {
     int status = kExitOk;
+    std::string failure;
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
@@ -176,14 +177,20 @@ int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
         out << version.what() << "\n";
     } catch (const CLI::ParseError& error) {
         status = UsageError(app, error.what(), err);
+        failure = error.what();
     } catch (const ToolError& error) {
         status = error.Status() == kExitUsage ? UsageError(app, error.what(), err) : error.Status();
         if (status != kExitUsage) {
             err << app.get_name() << ": " << error.what() << "\n";
         }
+        failure = error.what();
     } catch (const std::exception& error) {
         err << app.get_name() << ": " << error.what() << "\n";
         status = kExitUnreadable;
+        failure = error.what();
+    }
+    if (!failure.empty() && failed) {
+        failed(status, failure);
     }
     if (!out.flush()) {
         err << app.get_name() << ": cannot write to standard output\n";

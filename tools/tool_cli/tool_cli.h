@@ -56,8 +56,12 @@ CLI::Validator NonEmpty();
 // command where app has commands, is one line on err with "Try 'NAME
 // --help'." (status 64); a ToolError from run is its message and status.
 // Standard output that cannot be written is reported and fails the run.
+// failed, when given, also hears each failure's status and message, such as
+// to print it on out as JSON.
+using FailureReport = std::function<void(int status, const std::string& message)>;
 int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err, const std::function<int()>& run);
+            std::ostream& err, const std::function<int()>& run,
+            const FailureReport& failed = FailureReport());
 
 // Reads lines one at a time: each ends at a LF, and a CR right before that
 // LF, or at the end of the input, goes with the line's end. A last line
