@@ -58,7 +58,12 @@ TEST(Diff, GivesTheEntriesAndTheAnswersThatChanged)
         << out;
     EXPECT_NE(out.find("~ https://new.test/x\n"), std::string::npos);
     EXPECT_EQ(out.find("phish.test\n    before"), std::string::npos);
-    EXPECT_NE(out.find("2 entries changed, 2 URL answers changed"), std::string::npos);
+    EXPECT_NE(out.find("newly blocked  1 URL: https://new.test/x\n"
+                       "newly allowed  1 URL: http://old.test\n"
+                       "changed entry  0 URLs\n"
+                       "2 entries changed, 2 URL answers changed"),
+              std::string::npos)
+        << out;
 
     std::ostringstream json;
     pelorin::rules_tool::RunDiff(dir.File("old.xml"), dir.File("new.xml"), dir.File("urls.txt"),
@@ -70,6 +75,31 @@ TEST(Diff, GivesTheEntriesAndTheAnswersThatChanged)
     EXPECT_NE(json.str().find("\"after\":{\"result\":0,\"result_name\":\"SCAN_SAFE\",\"verdict\":"
                               "\"VERDICT_NONE\",\"list\":null,\"entry\":null,\"line\":null}"),
               std::string::npos);
+    EXPECT_NE(json.str().find("\"answers\":{\"newly_blocked\":{\"count\":1,\"examples\":["
+                              "\"https://new.test/x\"]},\"newly_allowed\":{\"count\":1,"
+                              "\"examples\":[\"http://old.test\"]},\"changed_entry\":{"
+                              "\"count\":0,\"examples\":[]}}"),
+              std::string::npos)
+        << json.str();
+}
+
+TEST(Diff, SortsEachChangedAnswerByWhatChanged)
+{
+    using pelorin::rules_tool::ChangeOf;
+    pelorin::rules_tool::UrlChange change;
+    const struct {
+        int before;
+        int after;
+        pelorin::rules_tool::AnswerChange expected;
+    } cases[] = {{0, 1, pelorin::rules_tool::NEWLY_BLOCKED},
+                 {1, 0, pelorin::rules_tool::NEWLY_ALLOWED},
+                 {1, 1, pelorin::rules_tool::CHANGED_ENTRY},
+                 {0, 0, pelorin::rules_tool::CHANGED_ENTRY}};
+    for (const auto& c : cases) {
+        change.before.result = c.before;
+        change.after.result = c.after;
+        EXPECT_EQ(ChangeOf(change), c.expected) << c.before << " to " << c.after;
+    }
 }
 
 TEST(Diff, OfAFileWithItselfFindsNoChange)
