@@ -1,5 +1,5 @@
 // The tools' console: whether a standard stream is a terminal, for progress
-// lines, and standard input read as the bytes it holds.
+// lines, and standard input and output as the bytes they carry.
 #ifndef PELORIN_CONSOLE_H
 #define PELORIN_CONSOLE_H
 
@@ -11,9 +11,11 @@ enum StandardStream { STANDARD_INPUT = 0, STANDARD_OUTPUT = 1, STANDARD_ERROR = 
 // a pipe.
 bool PlatformIsTerminal(StandardStream stream);
 
-// Standard input as bytes: Windows' C runtime otherwise turns CR LF into LF
-// and ends the input at the first Ctrl-Z. Call before the first read.
-void PlatformBinaryStandardInput();
+// Standard input and output as bytes: Windows' C runtime otherwise turns CR
+// LF into LF and ends the input at the first Ctrl-Z, and writes each LF as
+// CR LF, so that a file piped through a tool would not come out as it went
+// in. Call before the first read or write.
+void PlatformBinaryStandardStreams();
 
 } // namespace pelorin
 

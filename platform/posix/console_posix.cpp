@@ -1,4 +1,4 @@
-// POSIX side of the tools' console: isatty; input is always bytes.
+// POSIX side of the tools' console: isatty; the streams are always bytes.
 #include <unistd.h>
 
 #include "console.h"
@@ -10,6 +10,6 @@ bool PlatformIsTerminal(StandardStream stream)
     return isatty(static_cast<int>(stream)) == 1;
 }
 
-void PlatformBinaryStandardInput() {}
+void PlatformBinaryStandardStreams() {}
 
 } // namespace pelorin

@@ -13,9 +13,10 @@ bool PlatformIsTerminal(StandardStream stream)
     return _isatty(static_cast<int>(stream)) != 0;
 }
 
-void PlatformBinaryStandardInput()
+void PlatformBinaryStandardStreams()
 {
     _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 } // namespace pelorin

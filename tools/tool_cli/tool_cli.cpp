@@ -249,9 +249,9 @@ bool IsTerminalError(const std::ostream& err)
     return &err == &std::cerr && PlatformIsTerminal(STANDARD_ERROR);
 }
 
-void ReadStandardInputAsBytes()
+void UseBinaryStandardStreams()
 {
-    PlatformBinaryStandardInput();
+    PlatformBinaryStandardStreams();
 }
 
 } // namespace pelorin::tool_cli

@@ -108,8 +108,9 @@ class Progress {
 // where a progress line belongs.
 bool IsTerminalError(const std::ostream& err);
 
-// Standard input read as the bytes it holds, on every system.
-void ReadStandardInputAsBytes();
+// Standard input and output as the bytes they carry, on every system: a
+// rules file or a list piped through a tool comes out as it went in.
+void UseBinaryStandardStreams();
 
 } // namespace pelorin::tool_cli
 
