@@ -2,6 +2,7 @@
 // conventions: options, help, messages and exit statuses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -612,4 +613,40 @@ TEST(RulesToolCli, TestWritesTapAndJunitReports)
     const ToolRun toOutput =
         RunTool({"test", "--junit", "-", dir.File("r.xml"), dir.File("expect.tsv")});
     EXPECT_EQ(toOutput.out, junit);
+}
+
+TEST(ToolCli, ShowsProgressOnlyOnceAStepHasRunASecondAndWipesIt)
+{
+    using pelorin::tool_cli::Progress;
+    using std::chrono::milliseconds;
+    std::ostringstream err;
+    {
+        Progress progress(err, true, false);
+        const Progress::Clock::time_point start = Progress::Clock::now();
+        progress.Show("import: 65536 lines read");
+        progress.Tick(start + milliseconds(500));
+        EXPECT_EQ(err.str(), "");
+        progress.Tick(start + milliseconds(1100));
+        EXPECT_EQ(err.str(), "\rimport: 65536 lines read");
+        progress.Show("import: 9 lines");
+        progress.Print("feed:3: refused\n");
+        progress.Tick(start + milliseconds(1300));
+    }
+    EXPECT_EQ(err.str(), "\rimport: 65536 lines read\r" + std::string(24, ' ') +
+                             "\rfeed:3: refused\n\rimport: 9 lines\r" + std::string(15, ' ') +
+                             "\r");
+    std::ostringstream off;
+    {
+        Progress progress(off, false, false);
+        progress.Show("import: 1 line");
+        progress.Tick(Progress::Clock::now() + milliseconds(5000));
+    }
+    EXPECT_EQ(off.str(), "");
+    // Standard error that is no terminal, as here, gets no progress line.
+    std::string feed;
+    for (int i = 0; i < 200000; ++i) {
+        feed += "host" + std::to_string(i) + ".test\n";
+    }
+    const ToolRun run = RunTool({"import", "--format=domains", "-"}, feed);
+    EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }

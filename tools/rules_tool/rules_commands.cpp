@@ -463,9 +463,11 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                   {"warnings", Json::array()},
                   {"findings", Json::array()}};
         std::string bare;
+        tool_cli::Progress progress(io.err, !options->json && tool_cli::IsTerminalError(io.err));
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
             if (!source.empty()) {
+                progress.Show("build: reading " + InputName(source));
                 const std::string text = ReadInput(source, io.in);
                 lists[kind] = ListFileEntries(text, InputName(source));
                 for (const std::string& warning : ListLineWarnings(text, InputName(source))) {
@@ -490,7 +492,10 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                 *target = ListFileEntries(ReadInput(*source, io.in), InputName(*source));
             }
         }
-        for (const Finding& finding : WriteRulesFile(lists, path, hosts, options->strict)) {
+        progress.Show("build: writing " + shown + " and reading it back");
+        const std::vector<Finding> findings = WriteRulesFile(lists, path, hosts, options->strict);
+        progress.Done();
+        for (const Finding& finding : findings) {
             WriteFinding(finding, shown, warnings);
             json["findings"].push_back(FindingJson(finding));
         }

@@ -645,7 +645,7 @@ namespace {
 // Lines for standard error, written a block at a time: it is unbuffered.
 class ErrorLines {
   public:
-    explicit ErrorLines(std::ostream& err) : m_err(err) {}
+    explicit ErrorLines(tool_cli::Progress& err) : m_err(err) {}
     ~ErrorLines() { Flush(); }
     ErrorLines(const ErrorLines&) = delete;
     ErrorLines& operator=(const ErrorLines&) = delete;
@@ -660,12 +660,12 @@ class ErrorLines {
     }
     void Flush()
     {
-        m_err << m_text;
+        m_err.Print(m_text);
         m_text.clear();
     }
 
   private:
-    std::ostream& m_err;
+    tool_cli::Progress& m_err;
     std::string m_text;
 };
 
@@ -753,11 +753,12 @@ int RunImport(const std::string& path, FeedFormat format, const std::string& col
     }
     std::ostream& entries = toStandardOutput ? out : written;
     tool_cli::Progress progress(err, output.progress);
-    ErrorLines errors(err);
+    ErrorLines errors(progress);
     ImportWriter writer(entries, errors, source, output, progress);
     const ImportCounts counts =
         ImportFeed(stdinFeed ? in : static_cast<std::istream&>(file), source, format, column,
                    choice, writer);
+    errors.Flush();
     progress.Done();
     if (!toStandardOutput) {
         FinishWriting(written, output.output);

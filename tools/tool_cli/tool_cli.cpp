@@ -10,8 +10,8 @@ namespace pelorin::tool_cli {
 
 namespace {
 
-// A step shorter than this shows no progress; a shown line changes at most
-// once in kProgressEvery.
+// A step shorter than this shows no progress; a shown line is written again
+// every kProgressEvery.
 constexpr std::chrono::milliseconds kProgressAfter(1000);
 constexpr std::chrono::milliseconds kProgressEvery(200);
 
@@ -219,29 +219,72 @@ bool LineReader::Next(std::string& line)
     return true;
 }
 
-Progress::Progress(std::ostream& err, bool on)
-    : m_err(err), m_on(on), m_start(Clock::now()), m_shown(m_start)
+Progress::Progress(std::ostream& err, bool on, bool ticking)
+    : m_err(err), m_on(on), m_start(Clock::now())
 {
+    if (m_on && ticking) {
+        m_thread = std::thread([this] { Run(); });
+    }
 }
 
 void Progress::Show(const std::string& text)
 {
-    const Clock::time_point now = Clock::now();
-    if (!m_on || now - m_start < kProgressAfter || (m_width != 0 && now - m_shown < kProgressEvery)) {
+    if (m_on) {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_text = text;
+    }
+}
+
+void Progress::Tick(Clock::time_point now)
+{
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (!m_on || m_text.empty() || now - m_start < kProgressAfter) {
         return;
     }
-    const std::size_t width = text.size();
-    m_err << '\r' << text << std::string(m_width > width ? m_width - width : 0, ' ') << std::flush;
+    const std::size_t width = m_text.size();
+    m_err << '\r' << m_text << std::string(m_width > width ? m_width - width : 0, ' ')
+          << std::flush;
     m_width = width;
-    m_shown = now;
+}
+
+void Progress::Run()
+{
+    std::unique_lock<std::mutex> hold(m_mutex);
+    while (!m_wake.wait_for(hold, kProgressEvery, [this] { return m_stop; })) {
+        hold.unlock();
+        Tick(Clock::now());
+        hold.lock();
+    }
+}
+
+void Progress::Wipe()
+{
+    if (m_width != 0) {
+        m_err << '\r' << std::string(m_width, ' ') << '\r';
+        m_width = 0;
+    }
+}
+
+void Progress::Print(const std::string& text)
+{
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    Wipe();
+    m_err << text << std::flush;
 }
 
 void Progress::Done()
 {
-    if (m_width != 0) {
-        m_err << '\r' << std::string(m_width, ' ') << '\r' << std::flush;
-        m_width = 0;
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_stop = true;
     }
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    Wipe();
+    m_err << std::flush;
 }
 
 bool IsTerminalError(const std::ostream& err)

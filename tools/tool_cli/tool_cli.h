@@ -6,11 +6,14 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <istream>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pelorin::tool_cli {
@@ -82,26 +85,41 @@ class LineReader {
 };
 
 // A progress line on standard error, for a step that takes more than about
-// a second: written over itself, at most a few times a second, and wiped by
-// Done (or at the end of the object). Off, it writes nothing.
+// a second: a thread of its own writes the latest line over itself a few
+// times a second once the step has run a second, and Done (or the end of
+// the object) stops it and wipes the line. Off, it writes nothing.
 class Progress {
   public:
-    Progress(std::ostream& err, bool on);
+    using Clock = std::chrono::steady_clock;
+    // ticking false leaves Tick to the caller, as a test does with its own
+    // times.
+    Progress(std::ostream& err, bool on, bool ticking = true);
     ~Progress() { Done(); }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // The line to show now, such as "import: 65536 lines read".
+    // The line for what runs now, such as "import: 65536 lines read".
     void Show(const std::string& text);
+    // Writes text on err, below no half line: the progress line is wiped
+    // first, and comes back at the next tick.
+    void Print(const std::string& text);
     void Done();
+    // Writes the latest line if the step has run a second by now.
+    void Tick(Clock::time_point now);
 
   private:
-    using Clock = std::chrono::steady_clock;
+    void Run();
+    void Wipe(); // with m_mutex held
+
     std::ostream& m_err;
     bool m_on;
     Clock::time_point m_start;
-    Clock::time_point m_shown;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::string m_text;
     std::size_t m_width = 0; // of the line on the terminal
+    std::thread m_thread;
 };
 
 // Whether err is this process's standard error and that is a terminal:
