@@ -5,11 +5,12 @@
 # pages; nodejs, whose WHATWG URL parser the host form of host entries is
 # tested against; gdb, which the Linux debug-symbols archive is checked with;
 # libicu-dev, libpsl-dev and publicsuffix: the sources, generators and
-# oracles of the broad lookalike test's tables.)
+# oracles of the broad lookalike test's tables; time, whose /usr/bin/time -v
+# the scale scripts read peak memory from.)
 # shellcheck shell=bash
 NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev nodejs
     libicu-dev libpsl-dev publicsuffix
-    libcli11-dev nlohmann-json3-dev help2man groff-base gdb)
+    libcli11-dev nlohmann-json3-dev help2man groff-base gdb time)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Format and static analysis.

@@ -53,7 +53,7 @@ const char kCheckDescription[] =
     "without \"Key\", an empty, duplicate or space-padded entry, a sensitive\n"
     "entry that never matches, and what entries mean: see docs/rules-tool.md),\n"
     "\"error\" for an entry that defeats the lists (one that matches every URL),\n"
-    "\"unreadable\" when it cannot read the file.";
+    "\"unreadable\" when it cannot read the file. FILE - reads standard input.";
 
 const char kCheckFooter[] =
     "Exit status: 0 the module reads the file as written (warnings aside);\n"
@@ -92,7 +92,9 @@ const char kBuildDescription[] =
     "written as a reference, and OUTPUT is replaced only once the module's rule\n"
     "store has read back exactly these entries and check finds no error in it.\n"
     "A line that import would refuse (a comment, white space inside, a comma)\n"
-    "is warned about on standard error, and check's findings of OUTPUT too.";
+    "is warned about on standard error, and check's findings of OUTPUT too.\n"
+    "One list may be -, standard input; with -o - the file goes to standard\n"
+    "output and the summary to standard error.";
 
 const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte or is a bare host,\n"
                             "or check finds an error (nothing written);\n"
@@ -535,21 +537,26 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
 const char kImportDescription[] =
     "a feed's entries, one per line, for build\n"
     "\n"
-    "Writes the entries of FEED, one per line. Blank lines and lines beginning\n"
-    "with # or ! are skipped, a BOM and a CR before a LF dropped. urls: each\n"
-    "line is an entry. domains: each line a host, written once, for build\n"
-    "--allow-hosts or --block-hosts, whose host entry covers it and every\n"
-    "subdomain; with --entries=patterns as the six entries that match it and\n"
-    "every subdomain, any scheme, port and path (*://H, *://H/*, *://H:*, *.H,\n"
-    "*.H/*, *.H:*). hosts: a hosts file; the address is dropped and each name\n"
-    "written once (a host entry then covers its subdomains too), or with\n"
-    "--entries=patterns as *://H, *://H/*, *://H:*. csv: RFC 4180 with a header\n"
-    "row; --column names the column or gives its number from 1; --as domains\n"
-    "reads it as a domains feed. An entry whose letter-folded form with a final\n"
-    "\"/\" was written\n"
-    "already is left out. A line that cannot be an entry (white space inside, a\n"
-    "comma, a NUL byte, over 4095 bytes) is reported as FEED:LINE: REASON on\n"
-    "standard error, then the counts.";
+    "Writes the entries of FEED (- for standard input), one per line. Blank\n"
+    "lines and lines beginning with # or ! are skipped, a BOM and a CR before a\n"
+    "LF dropped. urls: each line is an entry. domains: each line a host, written\n"
+    "once, for build --allow-hosts or --block-hosts, whose host entry covers it\n"
+    "and every subdomain; with --entries=patterns as the six entries that match\n"
+    "it and every subdomain, any scheme, port and path (*://H, *://H/*, *://H:*,\n"
+    "*.H, *.H/*, *.H:*). A domains line may be a filter list's ||H^ (one with\n"
+    "options after $, an exception @@ or a path is refused) and may end with a\n"
+    "comment, # after white space; an IP address is that address alone (as\n"
+    "patterns *://A, *://A/*, *://A:*). hosts: a hosts file; the address is\n"
+    "dropped and each name written once (a host entry then covers its\n"
+    "subdomains too), or with --entries=patterns as *://H, *://H/*, *://H:*.\n"
+    "csv: RFC 4180 with a header row, a comma inside quotes part of the field;\n"
+    "--column names the column or gives its number from 1; --as domains reads\n"
+    "it as a domains feed. An entry whose letter-folded form with a final \"/\"\n"
+    "was written already is left out. A line that cannot be an entry (white\n"
+    "space inside, a comma, a NUL byte, over 4095 bytes, a filter rule, no host)\n"
+    "is reported as FEED:LINE: REASON [CODE] on standard error, then the counts,\n"
+    "and the lines that gave no entry counted by code. At most 65536 bytes of a\n"
+    "line are held: a longer one is refused with its length.";
 
 const char kImportFooter[] =
     "Exit status: 0 every line taken; 1 a line refused; 2 FEED cannot be read,\n"
@@ -561,7 +568,9 @@ const char kDiffDescription[] =
     "\n"
     "Prints the entries removed from (-) and added to (+) each list, and with\n"
     "--urls every URL of FILE (one per line) whose result code, verdict or\n"
-    "deciding entry changes, with both answers (~).";
+    "deciding entry changes, with both answers (~), then how many are newly\n"
+    "blocked, newly allowed or decided by another entry, each with its first\n"
+    "three URLs. One of OLD, NEW and FILE may be -, standard input.";
 
 const char kDiffFooter[] =
     "Exit status: 0 no change; 1 a change; 2 a file cannot be read; 64 bad usage.";
@@ -574,7 +583,9 @@ const char kTestDescription[] =
     "verdict (VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE);\n"
     "ENTRY the deciding entry as the file spells it. Blank lines and lines\n"
     "beginning with # are skipped. Each failure is printed with the answer and\n"
-    "its explanation, then \"N passed, M failed\".";
+    "its explanation, then \"N passed, M failed\"; --tap prints TAP instead,\n"
+    "--junit writes a JUnit XML report. FILE or EXPECTATIONS may be -, standard\n"
+    "input.";
 
 const char kTestFooter[] =
     "Exit status: 0 all passed; 1 a failure; 2 a file cannot be read or a line\n"
