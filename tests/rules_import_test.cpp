@@ -226,8 +226,8 @@ TEST(Import, TakesEachFormatAndRefusesWhatCannotBeAnEntry)
          FEED_DOMAINS,
          "",
          "evil4.test # note\n1.2.3.4\t# an address\n2001:db8::1\n1.2.3.999\nx.test#y\n",
-         Joined({DomainEntries("evil4.test"), HostEntries("1.2.3.4"),
-                 HostEntries("[2001:db8::1]")}),
+         Joined(
+             {DomainEntries("evil4.test"), HostEntries("1.2.3.4"), HostEntries("[2001:db8::1]")}),
          {4, 5}},
         {"CSV with a BOM, a comma inside quotes and a line break inside quotes",
          FEED_CSV,
@@ -274,11 +274,8 @@ TEST(Import, CountsEveryLineThatGivesNoEntryByItsReason)
     const ImportResult result =
         ImportFeed("# c\n\nbank.test\n*.bank.test\n||a.test^$important\nbad/x\n", FEED_DOMAINS, "",
                    {pelorin::rules_tool::IMPORT_HOSTS, false});
-    const std::map<std::string, std::size_t> expected = {{"blank", 1},
-                                                         {"comment", 1},
-                                                         {"filter-option", 1},
-                                                         {"not-a-host", 1},
-                                                         {"repeated", 1}};
+    const std::map<std::string, std::size_t> expected = {
+        {"blank", 1}, {"comment", 1}, {"filter-option", 1}, {"not-a-host", 1}, {"repeated", 1}};
     EXPECT_EQ(result.counts.skipped, expected);
     EXPECT_EQ(result.counts.refused, 2U);
     EXPECT_EQ(result.counts.lines, 6U);

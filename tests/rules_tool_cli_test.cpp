@@ -246,7 +246,9 @@ TEST(ToolCli, RefusesALineOfStandardInputThatHoldsANulByte)
     const ToolRun rules = RunTool({"explain", "--json", dir.File("r.xml")}, input);
     EXPECT_EQ(rules.status, 1);
     EXPECT_EQ(rules.err, "pelorin-rules" + refusal);
-    EXPECT_EQ(rules.out.find("{\"schema_version\":1,\"url\":\"http://bad.test/\",\"result\":1,"), 0U) << rules.out;
+    EXPECT_EQ(rules.out.find("{\"schema_version\":1,\"url\":\"http://bad.test/\",\"result\":1,"),
+              0U)
+        << rules.out;
     EXPECT_EQ(rules.out.find("c.test"), std::string::npos) << rules.out;
 
     const ToolRun scan = RunTool(SCAN, {"--module", NoRulesModule()}, input);
@@ -309,8 +311,10 @@ TEST(RulesToolCli, ExplainReadsUrlsFromStandardInput)
     const ToolRun run =
         RunTool({"explain", "--json", dir.File("r.xml")}, "http://bad.test\r\nhttp://good.test");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find("{\"schema_version\":1,\"url\":\"http://bad.test\",\"result\":1,"), 0U) << run.out;
-    EXPECT_NE(run.out.find("\n{\"schema_version\":1,\"url\":\"http://good.test\",\"result\":0,"), std::string::npos)
+    EXPECT_EQ(run.out.find("{\"schema_version\":1,\"url\":\"http://bad.test\",\"result\":1,"), 0U)
+        << run.out;
+    EXPECT_NE(run.out.find("\n{\"schema_version\":1,\"url\":\"http://good.test\",\"result\":0,"),
+              std::string::npos)
         << run.out;
 
     const ToolRun noRules = RunTool({"explain", dir.File("missing.xml"), "http://bad.test"});
@@ -577,8 +581,7 @@ TEST(RulesToolCli, ReadsStandardInputWhereAFileIsADash)
     EXPECT_EQ(test.out, "1 passed, 0 failed\n");
     const ToolRun twice = RunTool({"diff", "-", "-"}, kRules);
     EXPECT_EQ(twice.status, 64);
-    EXPECT_NE(twice.err.find("only one file argument can be - (standard input)"),
-              std::string::npos)
+    EXPECT_NE(twice.err.find("only one file argument can be - (standard input)"), std::string::npos)
         << twice.err;
 }
 
@@ -588,8 +591,8 @@ TEST(RulesToolCli, TestWritesTapAndJunitReports)
     WriteFile(dir.File("r.xml"), kRules);
     WriteFile(dir.File("expect.tsv"),
               "# cases\nhttp://bad.test/x\t1\nhttp://good.test/x<&>\"\tSCAN_PHISHING\n");
-    const ToolRun tap = RunTool(
-        {"test", "--tap", "--junit", dir.File("junit.xml"), dir.File("r.xml"), dir.File("expect.tsv")});
+    const ToolRun tap = RunTool({"test", "--tap", "--junit", dir.File("junit.xml"),
+                                 dir.File("r.xml"), dir.File("expect.tsv")});
     EXPECT_EQ(tap.status, 1);
     EXPECT_EQ(tap.out.rfind("TAP version 13\n1..2\nok 1 - line 2: http://bad.test/x is 1\n"
                             "not ok 2 - line 3: http://good.test/x<&>\" is SCAN_PHISHING\n"

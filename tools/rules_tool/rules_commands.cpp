@@ -439,7 +439,8 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                   "print one JSON object, with the warnings and\nfindings, instead")
         ->disable_flag_override();
     command
-        .add_option("-o,--output", options->output, "the rules file to write; - for standard output")
+        .add_option("-o,--output", options->output,
+                    "the rules file to write; - for standard output")
         ->type_name("OUTPUT")
         ->required()
         ->check(NonEmpty());
@@ -477,10 +478,10 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                     json["warnings"].push_back(JsonBytes(warning));
                 }
                 const char* hostsOption = kind == LIST_ALLOW ? "--allow-hosts" : "--block-hosts";
-                for (const std::string& line : kind != LIST_SENSITIVE && !options->bareKeys
-                                                   ? BareHostLines(text, InputName(source),
-                                                                   hostsOption)
-                                                   : std::vector<std::string>()) {
+                for (const std::string& line :
+                     kind != LIST_SENSITIVE && !options->bareKeys
+                         ? BareHostLines(text, InputName(source), hostsOption)
+                         : std::vector<std::string>()) {
                     bare += "\n" + line;
                 }
             }
@@ -665,15 +666,18 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
                     "the file to write; standard output when none or -")
         ->type_name("OUTPUT")
         ->check(NonEmpty());
-    command.add_flag("--json", options->output.json,
-                     "print the counts and the refused lines as one\nJSON object (needs -o FILE)")
+    command
+        .add_flag("--json", options->output.json,
+                  "print the counts and the refused lines as one\nJSON object (needs -o FILE)")
         ->disable_flag_override();
-    command.add_flag("-v,--verbose", options->output.verbose,
-                     "also list each line skipped on purpose (blank,\n"
-                     "comment, repeated, a hosts file's own names)")
+    command
+        .add_flag("-v,--verbose", options->output.verbose,
+                  "also list each line skipped on purpose (blank,\n"
+                  "comment, repeated, a hosts file's own names)")
         ->disable_flag_override();
-    command.add_flag("-q,--quiet", options->output.quiet,
-                     "only the refused lines: no counts, no progress")
+    command
+        .add_flag("-q,--quiet", options->output.quiet,
+                  "only the refused lines: no counts, no progress")
         ->disable_flag_override();
     command.add_option("FEED", options->feed, "the feed; - for standard input")
         ->required()

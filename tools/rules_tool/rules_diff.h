@@ -49,7 +49,7 @@ struct RulesDiff {
 
 // An answer as diff and test give it in JSON: result, verdict, deciding
 // entry.
-Json AnswerJson(const Explanation& answer);
+Json AnswerJson(const Explanation& e);
 
 // The answers differ in result code, verdict or deciding entry.
 bool AnswerChanged(const Explanation& before, const Explanation& after);

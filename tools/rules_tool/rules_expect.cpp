@@ -113,8 +113,7 @@ std::string Explained(const Explanation& answer)
     return text.str();
 }
 
-void PrintText(const std::vector<Outcome>& outcomes, const std::string& source,
-               std::ostream& out)
+void PrintText(const std::vector<Outcome>& outcomes, const std::string& source, std::ostream& out)
 {
     std::size_t passed = 0;
     for (const Outcome& outcome : outcomes) {
@@ -136,8 +135,8 @@ void PrintTap(const std::vector<Outcome>& outcomes, std::ostream& out)
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const Outcome& outcome = outcomes[i];
         out << (outcome.passed ? "ok " : "not ok ") << i + 1 << " - line "
-            << outcome.expectation->line << ": " << Printable(outcome.expectation->url)
-            << " is " << Wanted(*outcome.expectation) << "\n";
+            << outcome.expectation->line << ": " << Printable(outcome.expectation->url) << " is "
+            << Wanted(*outcome.expectation) << "\n";
         if (!outcome.passed) {
             std::istringstream lines("got " + Got(outcome.answer) + "\n" +
                                      Explained(outcome.answer));
@@ -180,23 +179,22 @@ std::string JunitText(const std::vector<Outcome>& outcomes, const std::string& s
     for (const Outcome& outcome : outcomes) {
         failed += outcome.passed ? 0 : 1;
     }
-    const std::string counts = " tests=\"" + std::to_string(outcomes.size()) +
-                               "\" failures=\"" + std::to_string(failed) + "\"";
+    const std::string counts = " tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" +
+                               std::to_string(failed) + "\"";
     const std::string suite = XmlAttributeValue(Printable(source));
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + counts +
                       ">\n  <testsuite name=\"" + suite + "\"" + counts + ">\n";
     for (const Outcome& outcome : outcomes) {
         const Expectation& e = *outcome.expectation;
-        xml += "    <testcase classname=\"" + suite + "\" name=\"line " +
-               std::to_string(e.line) + ": " + XmlAttributeValue(Printable(e.url)) + "\"";
+        xml += "    <testcase classname=\"" + suite + "\" name=\"line " + std::to_string(e.line) +
+               ": " + XmlAttributeValue(Printable(e.url)) + "\"";
         if (outcome.passed) {
             xml += "/>\n";
             continue;
         }
         xml += ">\n      <failure message=\"" +
-               XmlAttributeValue("expected " + Wanted(e) + ", got " + Got(outcome.answer)) +
-               "\">" + XmlAttributeValue(Explained(outcome.answer)) +
-               "</failure>\n    </testcase>\n";
+               XmlAttributeValue("expected " + Wanted(e) + ", got " + Got(outcome.answer)) + "\">" +
+               XmlAttributeValue(Explained(outcome.answer)) + "</failure>\n    </testcase>\n";
     }
     return xml + "  </testsuite>\n</testsuites>\n";
 }

@@ -188,8 +188,9 @@ Problem FilterHost(const std::string& value, std::string& host)
                                      "), which no entry carries: only ||host^ alone is read"};
     }
     const std::size_t caret = value.find('^');
-    const bool ends = caret != std::string::npos &&
-                      (caret + 1 == value.size() || (caret + 2 == value.size() && value.back() == '|'));
+    const bool ends =
+        caret != std::string::npos &&
+        (caret + 1 == value.size() || (caret + 2 == value.size() && value.back() == '|'));
     if (value.compare(0, 2, "||") != 0 || !ends) {
         return {"filter-rule", "a filter rule that is not a host alone: only ||host^ is read"};
     }
@@ -366,8 +367,8 @@ class Importer {
             const Problem problem = DomainOf(fields[i], host);
             if (problem.Found() || fields[i] != host) {
                 Refuse(line, problem.Found() ? problem
-                                             : Problem{"not-a-host", "not a host name: " +
-                                                                         Printable(fields[i])});
+                                             : Problem{"not-a-host",
+                                                       "not a host name: " + Printable(fields[i])});
                 return;
             }
             const std::vector<std::string> more =
@@ -450,8 +451,8 @@ class CsvReader {
     static void Add(std::string& field, int c, CsvRecord& record)
     {
         if (field.size() == kLongestFeedLine) {
-            Note(record, {"too-long", "a field longer than " + std::to_string(kLongestFeedLine) +
-                                          " bytes"});
+            Note(record, {"too-long",
+                          "a field longer than " + std::to_string(kLongestFeedLine) + " bytes"});
             return;
         }
         field += static_cast<char>(c);
@@ -536,12 +537,12 @@ void ImportCsv(FeedSource& feed, const std::string& column, bool hosts, Importer
         } else if (record.fields.size() == 1 && record.fields[0].empty()) {
             importer.Skip(record.line, "blank", "blank");
         } else if (index >= record.fields.size()) {
-            importer.Refuse(record.line, {"csv-no-field", "the record has no field " +
-                                                              std::to_string(index + 1)});
+            importer.Refuse(record.line, {"csv-no-field",
+                                          "the record has no field " + std::to_string(index + 1)});
         } else {
             const std::string& field = record.fields[index];
-            importer.TakeValue(record.line, field, field.size(),
-                               hosts ? FEED_DOMAINS : FEED_URLS, true);
+            importer.TakeValue(record.line, field, field.size(), hosts ? FEED_DOMAINS : FEED_URLS,
+                               true);
         }
     }
 }
@@ -755,9 +756,8 @@ int RunImport(const std::string& path, FeedFormat format, const std::string& col
     tool_cli::Progress progress(err, output.progress);
     ErrorLines errors(progress);
     ImportWriter writer(entries, errors, source, output, progress);
-    const ImportCounts counts =
-        ImportFeed(stdinFeed ? in : static_cast<std::istream&>(file), source, format, column,
-                   choice, writer);
+    const ImportCounts counts = ImportFeed(stdinFeed ? in : static_cast<std::istream&>(file),
+                                           source, format, column, choice, writer);
     errors.Flush();
     progress.Done();
     if (!toStandardOutput) {

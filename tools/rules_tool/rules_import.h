@@ -65,7 +65,12 @@ struct SkippedLine {
 // What import does with each line, as it goes.
 class ImportSink {
   public:
+    ImportSink() = default;
     virtual ~ImportSink() = default;
+    ImportSink(const ImportSink&) = delete;
+    ImportSink& operator=(const ImportSink&) = delete;
+    ImportSink(ImportSink&&) = delete;
+    ImportSink& operator=(ImportSink&&) = delete;
     virtual void Entry(const std::string& entry) = 0;
     virtual void Skipped(const SkippedLine& line) = 0;
     // Called every so many lines, with the count read so far.
@@ -74,9 +79,9 @@ class ImportSink {
 
 struct ImportCounts {
     std::size_t written = 0;
-    std::size_t duplicates = 0; // entries left out as already written
-    std::size_t lines = 0;      // lines (CSV records) read
-    std::size_t refused = 0;    // lines refused
+    std::size_t duplicates = 0;                 // entries left out as already written
+    std::size_t lines = 0;                      // lines (CSV records) read
+    std::size_t refused = 0;                    // lines refused
     std::map<std::string, std::size_t> skipped; // lines that gave no entry, by code
 };
 
@@ -87,11 +92,10 @@ struct ImportCounts {
 // kExitUnreadable when the CSV has no such column or in cannot be read
 // (source names it).
 ImportCounts ImportFeed(std::istream& in, const std::string& source, FeedFormat format,
-                        const std::string& column, const ImportChoice& choice,
-                        ImportSink& sink);
+                        const std::string& column, const ImportChoice& choice, ImportSink& sink);
 
 struct ImportResult {
-    std::vector<std::string> entries; // in feed order, each matching form once
+    std::vector<std::string> entries;  // in feed order, each matching form once
     std::vector<SkippedLine> rejected; // the refused lines
     std::size_t duplicates = 0;        // entries left out as already written
     ImportCounts counts;
