@@ -524,6 +524,8 @@ TEST(RulesToolCli, PrintsJsonFromEveryCommandForSuccessAndFailureAlike)
         {{"test", "--json", dir.File("r.xml"), dir.File("expect.tsv")}, "", 1, "cases"},
         {{"test", "--json", "-", "-"}, "", 64, "error"},
         {{"test", "--json", dir.File("r.xml"), "-"}, "no tab\n", 2, "error"},
+        {{"install", "--json", "-", dir.File("installed.xml")}, kRules, 0, "installed"},
+        {{"install", "--json", missing, dir.File("installed.xml")}, "", 2, "installed"},
         {{"check", "--json", "--bogus", dir.File("r.xml")}, "", 64, "error"},
         {{"frob", "--json"}, "", 64, "error"},
     };

@@ -613,10 +613,15 @@ const char kInstallFooter[] =
 CommandRun DeclareInstall(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
+        bool json = false;
         std::string source;
         std::string destination;
     };
     auto options = std::make_shared<Options>();
+    command
+        .add_flag("--json", options->json,
+                  "print one JSON object instead: installed or not,\nthe retries, the message")
+        ->disable_flag_override();
     command.add_option("NEW", options->source, "the rules file to install; - for standard input")
         ->required()
         ->check(NonEmpty());
@@ -625,7 +630,24 @@ CommandRun DeclareInstall(CLI::App& command, const ToolStreams& io)
         ->check(NonEmpty());
     return [options, io]() {
         const InputFile source(options->source, io.in);
-        return InstallRules(source.Path(), options->destination, io.out, io.err).status;
+        std::ostringstream report;
+        std::ostringstream refusal;
+        const InstallResult result = InstallRules(source.Path(), options->destination,
+                                                  options->json ? report : io.out, refusal);
+        io.err << refusal.str();
+        if (options->json) {
+            std::string message = result.status == kExitOk ? report.str() : refusal.str();
+            message.erase(message.find_last_not_of('\n') + 1);
+            WriteJsonLine(Json{{"schema_version", kJsonSchemaVersion},
+                               {"new", JsonBytes(source.Name())},
+                               {"dest", JsonBytes(options->destination)},
+                               {"installed", result.status == kExitOk},
+                               {"retries", result.retries},
+                               {"message", JsonBytes(message)},
+                               {"exit", result.status}},
+                          io.out);
+        }
+        return result.status;
     };
 }
 
