@@ -2,13 +2,21 @@
 # The rules tool at scale: import and build of 1,000,000 entries, then check
 # of the file written, each timed: figures, not a pass or a fail. Two feeds:
 # a million URLs, and domains written as six entries each, every one of
-# which check warns about ("*" before the host).
+# which check warns about ("*" before the host). Then check of 1,000,000
+# entries in each list alone, one in ten a copy, with its peak memory; the
+# build of a feed shaped as a public phishing-domain list, with the lines it
+# prints; and import's peak memory,
+# from /usr/bin/time -v: a feed with a line of 1 GiB between two URLs, which
+# should not grow it, and two of 10,000,000 lines, with 100,000 and
+# 1,000,000 distinct domains, which should grow it with the distinct entries
+# kept, not with the lines read.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root="$(repo_root)"
 tool="${1:-$root/build/native/tools/pelorin-rules}"
 hostile="${HOSTILE_RULES:-$(dirname "$tool")/../bench/pelorin-hostile-rules}"
 count="${2:-1000000}"
+lines="${3:-10000000}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -60,3 +68,28 @@ done
 printf 'feed build: %d lines printed, %d of them errors, %d codes summed up\n' \
     "$(wc -l <"$work/build.out")" "$(grep -c ': error: ' "$work/build.out" || true)" \
     "$(grep -c ' findings\?: ' "$work/build.out" || true)"
+
+# measure NAME FORMAT FEED: import's peak memory and time on FEED.
+measure() {
+    local name=$1 format=$2 feed=$3 peak seconds
+    /usr/bin/time -v "$tool" import --format "$format" -o "$work/out.txt" "$feed" \
+        2>"$work/time.txt" || true
+    peak=$(sed -n 's/^\tMaximum resident set size (kbytes): //p' "$work/time.txt")
+    seconds=$(sed -n 's/^\tElapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+    printf '%-34s feed %6d MB  written %9d lines (%5d MB)  peak %7.1f MB  time %s\n' "$name" \
+        "$(($(stat -c %s "$feed") >> 20))" "$(wc -l <"$work/out.txt")" \
+        "$(($(stat -c %s "$work/out.txt") >> 20))" "$(echo "$peak / 1024" | bc -l)" "$seconds"
+}
+
+{
+    echo "http://before.example/"
+    head -c 1073741824 /dev/zero | tr '\0' 'a'
+    printf '\nhttp://after.example/\n'
+} >"$work/long-line.txt"
+measure "a 1 GiB line between two URLs" urls "$work/long-line.txt"
+rm -f "$work/long-line.txt"
+for distinct in 100000 1000000; do
+    awk -v n="$lines" -v d="$distinct" \
+        'BEGIN { for (i = 0; i < n; i++) printf "phish%07d.example\n", i % d }' >"$work/domains.txt"
+    measure "$lines lines, $distinct distinct" domains "$work/domains.txt"
+done

@@ -6,7 +6,7 @@
 # tested against; gdb, which the Linux debug-symbols archive is checked with;
 # libicu-dev, libpsl-dev and publicsuffix: the sources, generators and
 # oracles of the broad lookalike test's tables; time, whose /usr/bin/time
-# gives the rules tool's benchmark its peak memory.)
+# the rules tool's benchmark and the scale scripts read peak memory from.)
 # shellcheck shell=bash
 NATIVE_PACKAGES=(cmake ninja-build g++ dpkg-dev locales libgtest-dev libbenchmark-dev nodejs
     libicu-dev libpsl-dev publicsuffix

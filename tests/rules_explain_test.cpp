@@ -112,11 +112,12 @@ TEST_F(ExplainTest, PrintsWhatDecided)
 
     std::ostringstream json;
     pelorin::rules_tool::PrintExplanationJson(Explain(report, "http://phish.test/a", 0), json);
-    EXPECT_EQ(json.str(), "{\"url\":\"http://phish.test/a\",\"result\":1,\"result_name\":"
-                          "\"SCAN_PHISHING\",\"verdict\":\"VERDICT_BLACK\",\"stage\":\"block "
-                          "list\",\"list\":\"BlackList\",\"index\":0,\"line\":7,\"entry\":"
-                          "\"phish.test/*\",\"matched\":\"http://phish.test/*/\",\"form\":"
-                          "\"with http://\",\"host\":\"phish.test\",\"near\":[],\"notes\":[]}\n");
+    EXPECT_EQ(json.str(),
+              "{\"schema_version\":1,\"url\":\"http://phish.test/a\",\"result\":1,\"result_name\":"
+              "\"SCAN_PHISHING\",\"verdict\":\"VERDICT_BLACK\",\"stage\":\"block "
+              "list\",\"list\":\"BlackList\",\"index\":0,\"line\":7,\"entry\":"
+              "\"phish.test/*\",\"matched\":\"http://phish.test/*/\",\"form\":"
+              "\"with http://\",\"host\":\"phish.test\",\"near\":[],\"notes\":[]}\n");
 }
 
 TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)

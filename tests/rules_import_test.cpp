@@ -4,7 +4,11 @@
 // fewer entries can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <istream>
+#include <map>
 #include <set>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -211,6 +215,27 @@ TEST(Import, TakesEachFormatAndRefusesWhatCannotBeAnEntry)
          "id,url\n1,http://a.test/\n2\n3,\"http://b.test/\n4,http://c.test/\n",
          {"http://a.test/"},
          {3, 4}},
+        {"filter-list host lines, and filter rules that are not a host alone",
+         FEED_DOMAINS,
+         "",
+         "! filters\n||evil5.test^\n||x.test^$third-party\n@@||ok.test^\n||y.test^/path\n"
+         "||z.test\n",
+         DomainEntries("evil5.test"),
+         {3, 4, 5, 6}},
+        {"domains with a comment after the host, and addresses, which have no subdomains",
+         FEED_DOMAINS,
+         "",
+         "evil4.test # note\n1.2.3.4\t# an address\n2001:db8::1\n1.2.3.999\nx.test#y\n",
+         Joined(
+             {DomainEntries("evil4.test"), HostEntries("1.2.3.4"), HostEntries("[2001:db8::1]")}),
+         {4, 5}},
+        {"CSV with a BOM, a comma inside quotes and a line break inside quotes",
+         FEED_CSV,
+         "url",
+         "\xEF\xBB\xBFid,url\r\n1,\"http://a.test/x,y\"\r\n2,\"http://b.test/\nz\"\r\n"
+         "3,http://c.test/\r\n",
+         {"http://a.test/x,y", "http://c.test/"},
+         {3}},
         {"an empty feed", FEED_URLS, "", "", {}, {}},
     };
     for (const FeedCase& c : cases) {
@@ -242,6 +267,66 @@ TEST(Import, GivesTheReasonOfEachRefusedLine)
     EXPECT_NE(result.rejected[0].reason.find("white space inside"), std::string::npos);
     EXPECT_NE(result.rejected[1].reason.find("a comma"), std::string::npos);
     EXPECT_NE(result.rejected[2].reason.find("longer than 4095 bytes"), std::string::npos);
+}
+
+TEST(Import, CountsEveryLineThatGivesNoEntryByItsReason)
+{
+    const ImportResult result =
+        ImportFeed("# c\n\nbank.test\n*.bank.test\n||a.test^$important\nbad/x\n", FEED_DOMAINS, "",
+                   {pelorin::rules_tool::IMPORT_HOSTS, false});
+    const std::map<std::string, std::size_t> expected = {
+        {"blank", 1}, {"comment", 1}, {"filter-option", 1}, {"not-a-host", 1}, {"repeated", 1}};
+    EXPECT_EQ(result.counts.skipped, expected);
+    EXPECT_EQ(result.counts.refused, 2U);
+    EXPECT_EQ(result.counts.lines, 6U);
+    EXPECT_EQ(result.entries, std::vector<std::string>{"bank.test"});
+}
+
+// A feed of one line far longer than any entry, made as it is read: import
+// keeps none of it beyond its limit, names its whole length, and goes on.
+class LongLineFeed : public std::streambuf {
+  public:
+    explicit LongLineFeed(std::size_t length) : m_left(length) {}
+
+  protected:
+    int_type underflow() override
+    {
+        std::string& next = m_left > 0 ? m_block : m_tail;
+        if (m_left == 0 && m_tailGiven) {
+            return traits_type::eof();
+        }
+        const std::size_t size = m_left > 0 ? std::min(m_left, m_block.size()) : m_tail.size();
+        m_left -= m_left > 0 ? size : 0;
+        m_tailGiven = m_tailGiven || &next == &m_tail;
+        setg(&next[0], &next[0], &next[0] + size);
+        return traits_type::to_int_type(next[0]);
+    }
+
+  private:
+    std::size_t m_left;
+    std::string m_block = std::string(1 << 16, 'a');
+    std::string m_tail = "\nhttp://after.test/\n";
+    bool m_tailGiven = false;
+};
+
+TEST(Import, RefusesALineLongerThanItsLimitWithoutHoldingIt)
+{
+    const std::size_t length = 64U << 20;
+    LongLineFeed buffer(length);
+    std::istream feed(&buffer);
+    struct Sink : pelorin::rules_tool::ImportSink {
+        std::vector<std::string> entries;
+        std::vector<std::string> reasons;
+        void Entry(const std::string& entry) override { entries.push_back(entry); }
+        void Skipped(const pelorin::rules_tool::SkippedLine& line) override
+        {
+            reasons.push_back(line.reason);
+        }
+    } sink;
+    ImportFeed(feed, "feed", FEED_URLS, "", {}, sink);
+    EXPECT_EQ(sink.entries, std::vector<std::string>{"http://after.test/"});
+    ASSERT_EQ(sink.reasons.size(), 1U);
+    EXPECT_EQ(sink.reasons[0], "longer than 4095 bytes (" + std::to_string(length) + ")");
 }
 
 TEST(Import, RefusesACsvWithoutTheColumn)

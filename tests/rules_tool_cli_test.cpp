@@ -2,7 +2,9 @@
 // conventions: options, help, messages and exit statuses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,7 +246,9 @@ TEST(ToolCli, RefusesALineOfStandardInputThatHoldsANulByte)
     const ToolRun rules = RunTool({"explain", "--json", dir.File("r.xml")}, input);
     EXPECT_EQ(rules.status, 1);
     EXPECT_EQ(rules.err, "pelorin-rules" + refusal);
-    EXPECT_EQ(rules.out.find("{\"url\":\"http://bad.test/\",\"result\":1,"), 0U) << rules.out;
+    EXPECT_EQ(rules.out.find("{\"schema_version\":1,\"url\":\"http://bad.test/\",\"result\":1,"),
+              0U)
+        << rules.out;
     EXPECT_EQ(rules.out.find("c.test"), std::string::npos) << rules.out;
 
     const ToolRun scan = RunTool(SCAN, {"--module", NoRulesModule()}, input);
@@ -307,8 +311,10 @@ TEST(RulesToolCli, ExplainReadsUrlsFromStandardInput)
     const ToolRun run =
         RunTool({"explain", "--json", dir.File("r.xml")}, "http://bad.test\r\nhttp://good.test");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find("{\"url\":\"http://bad.test\",\"result\":1,"), 0U) << run.out;
-    EXPECT_NE(run.out.find("\n{\"url\":\"http://good.test\",\"result\":0,"), std::string::npos)
+    EXPECT_EQ(run.out.find("{\"schema_version\":1,\"url\":\"http://bad.test\",\"result\":1,"), 0U)
+        << run.out;
+    EXPECT_NE(run.out.find("\n{\"schema_version\":1,\"url\":\"http://good.test\",\"result\":0,"),
+              std::string::npos)
         << run.out;
 
     const ToolRun noRules = RunTool({"explain", dir.File("missing.xml"), "http://bad.test"});
@@ -458,3 +464,194 @@ TEST(RulesToolCli, ExplainDiffAndTestKnowHostEntries)
 }
 
 } // namespace
+
+namespace {
+
+const char kRules[] = "<R><WriteList><E Key=\"*://good.test/*\"/></WriteList>"
+                      "<BlackList><E Key=\"*://bad.test/*\"/></BlackList></R>";
+
+// Each line of out as JSON, with the schema version every object carries.
+std::vector<nlohmann::json> JsonLines(const std::string& out)
+{
+    std::vector<nlohmann::json> objects;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(nlohmann::json::parse(line));
+        EXPECT_EQ(objects.back().value("schema_version", 0), 1) << line;
+    }
+    return objects;
+}
+
+} // namespace
+
+TEST(RulesToolCli, PrintsJsonFromEveryCommandForSuccessAndFailureAlike)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), kRules);
+    WriteFile(dir.File("block.txt"), "*://bad.test/*\n");
+    WriteFile(dir.File("feed.txt"), "bad.test\n");
+    WriteFile(dir.File("expect.tsv"), "http://bad.test/x\t1\nhttp://good.test/\tSCAN_PHISHING\n");
+    const std::string missing = dir.File("missing");
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        const char* field; // in the last object: the command's own, or "error"
+    } const cases[] = {
+        {{"check", "--json", dir.File("r.xml")}, "", 0, "findings"},
+        {{"check", "--json", "-"}, kRules, 0, "findings"},
+        {{"check", "--json", "-"}, "", 2, "findings"},
+        {{"explain", "--json", dir.File("r.xml"), "http://bad.test/x"}, "", 0, "verdict"},
+        {{"explain", "--json", "-"}, kRules, 64, "error"},
+        {{"build", "--json", "--block", dir.File("block.txt"), "-o", dir.File("out.xml")},
+         "",
+         0,
+         "findings"},
+        {{"build", "--json", "--block", missing, "-o", dir.File("out.xml")}, "", 2, "error"},
+        {{"build", "--json", "--block", "-", "-o", "-"}, "", 64, "error"},
+        {{"import", "--json", "--format=domains", "-o", dir.File("h.txt"), dir.File("feed.txt")},
+         "",
+         0,
+         "skipped"},
+        {{"import", "--json", "--format=domains", "-o", dir.File("h.txt"), "-"}, "", 0, "skipped"},
+        {{"import", "--json", "--format=domains", dir.File("feed.txt")}, "", 64, "error"},
+        {{"import", "--json", "--format=csv", "--column=url", "-o", dir.File("h.txt"), "-"},
+         "",
+         2,
+         "error"},
+        {{"diff", "--json", dir.File("r.xml"), "-"}, kRules, 0, "answers"},
+        {{"diff", "--json", dir.File("r.xml"), missing}, "", 2, "error"},
+        {{"test", "--json", dir.File("r.xml"), dir.File("expect.tsv")}, "", 1, "cases"},
+        {{"test", "--json", "-", "-"}, "", 64, "error"},
+        {{"test", "--json", dir.File("r.xml"), "-"}, "no tab\n", 2, "error"},
+        {{"install", "--json", "-", dir.File("installed.xml")}, kRules, 0, "installed"},
+        {{"install", "--json", missing, dir.File("installed.xml")}, "", 2, "installed"},
+        {{"check", "--json", "--bogus", dir.File("r.xml")}, "", 64, "error"},
+        {{"frob", "--json"}, "", 64, "error"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) {
+            line += arg + " ";
+        }
+        const ToolRun run = RunTool(c.args, c.input);
+        EXPECT_EQ(run.status, c.status) << line << run.err;
+        try {
+            const std::vector<nlohmann::json> objects = JsonLines(run.out);
+            ASSERT_FALSE(objects.empty()) << line;
+            EXPECT_TRUE(objects.back().contains(c.field)) << line << run.out;
+            if (c.status == 64 || std::string(c.field) == "error") {
+                EXPECT_EQ(objects.back()["exit"], c.status) << line;
+            }
+        } catch (const nlohmann::json::exception& error) {
+            ADD_FAILURE() << line << ": " << error.what() << "\n" << run.out;
+        }
+    }
+}
+
+TEST(RulesToolCli, ReadsStandardInputWhereAFileIsADash)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), kRules);
+    const ToolRun check = RunTool({"check", "-"}, kRules);
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out.rfind("standard input:\n", 0), 0U) << check.out;
+
+    const ToolRun empty = RunTool({"check", "-"}, "");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("standard input: the module cannot read this rules file: the file "
+                             "is empty"),
+              std::string::npos)
+        << empty.err;
+
+    const ToolRun import = RunTool({"import", "--format=domains", "-"}, "a.test\nb.test # x\n");
+    EXPECT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(import.out, "a.test\nb.test\n");
+    EXPECT_NE(import.err.find("standard input: 2 hosts written"), std::string::npos);
+
+    const ToolRun build =
+        RunTool({"build", "--block", "-", "-o", "-"}, "*://bad.test/*\n*://worse.test/*\n");
+    EXPECT_EQ(build.status, 0) << build.err;
+    EXPECT_EQ(build.out.rfind("<?xml", 0), 0U) << build.out;
+    EXPECT_NE(build.err.find("standard output: WriteList 0 BlackList 2 SensitivityList 0"),
+              std::string::npos)
+        << build.err;
+    const ToolRun rebuilt = RunTool({"check", "-"}, build.out);
+    EXPECT_NE(rebuilt.out.find("BlackList        2 entries"), std::string::npos) << rebuilt.out;
+
+    const ToolRun test = RunTool({"test", dir.File("r.xml"), "-"}, "http://bad.test/x\t1\n");
+    EXPECT_EQ(test.out, "1 passed, 0 failed\n");
+    const ToolRun twice = RunTool({"diff", "-", "-"}, kRules);
+    EXPECT_EQ(twice.status, 64);
+    EXPECT_NE(twice.err.find("only one file argument can be - (standard input)"), std::string::npos)
+        << twice.err;
+}
+
+TEST(RulesToolCli, TestWritesTapAndJunitReports)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), kRules);
+    WriteFile(dir.File("expect.tsv"),
+              "# cases\nhttp://bad.test/x\t1\nhttp://good.test/x<&>\"\tSCAN_PHISHING\n");
+    const ToolRun tap = RunTool({"test", "--tap", "--junit", dir.File("junit.xml"),
+                                 dir.File("r.xml"), dir.File("expect.tsv")});
+    EXPECT_EQ(tap.status, 1);
+    EXPECT_EQ(tap.out.rfind("TAP version 13\n1..2\nok 1 - line 2: http://bad.test/x is 1\n"
+                            "not ok 2 - line 3: http://good.test/x<&>\" is SCAN_PHISHING\n"
+                            "# got 0 SCAN_SAFE, VERDICT_WHITE\n",
+                            0),
+              0U)
+        << tap.out;
+    std::istringstream lines(tap.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.rfind("TAP", 0) == 0 || line.rfind("1..", 0) == 0 ||
+                    line.rfind("ok ", 0) == 0 || line.rfind("not ok ", 0) == 0 ||
+                    line.rfind("# ", 0) == 0)
+            << line;
+    }
+    const std::string junit = pelorin::rules_tool::ReadWholeFile(dir.File("junit.xml"));
+    EXPECT_NE(junit.find("<testsuites tests=\"2\" failures=\"1\">"), std::string::npos) << junit;
+    EXPECT_NE(junit.find("name=\"line 3: http://good.test/x&lt;&amp;&gt;&quot;\">\n      <failure "
+                         "message=\"expected SCAN_PHISHING, got 0 SCAN_SAFE, VERDICT_WHITE\">"),
+              std::string::npos)
+        << junit;
+    const ToolRun toOutput =
+        RunTool({"test", "--junit", "-", dir.File("r.xml"), dir.File("expect.tsv")});
+    EXPECT_EQ(toOutput.out, junit);
+}
+
+TEST(ToolCli, ShowsProgressOnlyOnceAStepHasRunASecondAndWipesIt)
+{
+    using pelorin::tool_cli::Progress;
+    using std::chrono::milliseconds;
+    std::ostringstream err;
+    {
+        Progress progress(err, true, false);
+        const Progress::Clock::time_point start = Progress::Clock::now();
+        progress.Show("import: 65536 lines read");
+        progress.Tick(start + milliseconds(500));
+        EXPECT_EQ(err.str(), "");
+        progress.Tick(start + milliseconds(1100));
+        EXPECT_EQ(err.str(), "\rimport: 65536 lines read");
+        progress.Show("import: 9 lines");
+        progress.Print("feed:3: refused\n");
+        progress.Tick(start + milliseconds(1300));
+    }
+    EXPECT_EQ(err.str(), "\rimport: 65536 lines read\r" + std::string(24, ' ') +
+                             "\rfeed:3: refused\n\rimport: 9 lines\r" + std::string(15, ' ') +
+                             "\r");
+    std::ostringstream off;
+    {
+        Progress progress(off, false, false);
+        progress.Show("import: 1 line");
+        progress.Tick(Progress::Clock::now() + milliseconds(5000));
+    }
+    EXPECT_EQ(off.str(), "");
+    // Standard error that is no terminal, as here, gets no progress line.
+    std::string feed;
+    for (int i = 0; i < 200000; ++i) {
+        feed += "host" + std::to_string(i) + ".test\n";
+    }
+    const ToolRun run = RunTool({"import", "--format=domains", "-"}, feed);
+    EXPECT_EQ(run.err.find('\r'), std::string::npos);
+}

@@ -21,6 +21,13 @@ using pelorin::rules_tool::ToolError;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
+// Standard input for a command given no "-".
+std::istream& NoInput()
+{
+    static std::istringstream none;
+    return none;
+}
+
 const char kOld[] = "<R>\n<WriteList>\n<E Key=\"*://bank.test/*\"/>\n</WriteList>\n"
                     "<BlackList>\n<E Key=\"phish.test\"/>\n<E Key=\"old.test\"/>\n</BlackList>\n"
                     "<SensitivityList>\n<E Key=\"bank.test\"/>\n</SensitivityList>\n</R>\n";
@@ -38,7 +45,7 @@ TEST(Diff, GivesTheEntriesAndTheAnswersThatChanged)
               "http://old.test\r\nhttps://new.test/x\n\nhttp://phish.test\nhttps://bank.test/a\n");
     std::ostringstream text;
     EXPECT_EQ(pelorin::rules_tool::RunDiff(dir.File("old.xml"), dir.File("new.xml"),
-                                           dir.File("urls.txt"), false, text),
+                                           dir.File("urls.txt"), false, NoInput(), text),
               1);
     const std::string out = text.str();
     EXPECT_NE(out.find("- BlackList old.test  (" + dir.File("old.xml") + ":7)"), std::string::npos)
@@ -51,11 +58,16 @@ TEST(Diff, GivesTheEntriesAndTheAnswersThatChanged)
         << out;
     EXPECT_NE(out.find("~ https://new.test/x\n"), std::string::npos);
     EXPECT_EQ(out.find("phish.test\n    before"), std::string::npos);
-    EXPECT_NE(out.find("2 entries changed, 2 URL answers changed"), std::string::npos);
+    EXPECT_NE(out.find("newly blocked  1 URL: https://new.test/x\n"
+                       "newly allowed  1 URL: http://old.test\n"
+                       "changed entry  0 URLs\n"
+                       "2 entries changed, 2 URL answers changed"),
+              std::string::npos)
+        << out;
 
     std::ostringstream json;
     pelorin::rules_tool::RunDiff(dir.File("old.xml"), dir.File("new.xml"), dir.File("urls.txt"),
-                                 true, json);
+                                 true, NoInput(), json);
     EXPECT_NE(json.str().find("{\"change\":\"removed\",\"list\":\"BlackList\",\"entry\":"
                               "\"old.test\",\"line\":7}"),
               std::string::npos)
@@ -63,6 +75,31 @@ TEST(Diff, GivesTheEntriesAndTheAnswersThatChanged)
     EXPECT_NE(json.str().find("\"after\":{\"result\":0,\"result_name\":\"SCAN_SAFE\",\"verdict\":"
                               "\"VERDICT_NONE\",\"list\":null,\"entry\":null,\"line\":null}"),
               std::string::npos);
+    EXPECT_NE(json.str().find("\"answers\":{\"newly_blocked\":{\"count\":1,\"examples\":["
+                              "\"https://new.test/x\"]},\"newly_allowed\":{\"count\":1,"
+                              "\"examples\":[\"http://old.test\"]},\"changed_entry\":{"
+                              "\"count\":0,\"examples\":[]}}"),
+              std::string::npos)
+        << json.str();
+}
+
+TEST(Diff, SortsEachChangedAnswerByWhatChanged)
+{
+    using pelorin::rules_tool::ChangeOf;
+    pelorin::rules_tool::UrlChange change;
+    const struct {
+        int before;
+        int after;
+        pelorin::rules_tool::AnswerChange expected;
+    } cases[] = {{0, 1, pelorin::rules_tool::NEWLY_BLOCKED},
+                 {1, 0, pelorin::rules_tool::NEWLY_ALLOWED},
+                 {1, 1, pelorin::rules_tool::CHANGED_ENTRY},
+                 {0, 0, pelorin::rules_tool::CHANGED_ENTRY}};
+    for (const auto& c : cases) {
+        change.before.result = c.before;
+        change.after.result = c.after;
+        EXPECT_EQ(ChangeOf(change), c.expected) << c.before << " to " << c.after;
+    }
 }
 
 TEST(Diff, OfAFileWithItselfFindsNoChange)
@@ -72,7 +109,7 @@ TEST(Diff, OfAFileWithItselfFindsNoChange)
     WriteFile(dir.File("urls.txt"), "http://old.test\n");
     std::ostringstream out;
     EXPECT_EQ(pelorin::rules_tool::RunDiff(dir.File("old.xml"), dir.File("old.xml"),
-                                           dir.File("urls.txt"), false, out),
+                                           dir.File("urls.txt"), false, NoInput(), out),
               0);
     EXPECT_EQ(out.str(), "no change\n");
 }
@@ -85,7 +122,7 @@ TEST(Diff, RefusesAFileItCannotRead)
     for (const std::string& other : {dir.File("bad.xml"), dir.File("missing.xml")}) {
         std::ostringstream out;
         try {
-            pelorin::rules_tool::RunDiff(dir.File("old.xml"), other, "", false, out);
+            pelorin::rules_tool::RunDiff(dir.File("old.xml"), other, "", false, NoInput(), out);
             ADD_FAILURE() << other;
         } catch (const ToolError& error) {
             EXPECT_EQ(error.Status(), pelorin::rules_tool::kExitUnreadable) << other;

@@ -124,7 +124,8 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
 }
 
 void WriteRulesFile(const ListEntries& lists, const std::string& path, const HostEntryLists& hosts,
-                    const FindingChoice& choice, std::ostream* findings)
+                    const FindingChoice& choice,
+                    const std::function<void(const RatedFindings&)>& written)
 {
     const std::string draft = path + ".new";
     WriteText(RulesFileText(lists, hosts), draft);
@@ -170,8 +171,8 @@ void WriteRulesFile(const ListEntries& lists, const std::string& path, const Hos
         std::filesystem::remove(draft, error);
         throw ToolError(kExitUnreadable, path + ": cannot be written: " + why);
     }
-    if (findings != nullptr) {
-        PrintFindings(*rated, choice, path, *findings);
+    if (written) {
+        written(*rated);
     }
 }
 

@@ -3,7 +3,7 @@
 #define PELORIN_RULES_BUILD_H
 
 #include <array>
-#include <ostream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,13 +57,13 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts 
 
 // Writes RulesFileText(lists, hosts) to path: first beside it, then, once
 // the rule store has read back exactly these entries and check, as choice
-// asks, passes it (RatedFindings' exit status 0), in its place; prints
-// check's findings of it to findings as PrintFindings does. ToolError when it
+// asks, passes it (RatedFindings' exit status 0), in its place; then hands
+// check's findings of it to written, while they are alive. ToolError when it
 // cannot be written or does not read back (kExitUnreadable), or check fails
 // it (kExitLost, each error named).
 void WriteRulesFile(const ListEntries& lists, const std::string& path,
                     const HostEntryLists& hosts = {}, const FindingChoice& choice = {},
-                    std::ostream* findings = nullptr);
+                    const std::function<void(const RatedFindings&)>& written = {});
 
 // "SOURCE:LINE: warning: ..." for each line of a plain list that import
 // would not take as it stands: a comment, white space inside, a comma, a

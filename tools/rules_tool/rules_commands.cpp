@@ -59,7 +59,7 @@ const char kCheckDescription[] =
     "element without \"Key\", a block pattern that also matches other sites'\n"
     "URLs), \"unreadable\" when it cannot read the file. --ignore silences the\n"
     "warnings and notes of codes; --ignore-file, of the entries it names, one\n"
-    "\"CODE ENTRY\" a line (blank and # lines skipped), errors too.";
+    "\"CODE ENTRY\" a line (blank and # lines skipped), errors too. FILE - reads standard input.";
 
 const char kCheckFooter[] =
     "Exit status: 0 the module reads the file as written (warnings, notes and\n"
@@ -102,7 +102,9 @@ const char kBuildDescription[] =
     "store has read back exactly these entries and check finds no error in it.\n"
     "A line that import would refuse (a comment, white space inside, a comma)\n"
     "is warned about on standard error, and check's findings of OUTPUT too, as\n"
-    "check prints them and with its options.";
+    "check prints them and with its options. One list may be -, standard input;\n"
+    "with -o - the file goes to standard output and the summary to standard\n"
+    "error.";
 
 const char kBuildFooter[] = "Exit status: 0 written; 1 a line holds a NUL byte or is a bare host,\n"
                             "or check, with the same options, fails it (nothing written);\n"
@@ -198,6 +200,30 @@ FindingChoice ChoiceOf(const FindingOptions& options)
     return choice;
 }
 
+// The rated findings, every one whatever is printed, and a count per code.
+void PutRatedFindings(const RatedFindings& rated, Json& json)
+{
+    Json findings = Json::array();
+    Json codes = Json::object();
+    for (const RatedFindings::Rated& r : rated.All()) {
+        const Finding& finding = *r.finding;
+        findings.push_back({{"severity", SeverityName(r.severity)},
+                            {"code", finding.code},
+                            {"line", finding.line},
+                            {"column", finding.column},
+                            {"list", r.atEntry ? Json(ListElementName(r.list)) : Json()},
+                            {"entry_index", r.atEntry ? Json(r.index) : Json()},
+                            {"ignored", r.ignored},
+                            {"message", JsonBytes(finding.message)}});
+        Json& code = codes[finding.code];
+        if (code.is_null()) {
+            code = {{"count", 0}, {"ignored", 0}};
+        }
+        code[r.ignored ? "ignored" : "count"] = code[r.ignored ? "ignored" : "count"].get<int>() + 1;
+    }
+    json["codes"] = std::move(codes);
+    json["findings"] = std::move(findings);
+}
 
 std::string Signed(int value)
 {
@@ -462,10 +488,14 @@ CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
     auto options = std::make_shared<Options>();
     command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
     AddFindingOptions(command, options->findings);
-    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("FILE", options->file, "the rules file; - for standard input")
+        ->required()
+        ->check(NonEmpty());
     return [options, io]() {
         const FindingChoice choice = ChoiceOf(options->findings);
-        const RulesReport report(options->file, choice.strict);
+        const InputFile input(options->file, io.in);
+        RulesReport report(input.Path(), choice.strict);
+        report.NameAs(input.Name());
         ReportUnreadable(report, io.err);
         return options->json ? PrintCheckJson(report, io.out, choice)
                              : PrintCheck(report, io.out, choice);
@@ -489,10 +519,18 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
                       "the host, with the first lookalike test each fails")
         ->type_name("N")
         ->check(Count());
-    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
+    command.add_option("FILE", options->file, "the rules file; - for standard input")
+        ->required()
+        ->check(NonEmpty());
     command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
     return [options, io]() {
-        RulesReport report(options->file);
+        if (options->file == kStandardStream && options->urls.empty()) {
+            throw ToolError(kExitUsage, "explain: with FILE - (standard input), give the URLs "
+                                        "as arguments");
+        }
+        const InputFile input(options->file, io.in);
+        RulesReport report(input.Path());
+        report.NameAs(input.Name());
         ReportUnreadable(report, io.err);
         const NearMissFinder finder(report);
         const auto explain = [&](const std::string& url) {
@@ -528,6 +566,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         bool bareKeys = false;
         std::string lookalike;
         FindingOptions findings;
+        bool json = false;
         std::string output;
     };
     auto options = std::make_shared<Options>();
@@ -573,55 +612,107 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                      "take bare hosts in --allow and --block as the\n"
                      "patterns they are (each matches only that text)");
     AddFindingOptions(command, options->findings);
-    command.add_option("-o,--output", options->output, "the rules file to write")
+    command
+        .add_flag("--json", options->json,
+                  "print one JSON object, with the warnings and\nfindings, instead")
+        ->disable_flag_override();
+    command
+        .add_option("-o,--output", options->output,
+                    "the rules file to write; - for standard output")
         ->type_name("OUTPUT")
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
+        OneStandardInput({options->lists[LIST_ALLOW], options->lists[LIST_BLOCK],
+                          options->lists[LIST_SENSITIVE], options->allowHosts,
+                          options->blockHosts});
+        const bool piped = options->output == kStandardStream;
+        if (piped && options->json) {
+            throw ToolError(kExitUsage, "build: --json and -o - would both print on standard "
+                                        "output: write the file with -o FILE");
+        }
+        const TemporaryFile draft;
+        const std::string& path = piped ? draft.Path() : options->output;
+        const std::string shown = piped ? "standard output" : options->output;
         ListEntries lists;
         HostEntryLists hosts;
         hosts.blockPatternsToo = options->entries == "both";
         hosts.lookalike = options->lookalike;
         // Standard error is unbuffered: a million findings go to it in one write.
         std::ostringstream warnings;
+        Json json{{"schema_version", kJsonSchemaVersion},
+                  {"output", JsonBytes(shown)},
+                  {"warnings", Json::array()},
+                  {"findings", Json::array()}};
         std::string bare;
+        tool_cli::Progress progress(io.err, !options->json && tool_cli::IsTerminalError(io.err));
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
             if (!source.empty()) {
-                const std::string text = ReadWholeFile(source);
-                lists[kind] = ListFileEntries(text, source);
-                for (const std::string& warning : ListLineWarnings(text, source)) {
+                progress.Show("build: reading " + InputName(source));
+                const std::string text = ReadInput(source, io.in);
+                lists[kind] = ListFileEntries(text, InputName(source));
+                for (const std::string& warning : ListLineWarnings(text, InputName(source))) {
                     warnings << warning << "\n";
+                    json["warnings"].push_back(JsonBytes(warning));
                 }
                 const char* hostsOption = kind == LIST_ALLOW ? "--allow-hosts" : "--block-hosts";
-                for (const std::string& line : kind != LIST_SENSITIVE && !options->bareKeys
-                                                   ? BareHostLines(text, source, hostsOption)
-                                                   : std::vector<std::string>()) {
+                for (const std::string& line :
+                     kind != LIST_SENSITIVE && !options->bareKeys
+                         ? BareHostLines(text, InputName(source), hostsOption)
+                         : std::vector<std::string>()) {
                     bare += "\n" + line;
                 }
             }
         }
         if (!bare.empty()) {
-            throw ToolError(kExitLost, options->output + ": not written:" + bare);
+            throw ToolError(kExitLost, shown + ": not written:" + bare);
         }
         for (const auto& [source, target] : {std::make_pair(&options->allowHosts, &hosts.allow),
                                              std::make_pair(&options->blockHosts, &hosts.block)}) {
             if (!source->empty()) {
-                *target = ListFileEntries(ReadWholeFile(*source), *source);
+                *target = ListFileEntries(ReadInput(*source, io.in), InputName(*source));
             }
         }
-        WriteRulesFile(lists, options->output, hosts, ChoiceOf(options->findings), &warnings);
-        io.err << warnings.str();
-        io.out << options->output << ":";
+        progress.Show("build: writing " + shown + " and reading it back");
+        const FindingChoice choice = ChoiceOf(options->findings);
+        WriteRulesFile(lists, path, hosts, choice, [&](const RatedFindings& rated) {
+            if (options->json) {
+                PutRatedFindings(rated, json);
+            } else {
+                PrintFindings(rated, choice, shown, warnings);
+            }
+        });
+        progress.Done();
         const auto written = WrittenEntries(lists, hosts);
+        if (options->json) {
+            Json& counts = json["lists"] = Json::object();
+            for (ListKind kind : kListKinds) {
+                const std::size_t hostCount = kind == LIST_ALLOW   ? hosts.allow.size()
+                                              : kind == LIST_BLOCK ? hosts.block.size()
+                                                                   : 0;
+                counts[ListElementName(kind)] = {{"entries", written[kind].size()},
+                                                 {"host_entries", hostCount}};
+            }
+            json["exit"] = kExitOk;
+            WriteJsonLine(json, io.out);
+            return kExitOk;
+        }
+        io.err << warnings.str();
+        if (piped) {
+            io.out << ReadWholeFile(path);
+        }
+        // The file itself may be on standard output: the summary then goes beside it.
+        std::ostream& summary = piped ? io.err : io.out;
+        summary << shown << ":";
         for (ListKind kind : kListKinds) {
-            io.out << " " << ListElementName(kind) << " " << written[kind].size();
+            summary << " " << ListElementName(kind) << " " << written[kind].size();
         }
-        io.out << " entries written";
+        summary << " entries written";
         if (!hosts.allow.empty() || !hosts.block.empty()) {
-            io.out << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
+            summary << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
         }
-        io.out << "\n";
+        summary << "\n";
         return kExitOk;
     };
 }
@@ -629,21 +720,26 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
 const char kImportDescription[] =
     "a feed's entries, one per line, for build\n"
     "\n"
-    "Writes the entries of FEED, one per line. Blank lines and lines beginning\n"
-    "with # or ! are skipped, a BOM and a CR before a LF dropped. urls: each\n"
-    "line is an entry. domains: each line a host, written once, for build\n"
-    "--allow-hosts or --block-hosts, whose host entry covers it and every\n"
-    "subdomain; with --entries=patterns as the six entries that match it and\n"
-    "every subdomain, any scheme, port and path (*://H, *://H/*, *://H:*, *.H,\n"
-    "*.H/*, *.H:*). hosts: a hosts file; the address is dropped and each name\n"
-    "written once (a host entry then covers its subdomains too), or with\n"
-    "--entries=patterns as *://H, *://H/*, *://H:*. csv: RFC 4180 with a header\n"
-    "row; --column names the column or gives its number from 1; --as domains\n"
-    "reads it as a domains feed. An entry whose letter-folded form with a final\n"
-    "\"/\" was written\n"
-    "already is left out. A line that cannot be an entry (white space inside, a\n"
-    "comma, a NUL byte, over 4095 bytes) is reported as FEED:LINE: REASON on\n"
-    "standard error, then the counts.";
+    "Writes the entries of FEED (- for standard input), one per line. Blank\n"
+    "lines and lines beginning with # or ! are skipped, a BOM and a CR before a\n"
+    "LF dropped. urls: each line is an entry. domains: each line a host, written\n"
+    "once, for build --allow-hosts or --block-hosts, whose host entry covers it\n"
+    "and every subdomain; with --entries=patterns as the six entries that match\n"
+    "it and every subdomain, any scheme, port and path (*://H, *://H/*, *://H:*,\n"
+    "*.H, *.H/*, *.H:*). A domains line may be a filter list's ||H^ (one with\n"
+    "options after $, an exception @@ or a path is refused) and may end with a\n"
+    "comment, # after white space; an IP address is that address alone (as\n"
+    "patterns *://A, *://A/*, *://A:*). hosts: a hosts file; the address is\n"
+    "dropped and each name written once (a host entry then covers its\n"
+    "subdomains too), or with --entries=patterns as *://H, *://H/*, *://H:*.\n"
+    "csv: RFC 4180 with a header row, a comma inside quotes part of the field;\n"
+    "--column names the column or gives its number from 1; --as domains reads\n"
+    "it as a domains feed. An entry whose letter-folded form with a final \"/\"\n"
+    "was written already is left out. A line that cannot be an entry (white\n"
+    "space inside, a comma, a NUL byte, over 4095 bytes, a filter rule, no host)\n"
+    "is reported as FEED:LINE: REASON [CODE] on standard error, then the counts,\n"
+    "and the lines that gave no entry counted by code. At most 65536 bytes of a\n"
+    "line are held: a longer one is refused with its length.";
 
 const char kImportFooter[] =
     "Exit status: 0 every line taken; 1 a line refused; 2 FEED cannot be read,\n"
@@ -655,7 +751,9 @@ const char kDiffDescription[] =
     "\n"
     "Prints the entries removed from (-) and added to (+) each list, and with\n"
     "--urls every URL of FILE (one per line) whose result code, verdict or\n"
-    "deciding entry changes, with both answers (~).";
+    "deciding entry changes, with both answers (~), then how many are newly\n"
+    "blocked, newly allowed or decided by another entry, each with its first\n"
+    "three URLs. One of OLD, NEW and FILE may be -, standard input.";
 
 const char kDiffFooter[] =
     "Exit status: 0 no change; 1 a change; 2 a file cannot be read; 64 bad usage.";
@@ -668,7 +766,9 @@ const char kTestDescription[] =
     "verdict (VERDICT_WHITE, VERDICT_BLACK, VERDICT_LOOKALIKE, VERDICT_NONE);\n"
     "ENTRY the deciding entry as the file spells it. Blank lines and lines\n"
     "beginning with # are skipped. Each failure is printed with the answer and\n"
-    "its explanation, then \"N passed, M failed\".";
+    "its explanation, then \"N passed, M failed\"; --tap prints TAP instead,\n"
+    "--junit writes a JUnit XML report. FILE or EXPECTATIONS may be -, standard\n"
+    "input.";
 
 const char kTestFooter[] =
     "Exit status: 0 all passed; 1 a failure; 2 a file cannot be read or a line\n"
@@ -697,18 +797,41 @@ const char kInstallFooter[] =
 CommandRun DeclareInstall(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
+        bool json = false;
         std::string source;
         std::string destination;
     };
     auto options = std::make_shared<Options>();
-    command.add_option("NEW", options->source, "the rules file to install")
+    command
+        .add_flag("--json", options->json,
+                  "print one JSON object instead: installed or not,\nthe retries, the message")
+        ->disable_flag_override();
+    command.add_option("NEW", options->source, "the rules file to install; - for standard input")
         ->required()
         ->check(NonEmpty());
     command.add_option("DEST", options->destination, "the rules file to replace, PelorinLib.DAT")
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
-        return InstallRules(options->source, options->destination, io.out, io.err).status;
+        const InputFile source(options->source, io.in);
+        std::ostringstream report;
+        std::ostringstream refusal;
+        const InstallResult result = InstallRules(source.Path(), options->destination,
+                                                  options->json ? report : io.out, refusal);
+        io.err << refusal.str();
+        if (options->json) {
+            std::string message = result.status == kExitOk ? report.str() : refusal.str();
+            message.erase(message.find_last_not_of('\n') + 1);
+            WriteJsonLine(Json{{"schema_version", kJsonSchemaVersion},
+                               {"new", JsonBytes(source.Name())},
+                               {"dest", JsonBytes(options->destination)},
+                               {"installed", result.status == kExitOk},
+                               {"retries", result.retries},
+                               {"message", JsonBytes(message)},
+                               {"exit", result.status}},
+                          io.out);
+        }
+        return result.status;
     };
 }
 
@@ -719,7 +842,7 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         std::string column;
         std::string entries = "hosts";
         std::string as = "urls";
-        std::string output;
+        ImportOutput output;
         std::string feed;
     };
     auto options = std::make_shared<Options>();
@@ -745,10 +868,26 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         ->type_name("hosts|patterns")
         ->check(CLI::IsMember({"hosts", "patterns"}));
     command
-        .add_option("-o,--output", options->output, "the file to write; standard output when none")
+        .add_option("-o,--output", options->output.output,
+                    "the file to write; standard output when none or -")
         ->type_name("OUTPUT")
         ->check(NonEmpty());
-    command.add_option("FEED", options->feed, "the feed")->required()->check(NonEmpty());
+    command
+        .add_flag("--json", options->output.json,
+                  "print the counts and the refused lines as one\nJSON object (needs -o FILE)")
+        ->disable_flag_override();
+    command
+        .add_flag("-v,--verbose", options->output.verbose,
+                  "also list each line skipped on purpose (blank,\n"
+                  "comment, repeated, a hosts file's own names)")
+        ->disable_flag_override();
+    command
+        .add_flag("-q,--quiet", options->output.quiet,
+                  "only the refused lines: no counts, no progress")
+        ->disable_flag_override();
+    command.add_option("FEED", options->feed, "the feed; - for standard input")
+        ->required()
+        ->check(NonEmpty());
     return [options, io]() {
         FeedFormat format = FEED_URLS;
         FeedFormatNamed(options->format, format);
@@ -758,7 +897,9 @@ CommandRun DeclareImport(CLI::App& command, const ToolStreams& io)
         ImportChoice choice;
         choice.entries = options->entries == "hosts" ? IMPORT_HOSTS : IMPORT_PATTERNS;
         choice.csvHosts = options->as == "domains";
-        return RunImport(options->feed, format, options->column, choice, options->output, io.out,
+        ImportOutput output = options->output;
+        output.progress = !output.quiet && !output.json && tool_cli::IsTerminalError(io.err);
+        return RunImport(options->feed, format, options->column, choice, output, io.in, io.out,
                          io.err);
     };
 }
@@ -783,23 +924,54 @@ CommandRun DeclareDiff(CLI::App& command, const ToolStreams& io)
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
-        return RunDiff(options->before, options->after, options->urls, options->json, io.out);
+        return RunDiff(options->before, options->after, options->urls, options->json, io.in,
+                       io.out);
     };
 }
 
 CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
+        bool json = false;
+        bool tap = false;
+        std::string junit;
         std::string file;
         std::string expectations;
     };
     auto options = std::make_shared<Options>();
-    command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
-    command.add_option("EXPECTATIONS", options->expectations, "the expected answers")
+    CLI::Option* json =
+        command.add_flag("--json", options->json, "print one JSON object with every case instead")
+            ->disable_flag_override();
+    command.add_flag("--tap", options->tap, "print the cases as TAP (version 13) instead")
+        ->disable_flag_override()
+        ->excludes(json);
+    command
+        .add_option("--junit", options->junit,
+                    "also write a JUnit XML report to FILE; with -,\n"
+                    "print it instead of the report")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    command.add_option("FILE", options->file, "the rules file; - for standard input")
         ->required()
         ->check(NonEmpty());
-    return
-        [options, io]() { return RunExpectations(options->file, options->expectations, io.out); };
+    command
+        .add_option("EXPECTATIONS", options->expectations,
+                    "the expected answers; - for standard input")
+        ->required()
+        ->check(NonEmpty());
+    return [options, io]() {
+        if (options->junit == kStandardStream && (options->json || options->tap)) {
+            throw ToolError(kExitUsage, "test: --junit - prints the JUnit report on standard "
+                                        "output, where --json or --tap would go");
+        }
+        TestOutput output;
+        output.report = options->json  ? TEST_REPORT_JSON
+                        : options->tap ? TEST_REPORT_TAP
+                                       : TEST_REPORT_TEXT;
+        output.junit = options->junit;
+        output.in = &io.in;
+        return RunExpectations(options->file, options->expectations, io.out, output);
+    };
 }
 
 // Every command of pelorin-rules, in the order its help lists them.
@@ -819,6 +991,34 @@ const CommandEntry kCommands[] = {
     {"test", kTestDescription, kTestFooter, DeclareTest},
     {"install", kInstallDescription, kInstallFooter, DeclareInstall},
 };
+
+// Whether the command line has --json, before any "--": a failure is then
+// JSON too, even one that stopped the parse before --json was read.
+bool AsksForJson(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--json") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The command that args name, or null.
+Json CommandOf(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        for (const CommandEntry& entry : kCommands) {
+            if (arg == entry.name) {
+                return entry.name;
+            }
+        }
+    }
+    return Json();
+}
 
 } // namespace
 
@@ -901,24 +1101,6 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
             json["host_entries"] = list.HostCount();
         }
     }
-    Json findings = Json::array();
-    Json codes = Json::object();
-    for (const RatedFindings::Rated& r : rated.All()) {
-        const Finding& finding = *r.finding;
-        findings.push_back({{"severity", SeverityName(r.severity)},
-                            {"code", finding.code},
-                            {"line", finding.line},
-                            {"column", finding.column},
-                            {"list", r.atEntry ? Json(ListElementName(r.list)) : Json()},
-                            {"entry_index", r.atEntry ? Json(r.index) : Json()},
-                            {"ignored", r.ignored},
-                            {"message", JsonBytes(finding.message)}});
-        Json& code = codes[finding.code];
-        if (code.is_null()) {
-            code = {{"count", 0}, {"ignored", 0}};
-        }
-        code[r.ignored ? "ignored" : "count"] = code[r.ignored ? "ignored" : "count"].get<int>() + 1;
-    }
     Json builds = Json::object();
     if (report.Measured()) {
         for (RulesBuild build : kRulesBuildList) {
@@ -928,14 +1110,14 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
         }
     }
     const int status = rated.ExitStatus();
-    WriteJsonLine(Json{{"file", JsonBytes(report.Path())},
-                       {"readable", report.Loaded()},
-                       {"exit", status},
-                       {"lists", std::move(lists)},
-                       {"builds", std::move(builds)},
-                       {"codes", std::move(codes)},
-                       {"findings", std::move(findings)}},
-                  out);
+    Json json{{"schema_version", kJsonSchemaVersion},
+              {"file", JsonBytes(report.Path())},
+              {"readable", report.Loaded()},
+              {"exit", status},
+              {"lists", std::move(lists)},
+              {"builds", std::move(builds)}};
+    PutRatedFindings(rated, json);
+    WriteJsonLine(json, out);
     return status;
 }
 
@@ -966,7 +1148,8 @@ void PrintExplanation(const Explanation& e, std::ostream& out, bool near)
 
 void PrintExplanationJson(const Explanation& e, std::ostream& out)
 {
-    Json json{{"url", JsonBytes(e.url)},
+    Json json{{"schema_version", kJsonSchemaVersion},
+              {"url", JsonBytes(e.url)},
               {"result", e.result},
               {"result_name", ResultName(e.result)},
               {"verdict", VerdictName(e.verdict)},
@@ -1044,14 +1227,25 @@ int RunRulesTool(const std::vector<std::string>& args, std::istream& in, std::os
         CLI::App* command = AddCommand(app, entry.name, entry.description, entry.footer);
         runs.emplace_back(command, entry.declare(*command, streams));
     }
-    return RunTool(app, args, out, err, [&runs]() {
-        for (const auto& [command, run] : runs) {
-            if (command->parsed()) {
-                return run();
+    return RunTool(
+        app, args, out, err,
+        [&runs]() {
+            for (const auto& [command, run] : runs) {
+                if (command->parsed()) {
+                    return run();
+                }
             }
-        }
-        return kExitUsage;
-    });
+            return kExitUsage;
+        },
+        [&args, &out](int status, const std::string& message) {
+            if (AsksForJson(args)) {
+                WriteJsonLine(Json{{"schema_version", kJsonSchemaVersion},
+                                   {"command", CommandOf(args)},
+                                   {"error", JsonBytes(message)},
+                                   {"exit", status}},
+                              out);
+            }
+        });
 }
 
 } // namespace pelorin::rules_tool

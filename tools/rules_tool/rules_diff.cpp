@@ -1,8 +1,10 @@
 #include "rules_diff.h"
 
+#include <array>
 #include <map>
 
 #include "rules_build.h"
+#include "scan_result.h"
 #include "tool_text.h"
 
 namespace pelorin::rules_tool {
@@ -44,16 +46,6 @@ std::string Answer(const Explanation& e)
     return text;
 }
 
-Json AnswerJson(const Explanation& e)
-{
-    return Json{{"result", e.result},
-                {"result_name", ResultName(e.result)},
-                {"verdict", VerdictName(e.verdict)},
-                {"list", e.decided ? Json(ListElementName(e.list)) : Json()},
-                {"entry", e.decided ? JsonBytes(e.entry) : Json()},
-                {"line", e.decided ? Json(e.line) : Json()}};
-}
-
 RulesReport& Readable(RulesReport& report)
 {
     if (!report.Loaded()) {
@@ -65,7 +57,42 @@ RulesReport& Readable(RulesReport& report)
     return report;
 }
 
+// The URLs of each kind of change, in the order given.
+std::array<std::vector<const UrlChange*>, kAnswerChangeCount> ByChange(const RulesDiff& diff)
+{
+    std::array<std::vector<const UrlChange*>, kAnswerChangeCount> kinds;
+    for (const UrlChange& change : diff.urls) {
+        kinds[ChangeOf(change)].push_back(&change);
+    }
+    return kinds;
+}
+
 } // namespace
+
+Json AnswerJson(const Explanation& e)
+{
+    return Json{{"result", e.result},
+                {"result_name", ResultName(e.result)},
+                {"verdict", VerdictName(e.verdict)},
+                {"list", e.decided ? Json(ListElementName(e.list)) : Json()},
+                {"entry", e.decided ? JsonBytes(e.entry) : Json()},
+                {"line", e.decided ? Json(e.line) : Json()}};
+}
+
+AnswerChange ChangeOf(const UrlChange& change)
+{
+    if (change.before.result == change.after.result) {
+        return CHANGED_ENTRY;
+    }
+    return change.after.result == SCAN_PHISHING ? NEWLY_BLOCKED : NEWLY_ALLOWED;
+}
+
+const char* AnswerChangeName(AnswerChange change)
+{
+    static const char* const names[kAnswerChangeCount] = {"newly blocked", "newly allowed",
+                                                          "changed entry"};
+    return names[change];
+}
 
 bool AnswerChanged(const Explanation& before, const Explanation& after)
 {
@@ -104,6 +131,18 @@ void PrintDiff(const RulesDiff& diff, const RulesReport& before, const RulesRepo
             << "    before  " << Answer(change.before) << "\n"
             << "    after   " << Answer(change.after) << "\n";
     }
+    if (!diff.urls.empty()) {
+        const auto kinds = ByChange(diff);
+        for (AnswerChange kind : kAnswerChanges) {
+            const std::string name = AnswerChangeName(kind);
+            out << name << std::string(15 - name.size(), ' ')
+                << Counted(kinds[kind].size(), "URL", "URLs");
+            for (std::size_t i = 0; i < kinds[kind].size() && i < kChangeExamples; ++i) {
+                out << (i == 0 ? ": " : ", ") << Printable(kinds[kind][i]->before.url);
+            }
+            out << (kinds[kind].size() > kChangeExamples ? ", ...\n" : "\n");
+        }
+    }
     out << (diff.Changed()
                 ? Counted(diff.entries.size(), "entry", "entries") + " changed, " +
                       Counted(diff.urls.size(), "URL answer", "URL answers") + " changed\n"
@@ -124,24 +163,43 @@ void PrintDiffJson(const RulesDiff& diff, const RulesReport& before, const Rules
     for (const UrlChange& change : diff.urls) {
         urls.push_back({{"url", JsonBytes(change.before.url)},
                         {"before", AnswerJson(change.before)},
-                        {"after", AnswerJson(change.after)}});
+                        {"after", AnswerJson(change.after)},
+                        {"change", AnswerChangeName(ChangeOf(change))}});
     }
-    WriteJsonLine(Json{{"before", JsonBytes(before.Path())},
+    Json answers = Json::object();
+    const auto kinds = ByChange(diff);
+    for (AnswerChange kind : kAnswerChanges) {
+        Json examples = Json::array();
+        for (std::size_t i = 0; i < kinds[kind].size() && i < kChangeExamples; ++i) {
+            examples.push_back(JsonBytes(kinds[kind][i]->before.url));
+        }
+        std::string name = AnswerChangeName(kind);
+        name[name.find(' ')] = '_';
+        answers[name] = {{"count", kinds[kind].size()}, {"examples", std::move(examples)}};
+    }
+    WriteJsonLine(Json{{"schema_version", kJsonSchemaVersion},
+                       {"before", JsonBytes(before.Path())},
                        {"after", JsonBytes(after.Path())},
                        {"changed", diff.Changed()},
                        {"entries", std::move(entries)},
-                       {"urls", std::move(urls)}},
+                       {"urls", std::move(urls)},
+                       {"answers", std::move(answers)}},
                   out);
 }
 
 int RunDiff(const std::string& before, const std::string& after, const std::string& urlsPath,
-            bool json, std::ostream& out)
+            bool json, std::istream& in, std::ostream& out)
 {
-    RulesReport old(before);
-    RulesReport now(after);
+    OneStandardInput({before, after, urlsPath});
+    const InputFile oldInput(before, in);
+    const InputFile newInput(after, in);
+    RulesReport old(oldInput.Path());
+    old.NameAs(oldInput.Name());
+    RulesReport now(newInput.Path());
+    now.NameAs(newInput.Name());
     std::vector<std::string> urls;
     if (!urlsPath.empty()) {
-        urls = ListFileEntries(ReadWholeFile(urlsPath), urlsPath);
+        urls = ListFileEntries(ReadInput(urlsPath, in), InputName(urlsPath));
     }
     const RulesDiff diff = DiffRules(Readable(old), Readable(now), urls);
     if (json) {

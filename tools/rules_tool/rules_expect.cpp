@@ -1,6 +1,9 @@
 #include "rules_expect.h"
 
+#include <sstream>
+
 #include "rules_commands.h"
+#include "rules_diff.h"
 #include "rules_explain.h"
 #include "rules_near_miss.h"
 #include "scan_result.h"
@@ -83,33 +86,162 @@ std::vector<Expectation> ParseExpectations(const std::string& text, const std::s
     return expectations;
 }
 
-int RunExpectations(const std::string& rulesPath, const std::string& expectationsPath,
-                    std::ostream& out)
+namespace {
+
+struct Outcome {
+    const Expectation* expectation;
+    Explanation answer;
+    bool passed;
+};
+
+std::string Got(const Explanation& answer)
 {
-    const std::vector<Expectation> expectations =
-        ParseExpectations(ReadWholeFile(expectationsPath), expectationsPath);
-    RulesReport report(rulesPath);
-    if (!report.Loaded()) {
-        throw ToolError(kExitUnreadable, rulesPath + ": " + report.Findings().at(0).message);
-    }
-    const NearMissFinder finder(report);
+    return std::to_string(answer.result) + " " + ResultName(answer.result) + ", " +
+           VerdictName(answer.verdict);
+}
+
+std::string Wanted(const Expectation& expectation)
+{
+    return Printable(expectation.expected) +
+           (expectation.hasEntry ? " with entry " + Printable(expectation.entry) : "");
+}
+
+std::string Explained(const Explanation& answer)
+{
+    std::ostringstream text;
+    PrintExplanation(answer, text);
+    return text.str();
+}
+
+void PrintText(const std::vector<Outcome>& outcomes, const std::string& source, std::ostream& out)
+{
     std::size_t passed = 0;
-    for (const Expectation& expectation : expectations) {
-        Explanation answer = Explain(report, expectation.url, 0);
-        if (Meets(expectation, answer)) {
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.passed) {
             ++passed;
             continue;
         }
-        answer.notes = finder.Notes(answer);
-        out << expectationsPath << ":" << expectation.line << ": FAIL "
-            << Printable(expectation.url) << ": expected " << Printable(expectation.expected)
-            << (expectation.hasEntry ? " with entry " + Printable(expectation.entry) : "")
-            << ", got " << answer.result << " " << ResultName(answer.result) << ", "
-            << VerdictName(answer.verdict) << "\n";
-        PrintExplanation(answer, out);
+        out << source << ":" << outcome.expectation->line << ": FAIL "
+            << Printable(outcome.expectation->url) << ": expected " << Wanted(*outcome.expectation)
+            << ", got " << Got(outcome.answer) << "\n"
+            << Explained(outcome.answer);
     }
-    const std::size_t failed = expectations.size() - passed;
-    out << passed << " passed, " << failed << " failed\n";
+    out << passed << " passed, " << outcomes.size() - passed << " failed\n";
+}
+
+void PrintTap(const std::vector<Outcome>& outcomes, std::ostream& out)
+{
+    out << "TAP version 13\n1.." << outcomes.size() << "\n";
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const Outcome& outcome = outcomes[i];
+        out << (outcome.passed ? "ok " : "not ok ") << i + 1 << " - line "
+            << outcome.expectation->line << ": " << Printable(outcome.expectation->url) << " is "
+            << Wanted(*outcome.expectation) << "\n";
+        if (!outcome.passed) {
+            std::istringstream lines("got " + Got(outcome.answer) + "\n" +
+                                     Explained(outcome.answer));
+            for (std::string line; std::getline(lines, line);) {
+                out << "# " << line << "\n";
+            }
+        }
+    }
+}
+
+void PrintJson(const std::vector<Outcome>& outcomes, const std::string& rules,
+               const std::string& source, std::ostream& out)
+{
+    Json cases = Json::array();
+    std::size_t passed = 0;
+    for (const Outcome& outcome : outcomes) {
+        passed += outcome.passed ? 1 : 0;
+        const Expectation& e = *outcome.expectation;
+        cases.push_back({{"line", e.line},
+                         {"url", JsonBytes(e.url)},
+                         {"expected", JsonBytes(e.expected)},
+                         {"entry", e.hasEntry ? JsonBytes(e.entry) : Json()},
+                         {"passed", outcome.passed},
+                         {"got", AnswerJson(outcome.answer)}});
+    }
+    WriteJsonLine(Json{{"schema_version", kJsonSchemaVersion},
+                       {"file", JsonBytes(rules)},
+                       {"expectations", JsonBytes(source)},
+                       {"passed", passed},
+                       {"failed", outcomes.size() - passed},
+                       {"cases", std::move(cases)}},
+                  out);
+}
+
+// JUnit XML as CI systems read it: one test case per expectation, the
+// explanation of each failure as its text.
+std::string JunitText(const std::vector<Outcome>& outcomes, const std::string& source)
+{
+    std::size_t failed = 0;
+    for (const Outcome& outcome : outcomes) {
+        failed += outcome.passed ? 0 : 1;
+    }
+    const std::string counts = " tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" +
+                               std::to_string(failed) + "\"";
+    const std::string suite = XmlAttributeValue(Printable(source));
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + counts +
+                      ">\n  <testsuite name=\"" + suite + "\"" + counts + ">\n";
+    for (const Outcome& outcome : outcomes) {
+        const Expectation& e = *outcome.expectation;
+        xml += "    <testcase classname=\"" + suite + "\" name=\"line " + std::to_string(e.line) +
+               ": " + XmlAttributeValue(Printable(e.url)) + "\"";
+        if (outcome.passed) {
+            xml += "/>\n";
+            continue;
+        }
+        xml += ">\n      <failure message=\"" +
+               XmlAttributeValue("expected " + Wanted(e) + ", got " + Got(outcome.answer)) + "\">" +
+               XmlAttributeValue(Explained(outcome.answer)) + "</failure>\n    </testcase>\n";
+    }
+    return xml + "  </testsuite>\n</testsuites>\n";
+}
+
+} // namespace
+
+int RunExpectations(const std::string& rulesPath, const std::string& expectationsPath,
+                    std::ostream& out, const TestOutput& output)
+{
+    OneStandardInput({rulesPath, expectationsPath});
+    std::istringstream none;
+    std::istream& in = output.in != nullptr ? *output.in : none;
+    const std::string source = InputName(expectationsPath);
+    const std::string text = ReadInput(expectationsPath, in);
+    const std::vector<Expectation> expectations = ParseExpectations(text, source);
+    const InputFile rules(rulesPath, in);
+    RulesReport report(rules.Path());
+    report.NameAs(rules.Name());
+    if (!report.Loaded()) {
+        throw ToolError(kExitUnreadable, rules.Name() + ": " + report.Findings().at(0).message);
+    }
+    const NearMissFinder finder(report);
+    std::vector<Outcome> outcomes;
+    std::size_t failed = 0;
+    for (const Expectation& expectation : expectations) {
+        Explanation answer = Explain(report, expectation.url, 0);
+        const bool passed = Meets(expectation, answer);
+        if (!passed) {
+            answer.notes = finder.Notes(answer);
+            ++failed;
+        }
+        outcomes.push_back(Outcome{&expectation, std::move(answer), passed});
+    }
+    if (!output.junit.empty() && output.junit != kStandardStream) {
+        std::ofstream file = OpenToWrite(output.junit);
+        file << JunitText(outcomes, source);
+        FinishWriting(file, output.junit);
+    }
+    if (output.junit == kStandardStream) {
+        out << JunitText(outcomes, source);
+    } else if (output.report == TEST_REPORT_JSON) {
+        PrintJson(outcomes, rules.Name(), source, out);
+    } else if (output.report == TEST_REPORT_TAP) {
+        PrintTap(outcomes, out);
+    } else {
+        PrintText(outcomes, source, out);
+    }
     return failed == 0 ? kExitOk : kExitLost;
 }
 

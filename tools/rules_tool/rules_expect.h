@@ -3,6 +3,7 @@
 #ifndef PELORIN_RULES_EXPECT_H
 #define PELORIN_RULES_EXPECT_H
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,11 +29,21 @@ struct Expectation {
 // skipped. ToolError with kExitUnreadable naming every malformed line.
 std::vector<Expectation> ParseExpectations(const std::string& text, const std::string& source);
 
+// What test prints on standard output: its own report, one JSON object, or
+// TAP; and a JUnit XML report, to a file or ("-") in their place.
+enum TestReport { TEST_REPORT_TEXT, TEST_REPORT_JSON, TEST_REPORT_TAP };
+
+struct TestOutput {
+    TestReport report = TEST_REPORT_TEXT;
+    std::string junit;          // the JUnit file; none when empty
+    std::istream* in = nullptr; // standard input, for a "-" among the files
+};
+
 // test FILE EXPECTATIONS: each failure with the answer and its explanation,
 // then "N passed, M failed". 0 when all pass, 1 otherwise; ToolError with
 // kExitUnreadable when a file cannot be read or a line is malformed.
 int RunExpectations(const std::string& rulesPath, const std::string& expectationsPath,
-                    std::ostream& out);
+                    std::ostream& out, const TestOutput& output = {});
 
 } // namespace pelorin::rules_tool
 

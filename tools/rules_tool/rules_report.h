@@ -28,6 +28,8 @@ class RulesReport {
     RulesReport& operator=(const RulesReport&) = delete;
 
     const std::string& Path() const { return m_path; }
+    // Names the file otherwise in messages: standard input, read from a copy.
+    void NameAs(const std::string& name) { m_path = name; }
     bool Strict() const { return m_strict; }
     // CRules::Load answered 1; otherwise the module answers SCAN_NO_RULES.
     bool Loaded() const { return m_loaded; }

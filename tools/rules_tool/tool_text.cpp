@@ -9,6 +9,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "file_replace.h"
+#include "platform.h"
+
 namespace pelorin::rules_tool {
 
 namespace {
@@ -69,6 +72,95 @@ std::string ReadWholeFile(const std::string& path)
         throw ToolError(kExitUnreadable, path + ": " + WhyUnreadable(path));
     }
     return content;
+}
+
+std::ifstream OpenToRead(const std::string& path)
+{
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    if (!file || std::filesystem::is_directory(path, error)) {
+        throw ToolError(kExitUnreadable, path + ": " + WhyUnreadable(path));
+    }
+    return file;
+}
+
+std::ofstream OpenToWrite(const std::string& path)
+{
+    errno = 0;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written: " + WhyUnreadable(path));
+    }
+    return file;
+}
+
+void FinishWriting(std::ofstream& file, const std::string& path)
+{
+    file.close();
+    if (!file) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written");
+    }
+}
+
+std::string ReadInput(const std::string& path, std::istream& in)
+{
+    if (path != kStandardStream) {
+        return ReadWholeFile(path);
+    }
+    std::string content(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    if (in.bad()) {
+        throw ToolError(kExitUnreadable, std::string(kStandardInputName) + ": read error");
+    }
+    return content;
+}
+
+std::string InputName(const std::string& path)
+{
+    return path == kStandardStream ? kStandardInputName : path;
+}
+
+TemporaryFile::TemporaryFile()
+{
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+    unsigned char random[4] = {};
+    PlatformRandomBytes(random, sizeof(random));
+    char name[32];
+    std::snprintf(name, sizeof(name), "pelorin-rules-%02x%02x%02x%02x", random[0], random[1],
+                  random[2], random[3]);
+    m_path = (directory / name).string();
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    PlatformRemoveFile(m_path.c_str());
+}
+
+InputFile::InputFile(const std::string& argument, std::istream& in) : m_path(argument)
+{
+    if (argument != kStandardStream) {
+        return;
+    }
+    const std::string bytes = ReadInput(argument, in);
+    m_copy = std::make_unique<TemporaryFile>();
+    unsigned long code = 0;
+    if (!PlatformWriteNewFile(m_copy->Path().c_str(), bytes.data(), bytes.size(), &code)) {
+        throw ToolError(kExitUnreadable, std::string(kStandardInputName) +
+                                             ": cannot be copied to a temporary file (" +
+                                             m_copy->Path() + ")");
+    }
+}
+
+void OneStandardInput(const std::vector<std::string>& arguments)
+{
+    std::size_t count = 0;
+    for (const std::string& argument : arguments) {
+        count += argument == kStandardStream ? 1U : 0U;
+    }
+    if (count > 1) {
+        throw ToolError(kExitUsage, "only one file argument can be - (standard input)");
+    }
 }
 
 std::vector<std::string> SplitLines(const std::string& text, const std::string& source)

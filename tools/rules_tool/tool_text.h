@@ -4,7 +4,9 @@
 #define PELORIN_TOOL_TEXT_H
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -21,6 +23,64 @@ using tool_cli::ToolError;
 constexpr int kExitLost = tool_cli::kExitFailed; // check: entries lost; build: an input refused
 
 using Json = nlohmann::ordered_json;
+
+// The version of every JSON object the commands print; it changes when a
+// field changes meaning or goes, not when one is added.
+constexpr int kJsonSchemaVersion = 1;
+
+// The file argument that stands for standard input, or for standard output
+// where a command writes one file.
+constexpr char kStandardStream[] = "-";
+// How messages name standard input.
+constexpr char kStandardInputName[] = "standard input";
+
+// The file at path opened to read, bytes as they are; ToolError as
+// ReadWholeFile says.
+std::ifstream OpenToRead(const std::string& path);
+// The file at path opened to be replaced; ToolError with kExitUnreadable
+// when it cannot be. FinishWriting closes it, ToolError when a write failed.
+std::ofstream OpenToWrite(const std::string& path);
+void FinishWriting(std::ofstream& file, const std::string& path);
+
+// ReadWholeFile, or all of in for "-".
+std::string ReadInput(const std::string& path, std::istream& in);
+// How messages name the input path: "standard input" for "-".
+std::string InputName(const std::string& path);
+
+// A name for a new file in the system's temporary directory, removed (if
+// it was made) when the object goes.
+class TemporaryFile {
+  public:
+    TemporaryFile();
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+  private:
+    std::string m_path;
+};
+
+// A file argument that the module's own reader opens by its path: the file
+// itself, or for "-" standard input, copied to a temporary file.
+class InputFile {
+  public:
+    InputFile(const std::string& argument, std::istream& in);
+
+    // What to open.
+    const std::string& Path() const { return m_copy ? m_copy->Path() : m_path; }
+    // What messages call it.
+    std::string Name() const { return m_copy ? kStandardInputName : m_path; }
+
+  private:
+    std::string m_path;
+    std::unique_ptr<TemporaryFile> m_copy;
+};
+
+// Refuses a command line on which more than one of arguments is "-": only
+// one argument can read standard input.
+void OneStandardInput(const std::vector<std::string>& arguments);
 
 // The whole content of the file at path, bytes as they are. ToolError with
 // kExitUnreadable, saying why, when it is missing, a directory or unreadable.

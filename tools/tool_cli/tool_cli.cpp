@@ -1,12 +1,19 @@
 #include "tool_cli.h"
 
+#include <iostream>
 #include <memory>
 
+#include "console.h"
 #include "pelorin_version.h"
 
 namespace pelorin::tool_cli {
 
 namespace {
+
+// A step shorter than this shows no progress; a shown line is written again
+// every kProgressEvery.
+constexpr std::chrono::milliseconds kProgressAfter(1000);
+constexpr std::chrono::milliseconds kProgressEvery(200);
 
 // "Usage:" first, options as "-o, --output=FILE", then the footer.
 class GnuFormatter : public CLI::Formatter {
@@ -151,9 +158,10 @@ CLI::Validator NonEmpty()
 }
 
 int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err, const std::function<int()>& run)
+            std::ostream& err, const std::function<int()>& run, const FailureReport& failed)
 {
     int status = kExitOk;
+    std::string failure;
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
@@ -169,14 +177,20 @@ int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
         out << version.what() << "\n";
     } catch (const CLI::ParseError& error) {
         status = UsageError(app, error.what(), err);
+        failure = error.what();
     } catch (const ToolError& error) {
         status = error.Status() == kExitUsage ? UsageError(app, error.what(), err) : error.Status();
         if (status != kExitUsage) {
             err << app.get_name() << ": " << error.what() << "\n";
         }
+        failure = error.what();
     } catch (const std::exception& error) {
         err << app.get_name() << ": " << error.what() << "\n";
         status = kExitUnreadable;
+        failure = error.what();
+    }
+    if (!failure.empty() && failed) {
+        failed(status, failure);
     }
     if (!out.flush()) {
         err << app.get_name() << ": cannot write to standard output\n";
@@ -203,6 +217,84 @@ bool LineReader::Next(std::string& line)
                                          "can hold");
     }
     return true;
+}
+
+Progress::Progress(std::ostream& err, bool on, bool ticking)
+    : m_err(err), m_on(on), m_start(Clock::now())
+{
+    if (m_on && ticking) {
+        m_thread = std::thread([this] { Run(); });
+    }
+}
+
+void Progress::Show(const std::string& text)
+{
+    if (m_on) {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_text = text;
+    }
+}
+
+void Progress::Tick(Clock::time_point now)
+{
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (!m_on || m_text.empty() || now - m_start < kProgressAfter) {
+        return;
+    }
+    const std::size_t width = m_text.size();
+    m_err << '\r' << m_text << std::string(m_width > width ? m_width - width : 0, ' ')
+          << std::flush;
+    m_width = width;
+}
+
+void Progress::Run()
+{
+    std::unique_lock<std::mutex> hold(m_mutex);
+    while (!m_wake.wait_for(hold, kProgressEvery, [this] { return m_stop; })) {
+        hold.unlock();
+        Tick(Clock::now());
+        hold.lock();
+    }
+}
+
+void Progress::Wipe()
+{
+    if (m_width != 0) {
+        m_err << '\r' << std::string(m_width, ' ') << '\r';
+        m_width = 0;
+    }
+}
+
+void Progress::Print(const std::string& text)
+{
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    Wipe();
+    m_err << text << std::flush;
+}
+
+void Progress::Done()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    Wipe();
+    m_err << std::flush;
+}
+
+bool IsTerminalError(const std::ostream& err)
+{
+    return &err == &std::cerr && PlatformIsTerminal(STANDARD_ERROR);
+}
+
+void UseBinaryStandardStreams()
+{
+    PlatformBinaryStandardStreams();
 }
 
 } // namespace pelorin::tool_cli

@@ -5,11 +5,15 @@
 #define PELORIN_TOOL_CLI_H
 
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <istream>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pelorin::tool_cli {
@@ -55,8 +59,12 @@ CLI::Validator NonEmpty();
 // command where app has commands, is one line on err with "Try 'NAME
 // --help'." (status 64); a ToolError from run is its message and status.
 // Standard output that cannot be written is reported and fails the run.
+// failed, when given, also hears each failure's status and message, such as
+// to print it on out as JSON.
+using FailureReport = std::function<void(int status, const std::string& message)>;
 int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err, const std::function<int()>& run);
+            std::ostream& err, const std::function<int()>& run,
+            const FailureReport& failed = FailureReport());
 
 // Reads lines one at a time: each ends at a LF, and a CR right before that
 // LF, or at the end of the input, goes with the line's end. A last line
@@ -75,6 +83,52 @@ class LineReader {
     std::string m_source;
     std::size_t m_number = 0;
 };
+
+// A progress line on standard error, for a step that takes more than about
+// a second: a thread of its own writes the latest line over itself a few
+// times a second once the step has run a second, and Done (or the end of
+// the object) stops it and wipes the line. Off, it writes nothing.
+class Progress {
+  public:
+    using Clock = std::chrono::steady_clock;
+    // ticking false leaves Tick to the caller, as a test does with its own
+    // times.
+    Progress(std::ostream& err, bool on, bool ticking = true);
+    ~Progress() { Done(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // The line for what runs now, such as "import: 65536 lines read".
+    void Show(const std::string& text);
+    // Writes text on err, below no half line: the progress line is wiped
+    // first, and comes back at the next tick.
+    void Print(const std::string& text);
+    void Done();
+    // Writes the latest line if the step has run a second by now.
+    void Tick(Clock::time_point now);
+
+  private:
+    void Run();
+    void Wipe(); // with m_mutex held
+
+    std::ostream& m_err;
+    bool m_on;
+    Clock::time_point m_start;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::string m_text;
+    std::size_t m_width = 0; // of the line on the terminal
+    std::thread m_thread;
+};
+
+// Whether err is this process's standard error and that is a terminal:
+// where a progress line belongs.
+bool IsTerminalError(const std::ostream& err);
+
+// Standard input and output as the bytes they carry, on every system: a
+// rules file or a list piped through a tool comes out as it went in.
+void UseBinaryStandardStreams();
 
 } // namespace pelorin::tool_cli
 
