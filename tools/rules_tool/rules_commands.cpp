@@ -337,11 +337,14 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
     command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
     command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
     return [options, io]() {
-        RulesReport report(options->file);
-        ReportUnreadable(report, io.err);
-        const NearMissFinder finder(report);
+        // One question on a large file: reading it costs less than preparing it.
+        RulesInOrder rules(options->file);
+        if (!rules.Loaded()) {
+            ReportUnreadable(RulesReport(options->file), io.err);
+        }
+        const NearMissFinder finder(rules, false);
         const auto explain = [&](const std::string& url) {
-            Explanation explanation = Explain(report, url, options->near);
+            Explanation explanation = Explain(rules, url, options->near);
             explanation.notes = finder.Notes(explanation);
             if (options->json) {
                 PrintExplanationJson(explanation, io.out);
@@ -359,7 +362,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
         for (const std::string& url : options->urls) {
             explain(url);
         }
-        return report.Loaded() ? kExitOk : kExitUnreadable;
+        return rules.Loaded() ? kExitOk : kExitUnreadable;
     };
 }
 

@@ -92,7 +92,7 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
     if (!report.Loaded()) {
         throw ToolError(kExitUnreadable, rulesPath + ": " + report.Findings().at(0).message);
     }
-    const NearMissFinder finder(report);
+    const NearMissFinder finder(report, true);
     std::size_t passed = 0;
     for (const Expectation& expectation : expectations) {
         Explanation answer = Explain(report, expectation.url, 0);

@@ -11,32 +11,38 @@
 
 #include "rules.h"
 #include "rules_findings.h"
+#include "rules_source.h"
 #include "tree_size.h"
 
 namespace pelorin::rules_tool {
 
 const RuleList& StoreList(const CRules& rules, ListKind kind);
 
-class RulesReport {
+class RulesReport : public RulesSource {
   public:
     // Loads path into a rule store as the module does (CRules::Load), and
     // parses it once more the same way for lines and findings. strict makes
     // an allow entry that lets another host's URLs through an error.
     explicit RulesReport(const std::string& path, bool strict = false);
-    ~RulesReport() = default;
+    ~RulesReport() override = default;
     RulesReport(const RulesReport&) = delete;
     RulesReport& operator=(const RulesReport&) = delete;
 
     const std::string& Path() const { return m_path; }
     bool Strict() const { return m_strict; }
     // CRules::Load answered 1; otherwise the module answers SCAN_NO_RULES.
-    bool Loaded() const { return m_loaded; }
+    bool Loaded() const override { return m_loaded; }
     CRules& Rules() { return m_rules; }
     const CRules& Rules() const { return m_rules; }
+    const RuleList& List(ListKind kind) const override { return StoreList(m_rules, kind); }
+    LookalikeMode Lookalike() const override { return m_rules.Lookalike(); }
+    Verdict Classify(const char* url, char* buffer, MatchInfo* info) override
+    {
+        return m_rules.Classify(url, buffer, info);
+    }
     // In line order; those without a place first.
     const std::vector<Finding>& Findings() const { return m_findings; }
-    // The line of entry index of the list; 0 when unknown.
-    int EntryLine(ListKind kind, std::size_t index) const;
+    int EntryLine(ListKind kind, std::size_t index) const override;
     // The column of that entry's element; 0 when unknown.
     int EntryColumn(ListKind kind, std::size_t index) const;
     // kExitOk, kExitLost (entries lost, or an error) or kExitUnreadable, by
