@@ -2,8 +2,10 @@
 // it, and the sensitive entries that came closest.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PelorinLib.h"
@@ -42,6 +44,20 @@ const char kRules[] = R"(<R>
 </R>
 )";
 
+// Each case with each of the rules.
+template <typename Case, std::size_t n>
+std::vector<std::pair<Case, pelorin::rules_tool::RulesSource*>>
+Pairs(const Case (&cases)[n], std::initializer_list<pelorin::rules_tool::RulesSource*> sources)
+{
+    std::vector<std::pair<Case, pelorin::rules_tool::RulesSource*>> pairs;
+    for (pelorin::rules_tool::RulesSource* source : sources) {
+        for (const Case& c : cases) {
+            pairs.emplace_back(c, source);
+        }
+    }
+    return pairs;
+}
+
 class ExplainTest : public ::testing::Test {
   protected:
     ExplainTest() { WriteFile(m_dir.File("PelorinLib.DAT"), kRules); }
@@ -49,9 +65,12 @@ class ExplainTest : public ::testing::Test {
     TempDir m_dir;
 };
 
+// The same for the rules prepared, as diff and test read them, and walked in
+// order, as explain does.
 TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
 {
     RulesReport report(m_dir.File("PelorinLib.DAT"));
+    pelorin::rules_tool::RulesInOrder inOrder(m_dir.File("PelorinLib.DAT"));
     struct Case {
         const char* url;
         int result;
@@ -72,8 +91,8 @@ TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
          "lookalike"},
         {"http://other.example/", SCAN_SAFE, VERDICT_NONE, 0, 0, "", 0, "none"},
     };
-    for (const Case& c : cases) {
-        const Explanation e = Explain(report, c.url, 0);
+    for (const auto& [c, rules] : Pairs(cases, {&report, &inOrder})) {
+        const Explanation e = Explain(*rules, c.url, 0);
         EXPECT_EQ(e.result, c.result) << c.url;
         EXPECT_EQ(e.verdict, c.verdict) << c.url;
         EXPECT_EQ(e.decided, c.verdict != VERDICT_NONE) << c.url;
