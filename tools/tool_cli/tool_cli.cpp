@@ -111,6 +111,25 @@ std::string CommandNames(const CLI::App& app)
     return names;
 }
 
+// What the command line holds that no command or option takes, named first:
+// an unknown option or command makes later errors (a missing option) moot.
+// Empty when it holds nothing of the kind.
+std::string Unexpected(const CLI::App& app)
+{
+    const std::vector<std::string> left = app.remaining(true);
+    if (left.empty()) {
+        return "";
+    }
+    const std::string& first = left.front();
+    if (first.size() > 1 && first[0] == '-') {
+        return "unknown option '" + first.substr(0, first.find('=')) + "'";
+    }
+    if (!app.get_subcommands({}).empty() && app.get_subcommands().empty()) {
+        return "unknown command '" + first + "': give " + CommandNames(app);
+    }
+    return "unexpected argument '" + first + "'";
+}
+
 int UsageError(const CLI::App& app, const std::string& message, std::ostream& err)
 {
     err << app.get_name() << ": " << message << "\nTry '" << CommandLineName(app) << " --help'.\n";
@@ -168,7 +187,8 @@ int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
     } catch (const CLI::CallForVersion& version) {
         out << version.what() << "\n";
     } catch (const CLI::ParseError& error) {
-        status = UsageError(app, error.what(), err);
+        const std::string unexpected = Unexpected(app);
+        status = UsageError(app, unexpected.empty() ? error.what() : unexpected, err);
     } catch (const ToolError& error) {
         status = error.Status() == kExitUsage ? UsageError(app, error.what(), err) : error.Status();
         if (status != kExitUsage) {
