@@ -142,6 +142,11 @@ TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
          "--near: takes a count of 1 or more, as --near=N",
          "pelorin-rules explain"},
         {RULES,
+         {"explain", "--near", "3", "f", "u"},
+         "explain: 3 was read as FILE, and no rules file has that name: --near takes its "
+         "count after \"=\", as --near=3",
+         "pelorin-rules explain"},
+        {RULES,
          {"explain", "--near=-1", "f"},
          "--near: takes a count of 1 or more, as --near=N",
          "pelorin-rules explain"},
@@ -275,12 +280,12 @@ TEST(ScanToolCli, NamesTheRulesFileTheModuleCannotReadOnce)
 
 TEST(RulesToolCli, NamesARulesFileItCannotReadOnStandardError)
 {
-    // --near takes its count only as --near=N: "3" is the rules file here.
-    const ToolRun run = RunTool({"explain", "--near", "3", "http://a.test/"});
+    const ToolRun run = RunTool({"explain", "--near", "missing.DAT", "http://a.test/"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "pelorin-rules: 3: the module cannot read this rules file: no such file\n");
+    EXPECT_EQ(run.err,
+              "pelorin-rules: missing.DAT: the module cannot read this rules file: no such file\n");
     EXPECT_NE(run.out.find("3 SCAN_NO_RULES"), std::string::npos) << run.out;
-    EXPECT_EQ(RunTool({"check", "3"}).err, run.err);
+    EXPECT_EQ(RunTool({"check", "missing.DAT"}).err, run.err);
     // An argument that starts with "/" is one on every system.
     EXPECT_EQ(RunTool({"check", "/no/such.DAT"}).status, 2);
 }

@@ -113,15 +113,18 @@ const char kJsonHelp[] = "print JSON instead, one object per line;\n"
 constexpr std::size_t kDefaultNear = 5;
 
 // A count of 1 or more, in decimal digits.
+bool IsPositiveCount(const std::string& value)
+{
+    return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+           value.find_first_not_of('0') != std::string::npos;
+}
+
 CLI::Validator PositiveCount()
 {
     return CLI::Validator(
         [](const std::string& value) {
-            const bool digits =
-                !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-            return digits && value.find_first_not_of('0') != std::string::npos
-                       ? std::string()
-                       : std::string("takes a count of 1 or more, as --near=N");
+            return IsPositiveCount(value) ? std::string()
+                                          : std::string("takes a count of 1 or more, as --near=N");
         },
         "");
 }
@@ -339,6 +342,13 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
     return [options, io]() {
         // One question on a large file: reading it costs less than preparing it.
         RulesInOrder rules(options->file);
+        // "--near 3 FILE": the flag takes its count only after "=".
+        if (!rules.Loaded() && options->near != 0 && IsPositiveCount(options->file)) {
+            throw ToolError(kExitUsage, "explain: " + options->file +
+                                            " was read as FILE, and no rules file has that name: "
+                                            "--near takes its count after \"=\", as --near=" +
+                                            options->file);
+        }
         if (!rules.Loaded()) {
             ReportUnreadable(RulesReport(options->file), io.err);
         }
