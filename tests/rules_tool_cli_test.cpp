@@ -290,6 +290,33 @@ TEST(RulesToolCli, NamesARulesFileItCannotReadOnStandardError)
     EXPECT_EQ(RunTool({"check", "/no/such.DAT"}).status, 2);
 }
 
+// Every command that reads a rules file names where the XML breaks.
+TEST(RulesToolCli, PlacesABrokenRulesFileByLineAndColumn)
+{
+    TempDir dir;
+    const std::string file = dir.File("r.xml");
+    WriteFile(file, "<R>\n  <BlackList>\n    <E Key=\"a\"/>\n  </BlackList>\n</X>\n");
+    WriteFile(dir.File("expect.tsv"), "http://a/\t0\n");
+    const std::string broken = file + ":5:1: ";
+    const std::string why = "not well-formed XML: Error reading end tag.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"explain", file, "http://a/"},
+         "pelorin-rules: " + broken + "the module cannot read this rules file: " + why},
+        {{"test", file, dir.File("expect.tsv")}, "pelorin-rules: " + broken + why},
+        {{"diff", file, file}, "pelorin-rules: " + broken + why},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+    }
+    EXPECT_NE(RunTool({"check", file}).out.find(broken + "unreadable: " + why.substr(0, 20)),
+              std::string::npos);
+}
+
 TEST(RulesToolCli, CheckExitsByTheWorstFinding)
 {
     TempDir dir;

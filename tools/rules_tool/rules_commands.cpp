@@ -131,15 +131,8 @@ CLI::Validator PositiveCount()
 
 void WriteFinding(const Finding& finding, const std::string& path, std::ostream& out)
 {
-    out << path;
-    if (finding.line > 0) {
-        out << ':' << finding.line;
-        if (finding.column > 0) {
-            out << ':' << finding.column;
-        }
-    }
-    out << ": " << SeverityName(finding.severity) << ": " << finding.message << " [" << finding.code
-        << "]\n";
+    out << FindingPlace(finding, path) << ": " << SeverityName(finding.severity) << ": "
+        << finding.message << " [" << finding.code << "]\n";
 }
 
 std::string Signed(int value)
@@ -291,9 +284,9 @@ Json NearJson(const NearEntry& near)
 void ReportUnreadable(const RulesReport& report, std::ostream& err)
 {
     if (!report.Loaded()) {
-        err << kProgram << ": " << report.Path()
-            << ": the module cannot read this rules file: " << report.Findings().front().message
-            << "\n";
+        const Finding& why = report.Findings().front();
+        err << kProgram << ": " << FindingPlace(why, report.Path())
+            << ": the module cannot read this rules file: " << why.message << "\n";
     }
 }
 

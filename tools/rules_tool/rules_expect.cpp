@@ -90,7 +90,7 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
         ParseExpectations(ReadWholeFile(expectationsPath), expectationsPath);
     RulesReport report(rulesPath);
     if (!report.Loaded()) {
-        throw ToolError(kExitUnreadable, rulesPath + ": " + report.Findings().at(0).message);
+        throw ToolError(kExitUnreadable, report.Unreadable());
     }
     const NearMissFinder finder(report, true);
     std::size_t passed = 0;

@@ -18,6 +18,9 @@ namespace pelorin::rules_tool {
 
 const RuleList& StoreList(const CRules& rules, ListKind kind);
 
+// "PATH:LINE:COLUMN" of a finding, as much of it as is known.
+std::string FindingPlace(const Finding& finding, const std::string& path);
+
 class RulesReport : public RulesSource {
   public:
     // Loads path into a rule store as the module does (CRules::Load), and
@@ -48,6 +51,9 @@ class RulesReport : public RulesSource {
     // kExitOk, kExitLost (entries lost, or an error) or kExitUnreadable, by
     // the worst finding.
     int ExitStatus() const;
+    // Why the module cannot read the file, after its place: "PATH:LINE:COLUMN:
+    // not well-formed XML: ..." for a parse error. Only when not Loaded().
+    std::string Unreadable() const;
 
     // What each build makes of the file, known once its text passed the
     // limits that every build shares: the arena its parse takes there, and
