@@ -290,6 +290,23 @@ TEST(RulesToolCli, NamesARulesFileItCannotReadOnStandardError)
     EXPECT_EQ(RunTool({"check", "/no/such.DAT"}).status, 2);
 }
 
+// The first entry is index 0 in JSON and entry 1 in text, and the help says so.
+TEST(RulesToolCli, ExplainJsonSaysItsIndexesCountFromZero)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<R><BlackList><E Key=\"http://a.test/\"/></BlackList></R>");
+    EXPECT_NE(RunTool({"explain", "--json", dir.File("r.xml"), "http://a.test/"})
+                  .out.find("\"index\":0,"),
+              std::string::npos);
+    EXPECT_NE(RunTool({"explain", dir.File("r.xml"), "http://a.test/"})
+                  .out.find("BlackList entry 1 (line 1)"),
+              std::string::npos);
+    EXPECT_NE(RunTool({"explain", "--help"})
+                  .out.find("\"index\" fields count entries from 0 (the text's\n"
+                            "                          \"entry N\" from 1)"),
+              std::string::npos);
+}
+
 // Every command that reads a rules file names where the XML breaks.
 TEST(RulesToolCli, PlacesABrokenRulesFileByLineAndColumn)
 {

@@ -110,6 +110,11 @@ const char kStrictHelp[] = "make an allow entry that also allows URLs of other h
 const char kJsonHelp[] = "print JSON instead, one object per line;\n"
                          "bytes from 0x80 up are written as \\u0080 to \\u00ff";
 
+const char kExplainJsonHelp[] = "print JSON instead, one object per line; its\n"
+                                "\"index\" fields count entries from 0 (the text's\n"
+                                "\"entry N\" from 1); bytes from 0x80 up are\n"
+                                "written as \\u0080 to \\u00ff";
+
 constexpr std::size_t kDefaultNear = 5;
 
 // A count of 1 or more, in decimal digits.
@@ -322,7 +327,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
         std::vector<std::string> urls;
     };
     auto options = std::make_shared<Options>();
-    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command.add_flag("--json", options->json, kExplainJsonHelp)->disable_flag_override();
     command
         .add_flag("--near{" + std::to_string(kDefaultNear) + "}", options->near,
                   "also the N (default " + std::to_string(kDefaultNear) +
