@@ -109,6 +109,31 @@ TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
     EXPECT_EQ(lookalike.entry, "global.example");
 }
 
+// Past the URLs it walks the lists for, explain prepares them, with the
+// same answers; a file changed before then is refused.
+TEST_F(ExplainTest, AnswersManyUrlsAsTheFirstFew)
+{
+    RulesReport report(m_dir.File("PelorinLib.DAT"));
+    pelorin::rules_tool::RulesInOrder inOrder(m_dir.File("PelorinLib.DAT"));
+    const char* const urls[] = {"http://www.bank.test/x", "http://phish.test/a",
+                                "http://gl0bal.example/", "http://other.example/"};
+    for (std::size_t i = 0; i < 2 * pelorin::rules_tool::RulesInOrder::kWalkedUrls; ++i) {
+        const char* url = urls[i % 4];
+        const Explanation walked = Explain(inOrder, url, 0);
+        const Explanation prepared = Explain(report, url, 0);
+        EXPECT_EQ(walked.verdict, prepared.verdict) << i;
+        EXPECT_EQ(walked.index, prepared.index) << i;
+        EXPECT_EQ(walked.line, prepared.line) << i;
+        EXPECT_EQ(walked.matched, prepared.matched) << i;
+    }
+    pelorin::rules_tool::RulesInOrder changed(m_dir.File("PelorinLib.DAT"));
+    WriteFile(m_dir.File("PelorinLib.DAT"), "<R><BlackList><E Key=\"*\"/></BlackList></R>");
+    for (std::size_t i = 0; i < pelorin::rules_tool::RulesInOrder::kWalkedUrls; ++i) {
+        Explain(changed, urls[0], 0);
+    }
+    EXPECT_THROW(Explain(changed, urls[0], 0), pelorin::tool_cli::ToolError);
+}
+
 TEST_F(ExplainTest, PrintsWhatDecided)
 {
     RulesReport report(m_dir.File("PelorinLib.DAT"));

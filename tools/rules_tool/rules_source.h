@@ -10,6 +10,7 @@
 
 #include "match_info.h"
 #include "rule_list.h"
+#include "rules.h"
 #include "rules_file.h"
 #include "rules_reading.h"
 
@@ -32,12 +33,15 @@ class RulesSource {
     virtual Verdict Classify(const char* url, char* buffer, MatchInfo* info) = 0;
 };
 
+// Walks the lists for the first URLs, then, when more come, prepares them
+// as the module does: one question costs a read of the file, and many cost
+// what the module's answers cost.
 class RulesInOrder : public RulesSource {
   public:
-    explicit RulesInOrder(const std::string& path)
-        : m_loaded(m_reading.Read(path.c_str()) == RULES_FILE_PARSED)
-    {
-    }
+    // URLs answered by walking the lists before they are prepared.
+    static constexpr std::size_t kWalkedUrls = 16;
+
+    explicit RulesInOrder(const std::string& path);
 
     bool Loaded() const override { return m_loaded; }
     const RuleList& List(ListKind kind) const override { return m_reading.List(kind); }
@@ -46,14 +50,15 @@ class RulesInOrder : public RulesSource {
         return m_reading.Line(kind, index);
     }
     LookalikeMode Lookalike() const override { return m_reading.Lookalike(); }
-    Verdict Classify(const char* url, char* buffer, MatchInfo* info) override
-    {
-        return m_reading.Classify(url, buffer, info);
-    }
+    // ToolError when the file changed before it was prepared.
+    Verdict Classify(const char* url, char* buffer, MatchInfo* info) override;
 
   private:
+    std::string m_path;
     RulesReading m_reading;
     bool m_loaded;
+    std::size_t m_asked = 0;
+    CRules m_rules; // loaded once kWalkedUrls were answered
 };
 
 } // namespace pelorin::rules_tool
