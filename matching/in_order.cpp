@@ -99,20 +99,16 @@ int MatchLookalikeInOrder(const RuleList& list, const char* url, char* buffer, i
         }
         std::memcpy(entryCopy, list.At(i), length + 1);
         UpperAscii(entryCopy, length);
-        // A distance of 0 is the site itself; -1 (no memory) matches nothing.
-        const int distance = EditDistance(host, entryCopy);
-        if (distance <= 0 || distance > maxDistance) {
-            continue;
-        }
-        const int score = ConfusableScore(host, entryCopy);
-        if (score <= 0) {
+        const LookalikeOutcome outcome =
+            TestLookalike(host, length, entryCopy, length, maxDistance);
+        if (outcome.failed != LOOKALIKE_PASSES) {
             continue;
         }
         CopyMatchedRule(buffer, list.At(i), length);
         if (info != nullptr) {
             info->index = i;
-            info->distance = distance;
-            info->score = score;
+            info->distance = outcome.distance;
+            info->score = outcome.score;
         }
         return 1;
     }

@@ -21,7 +21,8 @@ bool MatchListInOrder(const RuleList& list, const char* url, char* buffer,
                       MatchInfo* info = nullptr);
 
 // The first entry in list order whose upper-cased copy has the upper-cased
-// host's length, lies at a distance of 1 to maxDistance and scores above 0.
+// host's length, lies at a distance of 1 to maxDistance and scores above 0:
+// the first that TestLookalike passes.
 int MatchLookalikeInOrder(const RuleList& list, const char* url, char* buffer, int maxDistance,
                           MatchInfo* info = nullptr);
 
