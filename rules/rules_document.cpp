@@ -234,7 +234,7 @@ int ReadBroadOptions(const TiXmlDocument& doc, RuleList& ownSuffixes, RuleList& 
     return 1;
 }
 
-int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)
+int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc, PodArray<int>* lines)
 {
     if (doc == nullptr || name == nullptr) {
         return 0;
@@ -244,6 +244,9 @@ int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)
         return 0;
     }
     list.Clear();
+    if (lines != nullptr) {
+        lines->Clear();
+    }
     const bool hosts = ListReadsHosts(name);
     for (const TiXmlElement* entry = listNode->FirstChildElement(); entry != nullptr;
          entry = entry->NextSiblingElement()) {
@@ -252,6 +255,10 @@ int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc)
         // Memory short: a list cut short would silently drop rules, so the
         // whole load fails instead.
         if ((key != nullptr && !list.Append(key)) || (host != nullptr && !list.AppendHost(host))) {
+            return -1;
+        }
+        const int line = entry->Row();
+        if (lines != nullptr && (key != nullptr || host != nullptr) && !lines->Append(&line, 1)) {
             return -1;
         }
     }

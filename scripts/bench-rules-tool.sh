@@ -2,21 +2,25 @@
 # The rules tool at scale: import and build of 1,000,000 entries, then check
 # of the file written, each timed: figures, not a pass or a fail. Two feeds:
 # a million URLs, and domains written as six entries each, every one of
-# which check warns about ("*" before the host). Then check of 1,000,000
+# which check warns about ("*" before the host), then explain of one URL on
+# each file beside pelorin-scan answering it with the module (its load of
+# the file), in seconds and peak resident megabytes. Then check of 1,000,000
 # entries in each list alone, one in ten a copy, with its peak memory; the
 # build of a feed shaped as a public phishing-domain list, with the lines it
-# prints; and import's peak memory,
-# from /usr/bin/time -v: a feed with a line of 1 GiB between two URLs, which
-# should not grow it, and two of 10,000,000 lines, with 100,000 and
-# 1,000,000 distinct domains, which should grow it with the distinct entries
-# kept, not with the lines read.
+# prints; and import's peak memory, from /usr/bin/time -v: a feed with a line
+# of 1 GiB between two URLs, which should not grow it, and two of 10,000,000
+# lines, with 100,000 and 1,000,000 distinct domains, which should grow it
+# with the distinct entries kept, not with the lines read.
+# Arguments: [TOOL [COUNT [MODULE [LINES]]]].
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root="$(repo_root)"
 tool="${1:-$root/build/native/tools/pelorin-rules}"
 hostile="${HOSTILE_RULES:-$(dirname "$tool")/../bench/pelorin-hostile-rules}"
 count="${2:-1000000}"
-lines="${3:-10000000}"
+scan="$(dirname "$tool")/pelorin-scan"
+module="${3:-$root/build/native/PelorinLib.so}"
+lines="${4:-10000000}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -26,7 +30,28 @@ seconds() {
     echo "$end - $start" | bc
 }
 
-# run FORMAT FEED [OPTION...]: import, build and check, one line of figures.
+# peak COMMAND...: "SECONDS s MEGABYTES MB" of the command, its output dropped.
+peak() {
+    /usr/bin/time -f '%e s %M' -o "$work/time.out" "$@" >/dev/null 2>&1 || true
+    awk '{ printf "%s s %6.0f MB", $1, $3 / 1024 }' "$work/time.out"
+}
+
+# explain_and_scan URL: explain of URL on the file built, and the module's
+# answer through pelorin-scan with the same file beside it.
+explain_and_scan() {
+    local url=$1
+    mkdir -p "$work/module"
+    cp "$module" "$work/module/"
+    cp "$work/PelorinLib.DAT" "$work/module/PelorinLib.DAT"
+    printf '         explain %s    pelorin-scan %s  (%s: %s, %s)\n' \
+        "$(peak "$tool" explain "$work/PelorinLib.DAT" "$url")" \
+        "$(peak "$scan" "--module=$work/module/$(basename "$module")" "$url")" \
+        "$url" "$("$tool" explain --json "$work/PelorinLib.DAT" "$url" | grep -o '"result_name":"[A-Z_]*"')" \
+        "$("$scan" "--module=$work/module/$(basename "$module")" "$url" | cut -f 1)"
+}
+
+# run FORMAT FEED [IMPORT-OPTION...]: import, build and check, one line of
+# figures.
 run() {
     local format=$1 feed=$2 start import build check
     shift 2
@@ -47,9 +72,11 @@ run() {
 awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "http://phish%07d.example/login/%d\n", i, i % 97 }' \
     >"$work/urls.txt"
 run urls "$work/urls.txt"
+explain_and_scan "http://phish$(printf %07d $((count - 1))).example/login/$(((count - 1) % 97))"
 awk -v n="$((count / 6))" 'BEGIN { for (i = 0; i < n; i++) printf "phish%07d.example\n", i }' \
     >"$work/domains.txt"
 run domains "$work/domains.txt" --entries=patterns
+explain_and_scan "http://www.phish$(printf %07d $((count / 6 - 1))).example/"
 
 for list in allow block sensitive; do
     "$hostile" list "$list" "$count" "$work/$list.DAT"

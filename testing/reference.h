@@ -1,8 +1,8 @@
-// The straight reading of the matching algorithms: every entry copied,
-// normalised and compared with WildcardMatch on every call, a fresh distance
-// table for every sensitive entry of the host's length. Slow and obviously right: the oracle
-// that the prepared matchers are checked against, in the tests and in the
-// benchmark.
+// The straight reading of the matching algorithms (in_order.h): every entry
+// copied, normalised and compared with WildcardMatch on every call, every
+// sensitive entry of the host's length tried with TestLookalike. Slow and
+// obviously right: the oracle that the prepared matchers are checked
+// against, in the tests and in the benchmark.
 #ifndef PELORIN_REFERENCE_H
 #define PELORIN_REFERENCE_H
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules.h"
+#include "rules_reading.h"
 #include "rules_tool/rules_commands.h"
 #include "test_support.h"
 #include "text.h"
@@ -208,12 +209,21 @@ TEST(LookalikeMode, BroadReadsItsKeywordsSuffixesAndKinds)
     CRules rules;
     ASSERT_EQ(rules.Load(dir.File("PelorinLib.DAT").c_str()), 1);
     EXPECT_EQ(rules.Lookalike(), LOOKALIKE_MODE_BROAD);
+    // And as explain reads the file, once, without the store.
+    RulesReading reading;
+    ASSERT_EQ(reading.Read(dir.File("PelorinLib.DAT").c_str()), RULES_FILE_PARSED);
+    EXPECT_EQ(reading.Lookalike(), LOOKALIKE_MODE_BROAD);
     for (const auto& c : cases) {
         char buffer[kMatchedRuleSize] = {};
         MatchInfo info;
         EXPECT_EQ(rules.Classify(c.url, buffer, &info), c.verdict) << c.url;
         EXPECT_STREQ(buffer, c.verdict == VERDICT_LOOKALIKE ? "ExampleBank.com" : "") << c.url;
         EXPECT_EQ(info.lookalike.kind, c.kind) << c.url;
+        char read[kMatchedRuleSize] = {};
+        MatchInfo readInfo;
+        EXPECT_EQ(reading.Classify(c.url, read, &readInfo), c.verdict) << c.url;
+        EXPECT_STREQ(read, buffer) << c.url;
+        EXPECT_EQ(readInfo.lookalike.kind, c.kind) << c.url;
     }
 }
 

@@ -2,8 +2,10 @@
 // it, and the sensitive entries that came closest.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PelorinLib.h"
@@ -42,6 +44,20 @@ const char kRules[] = R"(<R>
 </R>
 )";
 
+// Each case with each of the rules.
+template <typename Case, std::size_t n>
+std::vector<std::pair<Case, pelorin::rules_tool::RulesSource*>>
+Pairs(const Case (&cases)[n], std::initializer_list<pelorin::rules_tool::RulesSource*> sources)
+{
+    std::vector<std::pair<Case, pelorin::rules_tool::RulesSource*>> pairs;
+    for (pelorin::rules_tool::RulesSource* source : sources) {
+        for (const Case& c : cases) {
+            pairs.emplace_back(c, source);
+        }
+    }
+    return pairs;
+}
+
 class ExplainTest : public ::testing::Test {
   protected:
     ExplainTest() { WriteFile(m_dir.File("PelorinLib.DAT"), kRules); }
@@ -49,9 +65,12 @@ class ExplainTest : public ::testing::Test {
     TempDir m_dir;
 };
 
+// The same for the rules prepared, as diff and test read them, and walked in
+// order, as explain does.
 TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
 {
     RulesReport report(m_dir.File("PelorinLib.DAT"));
+    pelorin::rules_tool::RulesInOrder inOrder(m_dir.File("PelorinLib.DAT"));
     struct Case {
         const char* url;
         int result;
@@ -72,8 +91,8 @@ TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
          "lookalike"},
         {"http://other.example/", SCAN_SAFE, VERDICT_NONE, 0, 0, "", 0, "none"},
     };
-    for (const Case& c : cases) {
-        const Explanation e = Explain(report, c.url, 0);
+    for (const auto& [c, rules] : Pairs(cases, {&report, &inOrder})) {
+        const Explanation e = Explain(*rules, c.url, 0);
         EXPECT_EQ(e.result, c.result) << c.url;
         EXPECT_EQ(e.verdict, c.verdict) << c.url;
         EXPECT_EQ(e.decided, c.verdict != VERDICT_NONE) << c.url;
@@ -88,6 +107,31 @@ TEST_F(ExplainTest, GivesEachStageWithItsDecidingEntry)
     EXPECT_EQ(lookalike.distance, 1);
     EXPECT_EQ(lookalike.score, 100);
     EXPECT_EQ(lookalike.entry, "global.example");
+}
+
+// Past the URLs it walks the lists for, explain prepares them, with the
+// same answers; a file changed before then is refused.
+TEST_F(ExplainTest, AnswersManyUrlsAsTheFirstFew)
+{
+    RulesReport report(m_dir.File("PelorinLib.DAT"));
+    pelorin::rules_tool::RulesInOrder inOrder(m_dir.File("PelorinLib.DAT"));
+    const char* const urls[] = {"http://www.bank.test/x", "http://phish.test/a",
+                                "http://gl0bal.example/", "http://other.example/"};
+    for (std::size_t i = 0; i < 2 * pelorin::rules_tool::RulesInOrder::kWalkedUrls; ++i) {
+        const char* url = urls[i % 4];
+        const Explanation walked = Explain(inOrder, url, 0);
+        const Explanation prepared = Explain(report, url, 0);
+        EXPECT_EQ(walked.verdict, prepared.verdict) << i;
+        EXPECT_EQ(walked.index, prepared.index) << i;
+        EXPECT_EQ(walked.line, prepared.line) << i;
+        EXPECT_EQ(walked.matched, prepared.matched) << i;
+    }
+    pelorin::rules_tool::RulesInOrder changed(m_dir.File("PelorinLib.DAT"));
+    WriteFile(m_dir.File("PelorinLib.DAT"), "<R><BlackList><E Key=\"*\"/></BlackList></R>");
+    for (std::size_t i = 0; i < pelorin::rules_tool::RulesInOrder::kWalkedUrls; ++i) {
+        Explain(changed, urls[0], 0);
+    }
+    EXPECT_THROW(Explain(changed, urls[0], 0), pelorin::tool_cli::ToolError);
 }
 
 TEST_F(ExplainTest, PrintsWhatDecided)

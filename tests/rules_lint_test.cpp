@@ -166,6 +166,13 @@ TEST(Lint, NamesTheExampleAndTheCoveringEntry)
     EXPECT_NE(MessageOf({{"*://host.test/*"}, {}, {}}, "star-before-host")
                   .find("such as http://phish.example/?u=https://host.test/login"),
               std::string::npos);
+    // A last "*" after a port's ":" or a host's end stands for what a URL has there.
+    EXPECT_NE(MessageOf({{}, {"*://host.test:*"}, {}}, "star-before-host")
+                  .find("such as http://news.example/?u=https://host.test:8443/login"),
+              std::string::npos);
+    EXPECT_NE(MessageOf({{"*host.test*"}, {}, {}}, "star-before-host")
+                  .find("such as http://phish.example/host.test/login,"),
+              std::string::npos);
     EXPECT_NE(MessageOf({{"*"}, {}, {}}, "matches-everything")
                   .find("error: the entry \"*\" matches every URL"),
               std::string::npos);

@@ -121,21 +121,18 @@ TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
          {},
          "give a command: check, explain, build, import, diff, test or install",
          "pelorin-rules"},
-        {RULES, {"--bogus"}, "The following argument was not expected: --bogus", "pelorin-rules"},
-        {RULES, {"frob"}, "The following argument was not expected: frob", "pelorin-rules"},
-        {RULES, {"check"}, "FILE is required", "pelorin-rules check"},
+        {RULES, {"--bogus"}, "unknown option '--bogus'", "pelorin-rules"},
         {RULES,
-         {"check", "--fast", "f"},
-         "The following argument was not expected: --fast",
-         "pelorin-rules check"},
+         {"frob"},
+         "unknown command 'frob': give check, explain, build, import, diff, test or install",
+         "pelorin-rules"},
+        {RULES, {"check"}, "FILE is required", "pelorin-rules check"},
+        {RULES, {"check", "--fast", "f"}, "unknown option '--fast'", "pelorin-rules check"},
         {RULES,
          {"check", "--json=1", "f"},
          "json was given a disallowed flag override",
          "pelorin-rules check"},
-        {RULES,
-         {"check", "a", "b"},
-         "The following argument was not expected: b",
-         "pelorin-rules check"},
+        {RULES, {"check", "a", "b"}, "unexpected argument 'b'", "pelorin-rules check"},
         {RULES, {"check", ""}, "FILE: the value is empty", "pelorin-rules check"},
         {RULES, {"explain"}, "FILE is required", "pelorin-rules explain"},
         {RULES,
@@ -147,20 +144,26 @@ TEST(ToolCli, AnswersABadCommandLineWithOneLineAndTheHelpThatExists)
          "--near: takes a count of 1 or more, as --near=N",
          "pelorin-rules explain"},
         {RULES,
+         {"explain", "--near", "3", "f", "u"},
+         "explain: 3 was read as FILE, and no rules file has that name: --near takes its "
+         "count after \"=\", as --near=3",
+         "pelorin-rules explain"},
+        {RULES,
          {"explain", "--near=-1", "f"},
          "--near: takes a count of 1 or more, as --near=N",
          "pelorin-rules explain"},
         {RULES, {"build", "--allow"}, "--allow: 1 required FILE missing", "pelorin-rules build"},
         {RULES, {"build", "--allow", "a.txt"}, "--output is required", "pelorin-rules build"},
+        // An unknown option is named before what is missing.
+        {RULES, {"build", "--frob", "x"}, "unknown option '--frob'", "pelorin-rules build"},
+        {RULES, {"build", "--frob=x"}, "unknown option '--frob'", "pelorin-rules build"},
+        {RULES, {"import", "--bogus", "f"}, "unknown option '--bogus'", "pelorin-rules import"},
         {RULES,
          {"build", "--output="},
          "--output: 1 required OUTPUT missing",
          "pelorin-rules build"},
         {RULES, {"build", "-o", ""}, "--output: the value is empty", "pelorin-rules build"},
-        {RULES,
-         {"build", "-o", "x", "y"},
-         "The following argument was not expected: y",
-         "pelorin-rules build"},
+        {RULES, {"build", "-o", "x", "y"}, "unexpected argument 'y'", "pelorin-rules build"},
         {RULES, {"import", "f"}, "--format is required", "pelorin-rules import"},
         {RULES,
          {"import", "--format", "xml", "f"},
@@ -281,14 +284,58 @@ TEST(ScanToolCli, NamesTheRulesFileTheModuleCannotReadOnce)
 
 TEST(RulesToolCli, NamesARulesFileItCannotReadOnStandardError)
 {
-    // --near takes its count only as --near=N: "3" is the rules file here.
-    const ToolRun run = RunTool({"explain", "--near", "3", "http://a.test/"});
+    const ToolRun run = RunTool({"explain", "--near", "missing.DAT", "http://a.test/"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "pelorin-rules: 3: the module cannot read this rules file: no such file\n");
+    EXPECT_EQ(run.err,
+              "pelorin-rules: missing.DAT: the module cannot read this rules file: no such file\n");
     EXPECT_NE(run.out.find("3 SCAN_NO_RULES"), std::string::npos) << run.out;
-    EXPECT_EQ(RunTool({"check", "3"}).err, run.err);
+    EXPECT_EQ(RunTool({"check", "missing.DAT"}).err, run.err);
     // An argument that starts with "/" is one on every system.
     EXPECT_EQ(RunTool({"check", "/no/such.DAT"}).status, 2);
+}
+
+// The first entry is index 0 in JSON and entry 1 in text, and the help says so.
+TEST(RulesToolCli, ExplainJsonSaysItsIndexesCountFromZero)
+{
+    TempDir dir;
+    WriteFile(dir.File("r.xml"), "<R><BlackList><E Key=\"http://a.test/\"/></BlackList></R>");
+    EXPECT_NE(RunTool({"explain", "--json", dir.File("r.xml"), "http://a.test/"})
+                  .out.find("\"index\":0,"),
+              std::string::npos);
+    EXPECT_NE(RunTool({"explain", dir.File("r.xml"), "http://a.test/"})
+                  .out.find("BlackList entry 1 (line 1)"),
+              std::string::npos);
+    EXPECT_NE(RunTool({"explain", "--help"})
+                  .out.find("\"index\" fields count entries from 0 (the text's\n"
+                            "                          \"entry N\" from 1)"),
+              std::string::npos);
+}
+
+// Every command that reads a rules file names where the XML breaks.
+TEST(RulesToolCli, PlacesABrokenRulesFileByLineAndColumn)
+{
+    TempDir dir;
+    const std::string file = dir.File("r.xml");
+    WriteFile(file, "<R>\n  <BlackList>\n    <E Key=\"a\"/>\n  </BlackList>\n</X>\n");
+    WriteFile(dir.File("expect.tsv"), "http://a/\t0\n");
+    const std::string broken = file + ":5:1: ";
+    const std::string why = "not well-formed XML: Error reading end tag.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"explain", file, "http://a/"},
+         "pelorin-rules: " + broken + "the module cannot read this rules file: " + why},
+        {{"test", file, dir.File("expect.tsv")}, "pelorin-rules: " + broken + why},
+        {{"diff", file, file}, "pelorin-rules: " + broken + why},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+    }
+    EXPECT_NE(RunTool({"check", file}).out.find(broken + "unreadable: " + why.substr(0, 20)),
+              std::string::npos);
 }
 
 TEST(RulesToolCli, CheckExitsByTheWorstFinding)

@@ -180,8 +180,12 @@ TEST(NearMiss, NamesThePartThatHidesALookalike)
     TempDir dir;
     WriteFile(dir.File("r.xml"), "<R><SensitivityList><E Key=\"examplebank.com\"/>"
                                  "</SensitivityList></R>");
+    // Prepared for many URLs, as test reads the file, and walked in order,
+    // as explain does.
     RulesReport report(dir.File("r.xml"));
-    const NearMissFinder finder(report);
+    pelorin::rules_tool::RulesInOrder inOrder(dir.File("r.xml"));
+    const NearMissFinder prepared(report, true);
+    const NearMissFinder walked(inOrder, false);
     const struct {
         const char* url;
         const char* kind; // "" for no note
@@ -200,7 +204,8 @@ TEST(NearMiss, NamesThePartThatHidesALookalike)
     };
     for (const auto& c : cases) {
         const std::vector<pelorin::rules_tool::NearMiss> notes =
-            finder.Notes(Explain(report, c.url, 0));
+            prepared.Notes(Explain(report, c.url, 0));
+        EXPECT_EQ(walked.Notes(Explain(inOrder, c.url, 0)).size(), notes.size()) << c.url;
         if (*c.kind == '\0') {
             EXPECT_TRUE(notes.empty()) << c.url;
             continue;

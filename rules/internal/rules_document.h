@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "platform.h"
+#include "pod_array.h"
 #include "rule_list.h"
 #include "rules_file.h"
 #include "tree_size.h"
@@ -90,9 +91,11 @@ int ReadBroadOptions(const TiXmlDocument& doc, RuleList& ownSuffixes, RuleList& 
                      bool& otherSuffix);
 
 // Fills list from the list node of name, with its host entries when it is
-// the allow or the block list. 1 when that node was found, 0 otherwise
-// (list untouched then), -1 when memory ran out while filling it.
-int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc);
+// the allow or the block list, and lines, when given, with the line of each
+// entry's element. 1 when that node was found, 0 otherwise (list untouched
+// then), -1 when memory ran out while filling them.
+int ReadList(const char* name, RuleList& list, const TiXmlDocument* doc,
+             PodArray<int>* lines = nullptr);
 
 } // namespace pelorin
 

@@ -124,19 +124,28 @@ const char kStrictHelp[] = "fail on every finding rated error where it\n"
 const char kJsonHelp[] = "print JSON instead, one object per line;\n"
                          "bytes from 0x80 up are written as \\u0080 to \\u00ff";
 
+const char kExplainJsonHelp[] = "print JSON instead, one object per line; its\n"
+                                "\"index\" fields count entries from 0 (the text's\n"
+                                "\"entry N\" from 1); bytes from 0x80 up are\n"
+                                "written as \\u0080 to \\u00ff";
+
 constexpr std::size_t kDefaultNear = 5;
 
 // A count of 1 or more (0 or more when zero), in decimal digits.
+bool IsCount(const std::string& value, bool zero = false)
+{
+    return !value.empty() && value.size() < 10 &&
+           value.find_first_not_of("0123456789") == std::string::npos &&
+           (zero || value.find_first_not_of('0') != std::string::npos);
+}
+
 CLI::Validator Count(bool zero = false)
 {
     return CLI::Validator(
         [zero](const std::string& value) {
-            const bool digits = !value.empty() && value.size() < 10 &&
-                                value.find_first_not_of("0123456789") == std::string::npos;
-            return digits && (zero || value.find_first_not_of('0') != std::string::npos)
-                       ? std::string()
-                   : zero ? std::string("takes a count of 0 or more")
-                          : std::string("takes a count of 1 or more, as --near=N");
+            return IsCount(value, zero) ? std::string()
+                   : zero               ? std::string("takes a count of 0 or more")
+                                        : std::string("takes a count of 1 or more, as --near=N");
         },
         "");
 }
@@ -472,9 +481,9 @@ Json NearJson(const NearEntry& near)
 void ReportUnreadable(const RulesReport& report, std::ostream& err)
 {
     if (!report.Loaded()) {
-        err << kProgram << ": " << report.Path()
-            << ": the module cannot read this rules file: " << report.Findings().front().message
-            << "\n";
+        const Finding& why = report.Findings().front();
+        err << kProgram << ": " << FindingPlace(why, report.Path())
+            << ": the module cannot read this rules file: " << why.message << "\n";
     }
 }
 
@@ -511,7 +520,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
         std::vector<std::string> urls;
     };
     auto options = std::make_shared<Options>();
-    command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
+    command.add_flag("--json", options->json, kExplainJsonHelp)->disable_flag_override();
     command
         .add_flag("--near{" + std::to_string(kDefaultNear) + "}", options->near,
                   "also the N (default " + std::to_string(kDefaultNear) +
@@ -529,12 +538,23 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
                                         "as arguments");
         }
         const InputFile input(options->file, io.in);
-        RulesReport report(input.Path());
-        report.NameAs(input.Name());
-        ReportUnreadable(report, io.err);
-        const NearMissFinder finder(report);
+        // One question on a large file: reading it costs less than preparing it.
+        RulesInOrder rules(input.Path());
+        // "--near 3 FILE": the flag takes its count only after "=".
+        if (!rules.Loaded() && options->near != 0 && IsCount(options->file)) {
+            throw ToolError(kExitUsage, "explain: " + options->file +
+                                            " was read as FILE, and no rules file has that name: "
+                                            "--near takes its count after \"=\", as --near=" +
+                                            options->file);
+        }
+        if (!rules.Loaded()) {
+            RulesReport report(input.Path());
+            report.NameAs(input.Name());
+            ReportUnreadable(report, io.err);
+        }
+        const NearMissFinder finder(rules, false);
         const auto explain = [&](const std::string& url) {
-            Explanation explanation = Explain(report, url, options->near);
+            Explanation explanation = Explain(rules, url, options->near);
             explanation.notes = finder.Notes(explanation);
             if (options->json) {
                 PrintExplanationJson(explanation, io.out);
@@ -552,7 +572,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
         for (const std::string& url : options->urls) {
             explain(url);
         }
-        return report.Loaded() ? kExitOk : kExitUnreadable;
+        return rules.Loaded() ? kExitOk : kExitUnreadable;
     };
 }
 

@@ -49,10 +49,7 @@ std::string Answer(const Explanation& e)
 RulesReport& Readable(RulesReport& report)
 {
     if (!report.Loaded()) {
-        throw ToolError(kExitUnreadable,
-                        report.Path() + ": " +
-                            (report.Findings().empty() ? std::string("cannot be read")
-                                                       : report.Findings()[0].message));
+        throw ToolError(kExitUnreadable, report.Unreadable());
     }
     return report;
 }

@@ -214,9 +214,9 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
     RulesReport report(rules.Path());
     report.NameAs(rules.Name());
     if (!report.Loaded()) {
-        throw ToolError(kExitUnreadable, rules.Name() + ": " + report.Findings().at(0).message);
+        throw ToolError(kExitUnreadable, report.Unreadable());
     }
-    const NearMissFinder finder(report);
+    const NearMissFinder finder(report, true);
     std::vector<Outcome> outcomes;
     std::size_t failed = 0;
     for (const Expectation& expectation : expectations) {

@@ -80,15 +80,15 @@ bool Closer(const NearEntry& a, const NearEntry& b)
     return key(a) < key(b);
 }
 
-std::vector<NearEntry> NearEntries(const RulesReport& report, const Explanation& e,
+std::vector<NearEntry> NearEntries(const RulesSource& rules, const Explanation& e,
                                    std::size_t count)
 {
-    const RuleList& list = report.Rules().SensitivityList();
+    const RuleList& list = rules.List(LIST_SENSITIVE);
     const std::string upperHost = Upper(e.host);
     std::vector<NearEntry> near;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         near.push_back(e.extended ? TestExtended(e.tested, list, i) : TestEntry(upperHost, list, i));
-        near.back().line = report.EntryLine(LIST_SENSITIVE, i);
+        near.back().line = rules.EntryLine(LIST_SENSITIVE, i);
     }
     std::sort(near.begin(), near.end(), Closer);
     if (near.size() > count) {
@@ -106,7 +106,7 @@ ListKind DecidingList(Verdict verdict)
 
 } // namespace
 
-Explanation Explain(RulesReport& report, const std::string& url, std::size_t nearCount)
+Explanation Explain(RulesSource& rules, const std::string& url, std::size_t nearCount)
 {
     Explanation out;
     out.url = url;
@@ -116,8 +116,8 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
     if (out.hasHost) {
         out.host.assign(host, static_cast<std::size_t>(hostLength));
     }
-    out.broad = report.Rules().Lookalike() == LOOKALIKE_MODE_BROAD;
-    out.extended = report.Rules().Lookalike() == LOOKALIKE_MODE_EXTENDED || out.broad;
+    out.broad = rules.Lookalike() == LOOKALIKE_MODE_BROAD;
+    out.extended = rules.Lookalike() == LOOKALIKE_MODE_EXTENDED || out.broad;
     if (out.broad) {
         BroadName read{};
         out.testedLength = BroadHost(url.c_str(), &read);
@@ -126,8 +126,7 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
         out.testedLength = BrowserHost(url.c_str(), host);
         out.tested = out.testedLength >= 0 ? host : "";
     }
-    out.hostEntries =
-        report.Rules().AllowList().HostCount() + report.Rules().BlockList().HostCount() != 0;
+    out.hostEntries = rules.List(LIST_ALLOW).HostCount() + rules.List(LIST_BLOCK).HostCount() != 0;
     if (out.hostEntries) {
         char tested[kUrlHostBufferSize];
         const UrlHostForm form = UrlHost(url.c_str(), tested);
@@ -138,20 +137,20 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
         }
     }
     out.verdict = VERDICT_NONE;
-    if (!report.Loaded()) {
+    if (!rules.Loaded()) {
         out.result = SCAN_NO_RULES;
         return out;
     }
     char buffer[kMatchedRuleSize] = {};
     MatchInfo info;
-    out.verdict = report.Rules().Classify(url.c_str(), buffer, &info);
+    out.verdict = rules.Classify(url.c_str(), buffer, &info);
     out.result = ScanResultOf(url.c_str(), out.verdict);
     out.decided = out.verdict != VERDICT_NONE;
     if (out.decided) {
         out.list = DecidingList(out.verdict);
         out.index = info.index;
-        out.line = report.EntryLine(out.list, info.index);
-        const RuleList& list = StoreList(report.Rules(), out.list);
+        out.line = rules.EntryLine(out.list, info.index);
+        const RuleList& list = rules.List(out.list);
         out.entry.assign(list.At(info.index), list.LengthAt(info.index));
         out.matched = buffer;
         out.form = info.form;
@@ -162,7 +161,7 @@ Explanation Explain(RulesReport& report, const std::string& url, std::size_t nea
     out.nearTested =
         nearCount > 0 && !out.broad && (out.extended ? out.testedLength > 0 : out.hasHost);
     if (out.nearTested) {
-        out.near = NearEntries(report, out, nearCount);
+        out.near = NearEntries(rules, out, nearCount);
     }
     return out;
 }

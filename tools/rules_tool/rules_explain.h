@@ -11,7 +11,7 @@
 #include "extended_lookalike.h"
 #include "lookalike.h"
 #include "match_info.h"
-#include "rules_report.h"
+#include "rules_source.h"
 
 namespace pelorin::rules_tool {
 
@@ -80,10 +80,10 @@ struct Explanation {
     std::vector<NearMiss> notes; // filled by NearMissFinder
 };
 
-// Classifies url with the report's rule store (CRules::Classify), as the
-// scan object does. nearCount > 0 also tests every sensitive entry against
-// the host, by the test the file asks for, and keeps the nearCount closest.
-Explanation Explain(RulesReport& report, const std::string& url, std::size_t nearCount);
+// Classifies url with the rules as the scan object does (CRules::Classify).
+// nearCount > 0 also tests every sensitive entry against the host, by the
+// test the file asks for, and keeps the nearCount closest.
+Explanation Explain(RulesSource& rules, const std::string& url, std::size_t nearCount);
 
 const char* ResultName(int result);
 const char* VerdictName(Verdict verdict);

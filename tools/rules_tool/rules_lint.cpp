@@ -345,6 +345,13 @@ void Linter::LintSubdomainsWithoutRoot(ListKind kind, std::size_t i, const std::
             Printable(host) + "\"/> (build --allow-hosts or --block-hosts)");
 }
 
+// What an example URL puts for a last "*" after the byte before it: a port
+// and a page after ":", a page after "/", otherwise a path.
+const char* PageAfter(char before)
+{
+    return before == ':' ? "8443/login" : before == '/' ? "login" : "/login";
+}
+
 void Linter::LintStarBeforeHost(ListKind kind, std::size_t i, const std::string& entry)
 {
     const std::size_t star = entry.find('*');
@@ -364,7 +371,7 @@ void Linter::LintStarBeforeHost(ListKind kind, std::size_t i, const std::string&
                : entry.compare(star + 1, 3, "://") == 0 ? "?u=https"
                                                         : "");
         for (std::size_t p = star + 1; p < entry.size(); ++p) {
-            url += entry[p] == '*'   ? (p + 1 == entry.size() ? "login" : "")
+            url += entry[p] == '*'   ? (p + 1 == entry.size() ? PageAfter(entry[p - 1]) : "")
                    : entry[p] == '?' ? std::string("x")
                                      : std::string(1, entry[p]);
         }

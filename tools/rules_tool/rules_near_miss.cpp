@@ -2,24 +2,34 @@
 
 #include <new>
 
+#include "in_order.h"
 #include "rules.h"
 #include "text.h"
 
 namespace pelorin::rules_tool {
 
-NearMissFinder::NearMissFinder(const RulesReport& report) : m_report(report)
+NearMissFinder::NearMissFinder(const RulesSource& rules, bool prepared)
+    : m_rules(rules), m_prepared(prepared)
 {
-    if (!m_index.Build(report.Rules().SensitivityList())) {
+    if (prepared && !m_index.Build(rules.List(LIST_SENSITIVE))) {
         throw std::bad_alloc();
     }
+}
+
+int NearMissFinder::Match(const std::string& url, char* buffer, MatchInfo* info) const
+{
+    const int distance = CRules::kLookalikeMaxDistance;
+    return m_prepared ? m_index.Match(url.c_str(), buffer, distance, info)
+                      : MatchLookalikeInOrder(m_rules.List(LIST_SENSITIVE), url.c_str(), buffer,
+                                              distance, info);
 }
 
 std::vector<NearMiss> NearMissFinder::Notes(const Explanation& e) const
 {
     std::vector<NearMiss> notes;
     // The other tests take these parts off themselves.
-    if (!e.hasHost || e.verdict == VERDICT_LOOKALIKE || !m_report.Loaded() ||
-        m_report.Rules().Lookalike() != LOOKALIKE_MODE_EXACT) {
+    if (!e.hasHost || e.verdict == VERDICT_LOOKALIKE || !m_rules.Loaded() ||
+        m_rules.Lookalike() != LOOKALIKE_MODE_EXACT) {
         return notes;
     }
     std::string taken;
@@ -29,12 +39,11 @@ std::vector<NearMiss> NearMissFinder::Notes(const Explanation& e) const
         }
         char buffer[kMatchedRuleSize] = {};
         MatchInfo info;
-        if (host.empty() || m_index.Match(("http://" + host + "/").c_str(), buffer,
-                                          CRules::kLookalikeMaxDistance, &info) == 0) {
+        if (host.empty() || Match("http://" + host + "/", buffer, &info) == 0) {
             return false;
         }
         notes.push_back(NearMiss{taken, host, buffer, info.index,
-                                 m_report.EntryLine(LIST_SENSITIVE, info.index), info.distance,
+                                 m_rules.EntryLine(LIST_SENSITIVE, info.index), info.distance,
                                  info.score});
         return true;
     };

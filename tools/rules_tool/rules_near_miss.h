@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "rules_explain.h"
-#include "rules_report.h"
+#include "rules_source.h"
 #include "sensitive_index.h"
 
 namespace pelorin::rules_tool {
 
 class NearMissFinder {
   public:
-    // The report must outlive the finder. std::bad_alloc when memory is short.
-    explicit NearMissFinder(const RulesReport& report);
+    // The rules must outlive the finder. prepared: the sensitive-site list is
+    // indexed once, for many URLs; otherwise each test walks it in order.
+    // std::bad_alloc when memory is short.
+    NearMissFinder(const RulesSource& rules, bool prepared);
 
     // For a URL that is not reported as a lookalike: each way its host,
     // stripped step by step (user information, port, trailing dots, then
@@ -23,7 +25,11 @@ class NearMissFinder {
     std::vector<NearMiss> Notes(const Explanation& explanation) const;
 
   private:
-    const RulesReport& m_report;
+    // The default test's first match for url, as MatchLookalike answers.
+    int Match(const std::string& url, char* buffer, MatchInfo* info) const;
+
+    const RulesSource& m_rules;
+    bool m_prepared;
     SensitiveIndex m_index;
 };
 

@@ -101,14 +101,7 @@ struct CodeGroup {
 void WriteFinding(const Finding& finding, Severity severity, const std::string& path,
                   std::ostream& out)
 {
-    out << path;
-    if (finding.line > 0) {
-        out << ':' << finding.line;
-        if (finding.column > 0) {
-            out << ':' << finding.column;
-        }
-    }
-    out << ": " << SeverityName(severity) << ": " << finding.message << " [" << finding.code
+    out << FindingPlace(finding, path) << ": " << SeverityName(severity) << ": " << finding.message << " [" << finding.code
         << "]\n";
 }
 

@@ -55,6 +55,18 @@ std::string UnreadableReason(const RulesInspection& inspection, const std::strin
 
 } // namespace
 
+std::string FindingPlace(const Finding& finding, const std::string& path)
+{
+    std::string place = path;
+    if (finding.line > 0) {
+        place += ':' + std::to_string(finding.line);
+        if (finding.column > 0) {
+            place += ':' + std::to_string(finding.column);
+        }
+    }
+    return place;
+}
+
 const RuleList& StoreList(const CRules& rules, ListKind kind)
 {
     switch (kind) {
@@ -167,6 +179,12 @@ int RulesReport::ExitStatus() const
                                                                           : kExitLost);
     }
     return status;
+}
+
+std::string RulesReport::Unreadable() const
+{
+    const Finding& finding = m_findings.front();
+    return FindingPlace(finding, m_path) + ": " + finding.message;
 }
 
 } // namespace pelorin::rules_tool

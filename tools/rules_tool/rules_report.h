@@ -11,19 +11,23 @@
 
 #include "rules.h"
 #include "rules_findings.h"
+#include "rules_source.h"
 #include "tree_size.h"
 
 namespace pelorin::rules_tool {
 
 const RuleList& StoreList(const CRules& rules, ListKind kind);
 
-class RulesReport {
+// "PATH:LINE:COLUMN" of a finding, as much of it as is known.
+std::string FindingPlace(const Finding& finding, const std::string& path);
+
+class RulesReport : public RulesSource {
   public:
     // Loads path into a rule store as the module does (CRules::Load), and
     // parses it once more the same way for lines and findings. strict makes
     // an allow entry that lets another host's URLs through an error.
     explicit RulesReport(const std::string& path, bool strict = false);
-    ~RulesReport() = default;
+    ~RulesReport() override = default;
     RulesReport(const RulesReport&) = delete;
     RulesReport& operator=(const RulesReport&) = delete;
 
@@ -32,13 +36,18 @@ class RulesReport {
     void NameAs(const std::string& name) { m_path = name; }
     bool Strict() const { return m_strict; }
     // CRules::Load answered 1; otherwise the module answers SCAN_NO_RULES.
-    bool Loaded() const { return m_loaded; }
+    bool Loaded() const override { return m_loaded; }
     CRules& Rules() { return m_rules; }
     const CRules& Rules() const { return m_rules; }
+    const RuleList& List(ListKind kind) const override { return StoreList(m_rules, kind); }
+    LookalikeMode Lookalike() const override { return m_rules.Lookalike(); }
+    Verdict Classify(const char* url, char* buffer, MatchInfo* info) override
+    {
+        return m_rules.Classify(url, buffer, info);
+    }
     // In line order; those without a place first.
     const std::vector<Finding>& Findings() const { return m_findings; }
-    // The line of entry index of the list; 0 when unknown.
-    int EntryLine(ListKind kind, std::size_t index) const;
+    int EntryLine(ListKind kind, std::size_t index) const override;
     // The column of that entry's element; 0 when unknown.
     int EntryColumn(ListKind kind, std::size_t index) const;
     // The entry whose element stands at line (and column, when not 0): the
@@ -47,6 +56,9 @@ class RulesReport {
     // kExitOk, kExitLost (entries lost, or an error) or kExitUnreadable, by
     // the worst finding.
     int ExitStatus() const;
+    // Why the module cannot read the file, after its place: "PATH:LINE:COLUMN:
+    // not well-formed XML: ..." for a parse error. Only when not Loaded().
+    std::string Unreadable() const;
 
     // What each build makes of the file, known once its text passed the
     // limits that every build shares: the arena its parse takes there, and

@@ -15,21 +15,52 @@ namespace {
 constexpr std::chrono::milliseconds kProgressAfter(1000);
 constexpr std::chrono::milliseconds kProgressEvery(200);
 
+const char kExitStatusLead[] = "Exit status: ";
+
+// The help for the manual page, which --help-man asks for.
+class CallForManual : public std::exception {
+  public:
+    const char* what() const noexcept override { return "--help-man"; }
+};
+
 // "Usage:" first, options as "-o, --output=FILE", then the footer.
 class GnuFormatter : public CLI::Formatter {
   public:
     GnuFormatter() { column_width(26); }
 
+    // The next help of the tool is laid out for help2man: each command's help
+    // under "*Commands*", the exit statuses under "*Exit status*" and the
+    // version's note under "*Built-in tables*", which it makes sections of
+    // their own.
+    void ForManual() { m_manual = true; }
+
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override
     {
+        const bool manual = m_manual && app->get_parent() == nullptr;
         std::string help = make_usage(app, name) + make_description(app) +
                            make_subcommands(app, CLI::AppFormatMode::Normal) +
-                           make_positionals(app) + make_groups(app, mode) + "\n" + make_footer(app);
-        if (mode == CLI::AppFormatMode::All) {
+                           make_positionals(app) + make_groups(app, mode) + "\n";
+        if (!manual) {
+            help += make_footer(app);
+        }
+        if (manual && !app->get_subcommands({}).empty()) {
+            help += "*Commands*\n";
+        }
+        if (mode == CLI::AppFormatMode::All || manual) {
             for (const CLI::App* command : app->get_subcommands({})) {
-                help += "\n" + command->help(name);
+                help += "\n" + (manual ? ManualCommandHelp(*command, name) : command->help(name));
             }
+        }
+        if (manual) {
+            const std::string footer = app->get_footer();
+            // help2man puts the version's lines after the help: the tables
+            // that the version note names.
+            help +=
+                "\n*Exit status*\n\n" +
+                (footer.rfind(kExitStatusLead, 0) == 0 ? footer.substr(sizeof(kExitStatusLead) - 1)
+                                                       : footer) +
+                "\n\n*Built-in tables*\n";
         }
         return help;
     }
@@ -89,12 +120,34 @@ class GnuFormatter : public CLI::Formatter {
         // A flag that takes a value only as --flag=VALUE.
         return option->get_expected_min() == 0 ? "[=" + type + "]" : "=" + type;
     }
+
+  private:
+    // A command's help as --help prints it, but for the heading of its
+    // options, which help2man would take for the tool's own.
+    static std::string ManualCommandHelp(const CLI::App& command, const std::string& name)
+    {
+        std::string help = command.help(name);
+        const std::string heading = "\nOptions:\n";
+        const std::size_t at = help.find(heading);
+        if (at != std::string::npos) {
+            help.replace(at, heading.size(), "\nOptions of " + command.get_name() + ":\n");
+        }
+        return help;
+    }
+
+    bool m_manual = false;
 };
 
 void SetVersionAndHelp(CLI::App& app, const std::string& version)
 {
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", version, "print the version and exit");
+}
+
+// Prints the help for the manual page; listed in no help.
+void AddManualFlag(CLI::App& app)
+{
+    app.add_flag_callback("--help-man", []() { throw CallForManual(); })->group("");
 }
 
 // The command being parsed when parsing stopped: "pelorin-rules check".
@@ -118,6 +171,25 @@ std::string CommandNames(const CLI::App& app)
     return names;
 }
 
+// What the command line holds that no command or option takes, named first:
+// an unknown option or command makes later errors (a missing option) moot.
+// Empty when it holds nothing of the kind.
+std::string Unexpected(const CLI::App& app)
+{
+    const std::vector<std::string> left = app.remaining(true);
+    if (left.empty()) {
+        return "";
+    }
+    const std::string& first = left.front();
+    if (first.size() > 1 && first[0] == '-') {
+        return "unknown option '" + first.substr(0, first.find('=')) + "'";
+    }
+    if (!app.get_subcommands({}).empty() && app.get_subcommands().empty()) {
+        return "unknown command '" + first + "': give " + CommandNames(app);
+    }
+    return "unexpected argument '" + first + "'";
+}
+
 int UsageError(const CLI::App& app, const std::string& message, std::ostream& err)
 {
     err << app.get_name() << ": " << message << "\nTry '" << CommandLineName(app) << " --help'.\n";
@@ -136,6 +208,7 @@ void SetConventions(CLI::App& app, const std::string& footer, const std::string&
     SetVersionAndHelp(app, app.get_name() + " " + PELORIN_VERSION +
                                (versionNote.empty() ? "" : "\n" + versionNote));
     app.footer(footer);
+    AddManualFlag(app);
 }
 
 CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
@@ -169,6 +242,9 @@ int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
             throw ToolError(kExitUsage, "give a command: " + CommandNames(app));
         }
         status = run();
+    } catch (const CallForManual&) {
+        std::static_pointer_cast<GnuFormatter>(app.get_formatter())->ForManual();
+        out << app.help();
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);
     } catch (const CLI::CallForHelp&) {
@@ -176,8 +252,9 @@ int RunTool(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
     } catch (const CLI::CallForVersion& version) {
         out << version.what() << "\n";
     } catch (const CLI::ParseError& error) {
-        status = UsageError(app, error.what(), err);
-        failure = error.what();
+        const std::string unexpected = Unexpected(app);
+        failure = unexpected.empty() ? error.what() : unexpected;
+        status = UsageError(app, failure, err);
     } catch (const ToolError& error) {
         status = error.Status() == kExitUsage ? UsageError(app, error.what(), err) : error.Status();
         if (status != kExitUsage) {

@@ -42,7 +42,8 @@ class ToolError : public std::runtime_error {
 // A tool's command line: -h/--help and --version (printing "NAME VERSION",
 // then versionNote's lines) on it and on every command added with
 // AddCommand, and help laid out as GNU tools lay it out. footer ends the
-// help, such as the exit statuses.
+// help: the exit statuses, from "Exit status: ". --help-man, which no help
+// lists, prints the help laid out for help2man's manual page.
 void SetConventions(CLI::App& app, const std::string& footer,
                     const std::string& versionNote = std::string());
 
