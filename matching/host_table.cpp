@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hash_table.h"
+#include "text.h"
 
 namespace pelorin {
 
@@ -63,16 +64,41 @@ void MakeCoefficients(std::uint64_t seed, std::uint64_t* coefficients, std::size
 }
 
 // The form of entry index of list into form (kLongestValue +
-// kHostValueSlack bytes); its length, or 0 for an entry that never matches.
-std::size_t FormOf(const RuleList& list, std::size_t index, char* form)
+// kHostValueSlack bytes); length 0 for an entry that never matches.
+UrlHostForm FormOf(const RuleList& list, std::size_t index, char* form)
 {
     const std::size_t length = list.LengthAt(index);
     if (length > kLongestValue) {
-        return 0;
+        return UrlHostForm{};
     }
-    const std::size_t size = HostValueForm(list.At(index), length, form).length;
-    return size <= kUrlHostWindowBytes ? size : 0;
+    const UrlHostForm held = HostValueForm(list.At(index), length, form);
+    return held.length <= kUrlHostWindowBytes ? held : UrlHostForm{};
 }
+
+// Whether the form of entry index (a name, whose form is its text with
+// letters upper-cased and one trailing dot dropped) is compared in the
+// list's text rather than in a copy: read there, it is also the text a
+// match copies out.
+bool FormIsText(const RuleList& list, std::size_t index, const UrlHostForm& form)
+{
+    return form.kind == HOST_DOMAIN &&
+           static_cast<std::size_t>(list.At(index) - list.At(0)) <= 0xFFFFFFFFu;
+}
+
+// Whether text, folded, is upper (length bytes, letters upper-cased).
+bool FoldsTo(const char* text, const char* upper, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (FoldAscii(text[i]) != upper[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The flag of a slot's length that says its form is compared in the list's
+// text.
+constexpr std::uint32_t kFormIsText = 0x80000000u;
 
 } // namespace
 
@@ -83,6 +109,18 @@ void HostTable::Clear()
     m_filter.Clear();
     m_coefficients.Clear();
     m_shortest = 0;
+    m_text = nullptr;
+}
+
+bool HostTable::Holds(const Slot& held, std::uint32_t hash, const char* form,
+                      std::size_t length) const
+{
+    if (held.hash != hash || (held.length & ~kFormIsText) != length) {
+        return false;
+    }
+    return (held.length & kFormIsText) != 0
+               ? FoldsTo(m_text + held.value, form, length)
+               : std::memcmp(m_values.Data() + held.value, form, length) == 0;
 }
 
 std::uint64_t HostTable::Hash(const char* text, std::size_t length) const
@@ -106,9 +144,10 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
     std::size_t longest = 0;
     std::size_t shortest = kLongestValue;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        const std::size_t length = list.IsHost(i) ? FormOf(list, i, form) : 0;
+        const UrlHostForm held = list.IsHost(i) ? FormOf(list, i, form) : UrlHostForm{};
+        const std::size_t length = held.length;
         filed += length != 0 ? 1 : 0;
-        bytes += length;
+        bytes += FormIsText(list, i, held) ? 0 : length;
         longest = length > longest ? length : longest;
         shortest = length != 0 && length < shortest ? length : shortest;
         if (bytes > 0xFFFFFFFFu) {
@@ -127,9 +166,11 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
     }
     MakeCoefficients(key.hostSeed, m_coefficients.Data(), longest);
     m_shortest = shortest;
+    m_text = list.At(0);
     std::size_t used = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        const std::size_t length = list.IsHost(i) ? FormOf(list, i, form) : 0;
+        const UrlHostForm held = list.IsHost(i) ? FormOf(list, i, form) : UrlHostForm{};
+        const std::size_t length = held.length;
         if (length == 0) {
             continue;
         }
@@ -137,15 +178,19 @@ bool HostTable::Build(const RuleList& list, const ListHashKey& key)
         m_filter.Add(TopHalf(hash), FilterBits(hash));
         // An equal form already filed has a smaller index, which wins.
         Slot& slot = m_slots[ProbeSlot(TopHalf(hash), size - 1, [&](std::size_t s) {
-            const Slot& held = m_slots[s];
-            return held.entry == 0 ||
-                   (held.hash == TopHalf(hash) && held.length == length &&
-                    std::memcmp(m_values.Data() + held.value, form, length) == 0);
+            return m_slots[s].entry == 0 || Holds(m_slots[s], TopHalf(hash), form, length);
         })];
-        if (slot.entry == 0) {
+        if (slot.entry != 0) {
+            continue;
+        }
+        slot = Slot{TopHalf(hash), static_cast<std::uint32_t>(i + 1), 0,
+                    static_cast<std::uint32_t>(length)};
+        if (FormIsText(list, i, held)) {
+            slot.value = static_cast<std::uint32_t>(list.At(i) - m_text);
+            slot.length |= kFormIsText;
+        } else {
             std::memcpy(m_values.Data() + used, form, length);
-            slot = Slot{TopHalf(hash), static_cast<std::uint32_t>(i + 1),
-                        static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(length)};
+            slot.value = static_cast<std::uint32_t>(used);
             used += length;
         }
     }
@@ -168,9 +213,7 @@ const HostTable::Slot* HostTable::Find(std::uint64_t hash, const char* name,
                                        std::size_t length) const
 {
     const Slot& slot = m_slots[ProbeSlot(TopHalf(hash), m_slots.Count() - 1, [&](std::size_t s) {
-        const Slot& held = m_slots[s];
-        return held.entry == 0 || (held.hash == TopHalf(hash) && held.length == length &&
-                                   std::memcmp(m_values.Data() + held.value, name, length) == 0);
+        return m_slots[s].entry == 0 || Holds(m_slots[s], TopHalf(hash), name, length);
     })];
     return slot.entry != 0 ? &slot : nullptr;
 }

@@ -51,8 +51,8 @@ class HostTable {
     struct Slot {
         std::uint32_t hash;   // the top bits of the form's HostHash
         std::uint32_t entry;  // index + 1; 0 for a free slot
-        std::uint32_t value;  // where the form lies in m_values
-        std::uint32_t length; // of the form
+        std::uint32_t value;  // where the form lies in m_values, or its entry in m_text
+        std::uint32_t length; // of the form, and whether it lies in m_text (the top bit)
     };
     // A parent name of a host: where it starts, and its hash.
     struct Name {
@@ -66,6 +66,8 @@ class HostTable {
     // plus one, with the secret coefficients: strongly universal, and the
     // sum of a name is the sum of its parent and the bytes before it.
     std::uint64_t Hash(const char* text, std::size_t length) const;
+    // Whether held is the form (length bytes) of top-half hash hash.
+    bool Holds(const Slot& held, std::uint32_t hash, const char* form, std::size_t length) const;
     const Slot* Find(std::uint64_t hash, const char* name, std::size_t length) const;
     // The first entry before before among the count names of host (length
     // bytes).
@@ -73,8 +75,12 @@ class HostTable {
                          std::uint32_t before) const;
 
     PodArray<Slot> m_slots;
-    PodArray<char> m_values; // each filed entry's form, one after another
-    BitFilter m_filter;      // two bits of each filed form's hash
+    // The forms of filed addresses, one after another; a name's form is its
+    // entry's text in the list (m_text) with letters upper-cased, compared
+    // there, where a match reads the entry anyway.
+    PodArray<char> m_values;
+    const char* m_text = nullptr;
+    BitFilter m_filter; // two bits of each filed form's hash
     // One coefficient for each byte of the longest form filed, counted from
     // the end: a longer name matches no entry and is not hashed.
     PodArray<std::uint64_t> m_coefficients;

@@ -549,6 +549,9 @@ UrlHostForm ReadHost(const char* text, std::size_t most, char* host, bool& dropp
         const unsigned char kind = end < most ? kUrlBytes.of[static_cast<unsigned char>(text[end])]
                                               : static_cast<unsigned char>(URL_NUL);
         if (kind == URL_DROPPED) {
+            // The one pass may have copied bytes before it: read again from
+            // an empty host.
+            host[0] = '\0';
             dropped = true;
             return UrlHostForm{};
         }

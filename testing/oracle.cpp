@@ -329,9 +329,11 @@ HostForm UrlHost(const std::string& url)
         port = hostPort.substr(hostPort.find(':') + 1);
         hasPort = true;
     }
+    // A port's value, leading zeros aside, is at most 65535.
+    const std::string value = port.substr(std::min(port.find_first_not_of('0'), port.size()));
     if (host.empty() ||
         (hasPort && (port.find_first_not_of("0123456789") != std::string::npos ||
-                     (!port.empty() && std::stoull("0" + port.substr(0, 10)) > 65535)))) {
+                     value.size() > 5 || (!value.empty() && std::stoul(value) > 65535)))) {
         return HostForm{};
     }
     if (host[0] == '[') {

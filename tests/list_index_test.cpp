@@ -5,16 +5,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "flood_lists.h"
+#include "host_table.h"
 #include "list_index.h"
 #include "list_pair.h"
 #include "reference.h"
 #include "rule_list.h"
+#include "text.h"
 
 using namespace pelorin;
 
@@ -331,6 +337,69 @@ TEST(ListIndex, SegmentKeysAnswerAsTheWalk)
                 << entries.front() << " " << url.substr(0, 80);
             EXPECT_TRUE(SamePairAnswer(pair, allow, list, url))
                 << entries.front() << " " << url.substr(0, 80);
+        }
+    }
+}
+
+// Two forms of one length, made by make from a random number, whose hashes
+// under key meet in all the bits a slot keeps.
+template <typename Make>
+std::pair<std::string, std::string> MeetingForms(const ListHashKey& key, Make make)
+{
+    // A size of 2^32 keeps every bit of the check; a 32-bit size_t keeps
+    // 31 of them, and a pair that meets there may differ in the last.
+    const std::size_t size = std::size_t{1} << (sizeof(std::size_t) >= 8 ? 32 : 31);
+    std::unordered_map<std::size_t, std::string> seen;
+    std::mt19937_64 random(12);
+    for (;;) {
+        const std::string value = make(random());
+        std::string form = value;
+        UpperAscii(&form[0], form.size());
+        const auto held =
+            seen.emplace(HostTable::HomeSlot(key, form.data(), form.size(), size), value);
+        if (!held.second && held.first->second != value) {
+            return {held.first->second, value};
+        }
+    }
+}
+
+// Host values whose hashes meet, names and addresses: the table must still
+// tell them apart, when it files them and when a scan looks one up.
+TEST(ListIndex, HostEntriesWhoseHashesMeetAreToldApart)
+{
+    ListHashKey key{};
+    key.hostSeed = 0x5EED5EED5EED5EEDu;
+    const auto name = [](std::uint64_t bits) {
+        std::string text = "c";
+        for (int i = 0; i < 9; ++i, bits /= 36) {
+            text += "abcdefghijklmnopqrstuvwxyz0123456789"[bits % 36];
+        }
+        return text + ".test";
+    };
+    const auto address = [](std::uint64_t bits) {
+        std::string text;
+        for (int i = 0; i < 4; ++i, bits >>= 8) {
+            text += (i != 0 ? ".1" : "1") + std::to_string(10 + bits % 90);
+        }
+        return text;
+    };
+    for (const auto& [first, second] : {MeetingForms(key, name), MeetingForms(key, address)}) {
+        for (const std::vector<std::string>& entries :
+             {std::vector<std::string>{first}, std::vector<std::string>{first, second},
+              std::vector<std::string>{second, first}}) {
+            RuleList list;
+            for (const std::string& entry : entries) {
+                ASSERT_TRUE(list.AppendHost(entry.c_str()));
+            }
+            ListIndex index;
+            ASSERT_TRUE(index.Build(list, key));
+            for (const std::string& host : {first, second}) {
+                for (const std::string& url :
+                     {"http://" + host + "/", "http://www." + host + "/"}) {
+                    EXPECT_TRUE(SameAnswer(index, url, Straight(list, url)))
+                        << entries.front() << " " << url;
+                }
+            }
         }
     }
 }

@@ -63,6 +63,8 @@ const HostCase kHostCases[] = {
     // White space, trailing dots, forbidden bytes, case of the scheme.
     {" http://x.com ", "X.COM", HOST_DOMAIN},
     {"ht\ttp://x.co\nm/", "X.COM", HOST_DOMAIN},
+    {"h\ttp://x.com/", nullptr, HOST_NONE},
+    {"x\thttps://a.com/", nullptr, HOST_NONE},
     {"http://example.com./", "EXAMPLE.COM", HOST_DOMAIN},
     {"http://example.com../", "EXAMPLE.COM.", HOST_DOMAIN},
     {"http://a..b/", "A..B", HOST_DOMAIN},
