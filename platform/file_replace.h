@@ -6,8 +6,24 @@
 #define PELORIN_FILE_REPLACE_H
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "platform.h"
 
 namespace pelorin {
+
+// path, then suffix, then eight hexadecimal digits drawn at random: a name
+// beside path that no other update takes at the same time.
+inline std::string PlatformNameBeside(const std::string& path, const char* suffix)
+{
+    unsigned char random[4] = {};
+    PlatformRandomBytes(random, sizeof(random));
+    char digits[9];
+    std::snprintf(digits, sizeof(digits), "%02x%02x%02x%02x", random[0], random[1], random[2],
+                  random[3]);
+    return path + suffix + digits;
+}
 
 // What an update's new copy of a file is named: the file's own name, this,
 // and more. While one lies beside the rules file, an update is renaming it

@@ -260,12 +260,10 @@ TEST(Sharing, OneObjectAnswersFromOneFileWhileTheFileIsReplaced)
 }
 
 // The shipped update step, run again and again while 8 threads make, load,
-// scan and release objects: every update lands, no object is left without
-// rules, and each answers from one file whole. The threads pause a
-// millisecond between objects, as a host does between uses: without a
-// rename with POSIX semantics (Wine), a rename lands only in a moment when
-// no object is reading the file, and under Wine 12 threads so paced leave
-// none.
+// scan and release objects without pause, so that one is always reading the
+// file: every update lands (without a rename with POSIX semantics, as under
+// Wine, by moving the old file aside), no object is left without rules, and
+// each answers from one file whole.
 TEST(Sharing, UpdatesThroughTheInstallStepLandWhileObjectsAreMade)
 {
     constexpr int kThreads = 8;
@@ -292,7 +290,6 @@ TEST(Sharing, UpdatesThroughTheInstallStepLandWhileObjectsAreMade)
                 scanner->Release();
                 mixed += seen == answers[0] || seen == answers[1] ? 0 : 1;
                 ++objects;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     }

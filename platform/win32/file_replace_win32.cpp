@@ -2,13 +2,11 @@
 // FlushFileBuffers; then the rename with POSIX semantics by handle, or
 // MoveFileExA, over the old file or with the old file moved aside, tried
 // again while a reader holds the file without sharing delete.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "file_replace.h"
-#include "platform.h"
 #include "platform_win32_calls.h"
 
 namespace pelorin {
@@ -55,17 +53,6 @@ bool PosixRename(const char* from, const char* to)
 }
 
 constexpr DWORD kMoveFlags = MOVEFILE_WRITE_THROUGH;
-
-// A name beside to for the old file while the new one takes its name.
-std::string AsidePath(const char* to)
-{
-    unsigned char random[4] = {};
-    PlatformRandomBytes(random, sizeof(random));
-    char suffix[16];
-    std::snprintf(suffix, sizeof(suffix), ".old-%02x%02x%02x%02x", random[0], random[1], random[2],
-                  random[3]);
-    return std::string(to) + suffix;
-}
 
 // Where the system replaces no file that a reader holds open (before the
 // rename with POSIX semantics, and Wine), the old file is moved aside, which
@@ -126,7 +113,8 @@ bool PlatformReplaceFile(const char* from, const char* to, int* retries, unsigne
     if (PosixRename(from, to)) {
         return true;
     }
-    const std::string aside = AsidePath(to);
+    // The old file's name while the new one takes its own.
+    const std::string aside = PlatformNameBeside(to, ".old-");
     for (;;) {
         if (g_win32Calls.moveFileExA(from, to, kMoveFlags | MOVEFILE_REPLACE_EXISTING) ||
             ReplaceByMovingAside(from, to, aside.c_str())) {

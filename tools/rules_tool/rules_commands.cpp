@@ -806,8 +806,8 @@ const char kInstallDescription[] =
     "reads DEST, DEST is moved aside (DEST.old-XXXXXXXX, deleted once read) and\n"
     "the copy named DEST, and the module waits for that name. A reader that\n"
     "holds DEST without sharing delete makes it try again every 10 ms, up to\n"
-    "500 times. Prints the lists' sizes and the retries. On any failure DEST is left as it was and nothing\n"
-    "is left beside it.";
+    "500 times. Prints the lists' sizes and the retries. On any failure DEST\n"
+    "is left as it was and nothing is left beside it.";
 
 const char kInstallFooter[] =
     "Exit status: 0 installed; 1 the module cannot read NEW; 2 NEW cannot be\n"

@@ -1,10 +1,8 @@
 #include "rules_install.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "file_replace.h"
-#include "platform.h"
 #include "rules.h"
 #include "rules_report.h"
 #include "tool_text.h"
@@ -12,17 +10,6 @@
 namespace pelorin::rules_tool {
 
 namespace {
-
-// A name beside destination that no other update uses at the same time.
-std::string DraftPath(const std::string& destination)
-{
-    unsigned char random[4] = {};
-    PlatformRandomBytes(random, sizeof(random));
-    char suffix[16];
-    std::snprintf(suffix, sizeof(suffix), "%s%02x%02x%02x%02x", kPlatformDraftSuffix, random[0],
-                  random[1], random[2], random[3]);
-    return destination + suffix;
-}
 
 std::string SystemMessage(unsigned long error)
 {
@@ -47,7 +34,7 @@ InstallResult InstallRules(const std::string& source, const std::string& destina
     } catch (const ToolError& error) {
         return Refused(error.Status(), error.what(), destination, err);
     }
-    const std::string draft = DraftPath(destination);
+    const std::string draft = PlatformNameBeside(destination, kPlatformDraftSuffix);
     unsigned long error = 0;
     if (!PlatformWriteNewFile(draft.c_str(), bytes.data(), bytes.size(), &error)) {
         return Refused(kExitUnreadable, "cannot write " + draft + ": " + SystemMessage(error),
