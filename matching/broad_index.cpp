@@ -151,10 +151,11 @@ void BroadLookalikeIndex::Clear()
     m_power.Clear();
     m_groups.Clear();
     m_labelGroups.Clear();
-    m_domains.Clear();
+    m_owned.Clear();
     m_text.Clear();
     m_words.Clear();
     m_variants.Clear();
+    m_variantFilter.Clear();
     m_suffixed.Clear();
     m_folded.Clear();
     m_foldedSuffixes.Clear();
@@ -275,14 +276,10 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
                                  held,
                                  static_cast<std::uint16_t>(domainLength),
                                  static_cast<std::uint16_t>(name->suffix - name->registrable),
-                                 static_cast<std::uint32_t>(held + domainLength),
-                                 static_cast<std::uint32_t>(name->skeletonLength)};
-            const Domain text = {held, static_cast<std::uint32_t>(domainLength), group};
+                                 static_cast<std::uint16_t>(name->skeletonLength)};
             ok = m_groups.Append(&filed, 1) && m_text.Append(domain, domainLength) &&
                  m_text.Append(name->skeleton, name->skeletonLength) &&
-                 m_domains.Append(&text, 1) &&
-                 Add(domainKeys, Hash(domain, domainLength),
-                     static_cast<std::uint32_t>(m_domains.Count() - 1));
+                 Add(domainKeys, Hash(domain, domainLength), group);
             if (newSkeleton) {
                 const LabelGroup fresh = {group, kNone, static_cast<std::uint32_t>(suffix)};
                 ok = ok && m_labelGroups.Append(&fresh, 1) &&
@@ -330,16 +327,21 @@ bool BroadLookalikeIndex::FileEntries(const RuleList& list, const FileOptions& f
                 text[label] = '.';
                 const std::size_t size =
                     label + 1 + LowerInto(own + at, end - at, text + label + 1);
-                const Domain owned = {static_cast<std::uint32_t>(m_text.Count()),
-                                      static_cast<std::uint32_t>(size), kOwned};
-                ok = m_text.Append(text, size) && m_domains.Append(&owned, 1) &&
+                const OwnDomain owned = {static_cast<std::uint32_t>(m_text.Count()),
+                                         static_cast<std::uint32_t>(size)};
+                ok = m_owned.Count() < kOwned && m_text.Append(text, size) &&
+                     m_owned.Append(&owned, 1) &&
                      Add(domainKeys, Hash(text, size),
-                         static_cast<std::uint32_t>(m_domains.Count() - 1));
+                         kOwned | static_cast<std::uint32_t>(m_owned.Count() - 1));
             }
             at = end;
         }
     }
     delete name;
+    ok = ok && m_variantFilter.Reset(variants.Count(), 64, BitFilter::kMostBits, kFilterBitsPerKey);
+    for (std::size_t i = 0; ok && i < variants.Count(); ++i) {
+        m_variantFilter.Add(FilterWord(variants[i].key), FilterBits(variants[i].key));
+    }
     return ok && m_variants.Build(variants.Data(), variants.Count()) &&
            m_suffixed.Build(suffixed.Data(), suffixed.Count()) &&
            m_folded.Build(folded.Data(), folded.Count()) &&
@@ -385,7 +387,7 @@ void BroadLookalikeIndex::TryGroup(Scan& scan, std::uint32_t group) const
     entry.registered = true;
     entry.registrable = 0;
     entry.suffix = g.suffix;
-    std::memcpy(entry.skeleton, m_text.Data() + g.skeleton, g.skeletonLength);
+    std::memcpy(entry.skeleton, m_text.Data() + g.domain + g.length, g.skeletonLength);
     entry.skeletonLength = g.skeletonLength;
     entry.scripts = 0;
     LookalikeEvidence evidence;
@@ -477,12 +479,27 @@ bool BroadLookalikeIndex::OwnSite(const Scan& scan) const
     bool own = false;
     const std::uint64_t key =
         RangeHash(scan.textPrefix, m_power.Data(), host.registrable, host.length);
-    m_domainKeys.Find(key, [&](std::uint32_t index) {
-        const Domain& d = m_domains[index];
-        own = d.length == length && std::memcmp(m_text.Data() + d.text, domain, length) == 0;
+    m_domainKeys.Find(key, [&](std::uint32_t value) {
+        own = IsDomain(value, domain, length);
         return !own;
     });
     return own;
+}
+
+// Whether the domain that a value of m_domainKeys names is text.
+bool BroadLookalikeIndex::IsDomain(std::uint32_t value, const char* text, std::size_t length) const
+{
+    std::uint32_t at = 0;
+    std::size_t size = 0;
+    if ((value & kOwned) != 0) {
+        const OwnDomain& owned = m_owned[value & ~kOwned];
+        at = owned.text;
+        size = owned.length;
+    } else {
+        at = m_groups[value].domain;
+        size = m_groups[value].length;
+    }
+    return size == length && std::memcmp(m_text.Data() + at, text, length) == 0;
 }
 
 void BroadLookalikeIndex::Lookups(Scan& scan) const
@@ -502,11 +519,11 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
         return true;
     };
     // The same skeleton, or the entry's less one character (dropped).
-    m_variants.Find(scan.prefix[n], any);
+    FindVariant(scan.prefix[n], any);
     // The host's less one character: the entry's (one inserted) or the entry's less one
     // (replaced, swapped).
     EachDeletion(host.skeleton, n, scan.prefix, power, [&](std::uint64_t key) {
-        m_variants.Find(key, any);
+        FindVariant(key, any);
         return true;
     });
     // Joined to a keyword, or the suffix folded in: the entry's on one side,
@@ -520,7 +537,7 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
             m_wordFirst[static_cast<unsigned char>(host.skeleton[rest])] != 0 &&
             HoldsWordShape(host.skeleton + rest, n - rest) &&
             (KeywordAt(scan, rest, n) || FoldedSuffixAt(scan, rest))) {
-            m_variants.Find(RangeHash(scan.prefix, power, 0, at), [&](std::uint32_t value) {
+            FindVariant(RangeHash(scan.prefix, power, 0, at), [&](std::uint32_t value) {
                 if ((value & 1) != 0) {
                     TryLabelGroup(scan, value >> 1);
                     TryFolded(scan, value >> 1, at);
@@ -532,7 +549,7 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
         if (wordBefore && word > 0 &&
             m_wordLast[static_cast<unsigned char>(host.skeleton[word - 1])] != 0 &&
             HoldsWordShape(host.skeleton, word) && KeywordAt(scan, 0, word)) {
-            m_variants.Find(RangeHash(scan.prefix, power, at, n), exact);
+            FindVariant(RangeHash(scan.prefix, power, at, n), exact);
         }
     }
     // Embedded: an entry's registrable domain from a label before the host's own on.
@@ -542,11 +559,9 @@ void BroadLookalikeIndex::Lookups(Scan& scan) const
                 continue;
             }
             m_domainKeys.Find(
-                RangeHash(scan.textPrefix, power, start, end), [&](std::uint32_t index) {
-                    const Domain& d = m_domains[index];
-                    if (d.entry != kOwned && d.length == end - start &&
-                        std::memcmp(m_text.Data() + d.text, host.text + start, d.length) == 0) {
-                        TryGroup(scan, d.entry);
+                RangeHash(scan.textPrefix, power, start, end), [&](std::uint32_t value) {
+                    if ((value & kOwned) == 0 && IsDomain(value, host.text + start, end - start)) {
+                        TryGroup(scan, value);
                     }
                     return true;
                 });
@@ -593,10 +608,10 @@ int BroadLookalikeIndex::Match(const char* url, char* buffer, MatchInfo* info) c
 
 std::size_t BroadLookalikeIndex::MemoryBytes() const
 {
-    return m_power.Bytes() + m_groups.Bytes() + m_labelGroups.Bytes() + m_domains.Bytes() +
-           m_text.Bytes() + m_words.Bytes() + m_variants.MemoryBytes() + m_suffixed.MemoryBytes() +
-           m_folded.MemoryBytes() + m_foldedSuffixes.MemoryBytes() + m_domainKeys.MemoryBytes() +
-           m_keywordKeys.MemoryBytes();
+    return m_power.Bytes() + m_groups.Bytes() + m_labelGroups.Bytes() + m_owned.Bytes() +
+           m_text.Bytes() + m_words.Bytes() + m_variants.MemoryBytes() + m_variantFilter.Bytes() +
+           m_suffixed.MemoryBytes() + m_folded.MemoryBytes() + m_foldedSuffixes.MemoryBytes() +
+           m_domainKeys.MemoryBytes() + m_keywordKeys.MemoryBytes();
 }
 
 } // namespace pelorin

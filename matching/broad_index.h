@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bit_filter.h"
 #include "broad_lookalike.h"
 #include "key_slots.h"
 #include "match_info.h"
@@ -66,23 +67,22 @@ class BroadLookalikeIndex {
     // checked without reading the entry again: its registrable domain and
     // the skeleton of its label, in m_text.
     struct Group {
-        std::uint32_t entry;      // the first in list order of this registrable domain
-        std::uint32_t labelGroup; // of its registrable label's skeleton
-        std::uint32_t domain;     // where its registrable domain begins in m_text
-        std::uint16_t length;     // of the domain
-        std::uint16_t suffix;     // where the public suffix begins in the domain
-        std::uint32_t skeleton;   // in m_text
-        std::uint32_t skeletonLength;
+        std::uint32_t entry;          // the first in list order of this registrable domain
+        std::uint32_t labelGroup;     // of its registrable label's skeleton
+        std::uint32_t domain;         // where its registrable domain begins in m_text
+        std::uint16_t length;         // of the domain
+        std::uint16_t suffix;         // where the public suffix begins in the domain
+        std::uint16_t skeletonLength; // the skeleton follows the domain in m_text
     };
     struct LabelGroup {
         std::uint32_t first;  // the first group of this skeleton
         std::uint32_t second; // the first whose suffix is not first's; kNone when none
         std::uint32_t suffix; // a hash of first's suffix, to tell
     };
-    struct Domain {
+    // An entry's registrable label under one of its own suffixes.
+    struct OwnDomain {
         std::uint32_t text; // in m_text
         std::uint32_t length;
-        std::uint32_t entry; // kOwned marks an entry's own suffix
     };
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     static constexpr std::size_t kWordShapeBits = 4096;
@@ -100,11 +100,30 @@ class BroadLookalikeIndex {
     void TryLabelGroup(Scan& scan, std::uint32_t labelGroup) const;
     void TryFolded(Scan& scan, std::uint32_t labelGroup, std::size_t from) const;
     bool OwnSite(const Scan& scan) const;
+    bool IsDomain(std::uint32_t value, const char* text, std::size_t length) const;
     // Whether the host's skeleton from from (to to, or its end) is a keyword
     // or a folded suffix; the caller has asked HoldsWordShape first.
     bool KeywordAt(const Scan& scan, std::size_t from, std::size_t to) const;
     bool FoldedSuffixAt(const Scan& scan, std::size_t from) const;
     void Lookups(Scan& scan) const;
+
+    // Most variants a scan looks up are no entry's: a filter of a byte or two
+    // a key turns them away before the slots are read.
+    static constexpr std::size_t kFilterBitsPerKey = 8;
+    static std::uint32_t FilterWord(std::uint64_t key)
+    {
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+    static std::uint32_t FilterBits(std::uint64_t key)
+    {
+        return BitFilter::TwoBits(static_cast<std::uint32_t>((key * 0xC2B2AE3D27D4EB4FULL) >> 32));
+    }
+    template <typename Found> void FindVariant(std::uint64_t key, Found found) const
+    {
+        if (m_variantFilter.Holds(FilterWord(key), FilterBits(key))) {
+            m_variants.Find(key, found);
+        }
+    }
 
     const RuleList* m_list = nullptr;
     std::uint64_t m_base = 0;
@@ -112,14 +131,15 @@ class BroadLookalikeIndex {
     PodArray<std::uint64_t> m_power; // of m_base
     PodArray<Group> m_groups;
     PodArray<LabelGroup> m_labelGroups;
-    PodArray<Domain> m_domains;
+    PodArray<OwnDomain> m_owned;
     PodArray<char> m_text;           // the domains' texts, then the keywords' skeletons
     PodArray<std::uint32_t> m_words; // where each keyword's skeleton begins, and its end
     KeySlots m_variants;             // skeleton, and less one character: label group << 1 | exact
+    BitFilter m_variantFilter;       // of m_variants' keys
     KeySlots m_suffixed;             // label group and suffix: group
     KeySlots m_folded;               // label group and folded suffix skeleton: group
     KeySlots m_foldedSuffixes;       // the folded suffix skeletons of all
-    KeySlots m_domainKeys;           // registrable domain: its Domain
+    KeySlots m_domainKeys;           // registrable domain: its group, or kOwned | its OwnDomain
     KeySlots m_keywordKeys;          // keyword skeleton: its index
     // Bytes that begin a keyword or a folded suffix; bytes that end one:
     // most hosts' labels begin and end with neither. And a bit for

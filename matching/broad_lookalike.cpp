@@ -235,7 +235,12 @@ bool ReadBroadName(const char* name, std::size_t length, BroadName* out)
             out->text[used++] = '.';
         }
         for (int i = 0; i < count; ++i) {
-            used += AppendUtf8(codePoints[decoded + static_cast<std::size_t>(i)], out->text + used);
+            const std::uint32_t c = codePoints[decoded + static_cast<std::size_t>(i)];
+            if (c < 0x80) {
+                out->text[used++] = static_cast<char>(c); // most of a name
+            } else {
+                used += AppendUtf8(c, out->text + used);
+            }
         }
         labelStarts[labels++] = decoded;
         decoded += static_cast<std::size_t>(count);

@@ -9,14 +9,15 @@ bool KeySlots::Build(const Keyed* pairs, std::size_t count)
     if (count == 0) {
         return true;
     }
-    // At most four slots in five used; a slot's number fits 32 bits.
+    // At most eight slots in nine used (the order of homes keeps the runs
+    // that a lookup reads short); a slot's number fits 32 bits.
     if (count > 0xC0000000u) {
         return false;
     }
     // Room past the last home for the runs that spill over it, which the
     // array grows for when it is short and gives up when it is not used.
     constexpr std::size_t kSpill = 64;
-    const std::size_t homes = count + count / 4 + 1;
+    const std::size_t homes = count + count / 8 + 1;
     if (!m_slots.Reset(homes + kSpill)) {
         return false;
     }

@@ -87,16 +87,19 @@ bool HoldsRest(const SuffixGroup& group, const char* rest, std::size_t length)
 bool HoldsRule(const SuffixGroup& group, const char* marker, const char* name, std::size_t from,
                std::size_t to)
 {
-    // A rest longer than a host cannot be in the table's groups anyway.
-    char key[256];
     const std::size_t markerLength = std::strlen(marker);
     const std::size_t restLength = to - from;
+    if (markerLength == 0) {
+        return HoldsRest(group, name + from, restLength);
+    }
+    // A rest longer than a host cannot be in the table's groups anyway.
+    char key[256];
     if (markerLength + 1 + restLength > sizeof(key)) {
         return false;
     }
     std::copy(marker, marker + markerLength, key);
     std::size_t used = markerLength;
-    if (markerLength != 0 && *marker == '*' && restLength != 0) {
+    if (*marker == '*' && restLength != 0) {
         key[used++] = '.';
     }
     std::copy(name + from, name + to, key + used);
