@@ -22,11 +22,13 @@ seconds() {
     echo "$end - $start" | bc
 }
 
-# run FORMAT FEED: import, build and check, one line of figures.
+# run FORMAT FEED [OPTION...]: import (with the options), build and check,
+# one line of figures.
 run() {
     local format=$1 feed=$2 start import build check
+    shift 2
     start=$(date +%s.%N)
-    "$tool" import --format "$format" -o "$work/block.txt" "$feed" 2>/dev/null
+    "$tool" import --format "$format" "$@" -o "$work/block.txt" "$feed" 2>/dev/null
     import=$(seconds "$start")
     start=$(date +%s.%N)
     "$tool" build --block "$work/block.txt" -o "$work/PelorinLib.DAT" >/dev/null 2>&1
@@ -44,7 +46,7 @@ awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "http://phish%07d.exam
 run urls "$work/urls.txt"
 awk -v n="$((count / 6))" 'BEGIN { for (i = 0; i < n; i++) printf "phish%07d.example\n", i }' \
     >"$work/domains.txt"
-run domains "$work/domains.txt"
+run domains "$work/domains.txt" --entries=patterns
 
 # measure NAME FORMAT FEED: import's peak memory and time on FEED.
 measure() {

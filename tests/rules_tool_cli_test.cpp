@@ -655,3 +655,16 @@ TEST(ToolCli, ShowsProgressOnlyOnceAStepHasRunASecondAndWipesIt)
     const ToolRun run = RunTool({"import", "--format=domains", "-"}, feed);
     EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }
+
+TEST(RulesToolCli, ImportLeavesItsOutputAsItWasWhenItFails)
+{
+    TempDir dir;
+    WriteFile(dir.File("hosts.txt"), "kept.test\n");
+    const ToolRun run = RunTool(
+        {"import", "--format=csv", "--column=url", "-o", dir.File("hosts.txt"), "-"}, "id,link\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("no column url in the CSV header row: id, link"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(pelorin::rules_tool::ReadWholeFile(dir.File("hosts.txt")), "kept.test\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("hosts.txt.new")));
+}
