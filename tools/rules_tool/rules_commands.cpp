@@ -295,6 +295,14 @@ Json NearJson(const NearEntry& near)
                  near.failed == LOOKALIKE_PASSES ? Json() : Json(LookalikeTestName(near.failed))}};
 }
 
+// The FILE argument of a command that reads one rules file.
+void AddRulesFile(CLI::App& command, std::string& file)
+{
+    command.add_option("FILE", file, "the rules file; - for standard input")
+        ->required()
+        ->check(NonEmpty());
+}
+
 // Names FILE and why the module cannot read it, beside the data lines.
 void ReportUnreadable(const RulesReport& report, std::ostream& err)
 {
@@ -315,9 +323,7 @@ CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
     auto options = std::make_shared<Options>();
     command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
     command.add_flag("--strict", options->strict, kStrictHelp)->disable_flag_override();
-    command.add_option("FILE", options->file, "the rules file; - for standard input")
-        ->required()
-        ->check(NonEmpty());
+    AddRulesFile(command, options->file);
     return [options, io]() {
         const InputFile input(options->file, io.in);
         RulesReport report(input.Path(), options->strict);
@@ -349,9 +355,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
                       "the host, with the first lookalike test each fails")
         ->type_name("N")
         ->check(PositiveCount());
-    command.add_option("FILE", options->file, "the rules file; - for standard input")
-        ->required()
-        ->check(NonEmpty());
+    AddRulesFile(command, options->file);
     command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
     return [options, io]() {
         if (options->file == kStandardStream && options->urls.empty()) {
@@ -767,9 +771,7 @@ CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
                     "print it instead of the report")
         ->type_name("FILE")
         ->check(NonEmpty());
-    command.add_option("FILE", options->file, "the rules file; - for standard input")
-        ->required()
-        ->check(NonEmpty());
+    AddRulesFile(command, options->file);
     command
         .add_option("EXPECTATIONS", options->expectations,
                     "the expected answers; - for standard input")
