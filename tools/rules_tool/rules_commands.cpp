@@ -390,6 +390,38 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
     };
 }
 
+// build's summary: "OUTPUT: WriteList 2 BlackList 7 SensitivityList 4
+// entries written, 3 of them host entries".
+void PrintWrittenCounts(const std::string& shown, const ListEntries& lists,
+                        const HostEntryLists& hosts, std::ostream& out)
+{
+    const auto written = WrittenEntries(lists, hosts);
+    out << shown << ":";
+    for (ListKind kind : kListKinds) {
+        out << " " << ListElementName(kind) << " " << written[kind].size();
+    }
+    out << " entries written";
+    if (!hosts.allow.empty() || !hosts.block.empty()) {
+        out << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
+    }
+    out << "\n";
+}
+
+// The same counts, per list element name, for build --json.
+Json WrittenCountsJson(const ListEntries& lists, const HostEntryLists& hosts)
+{
+    const auto written = WrittenEntries(lists, hosts);
+    Json counts = Json::object();
+    for (ListKind kind : kListKinds) {
+        const std::size_t hostCount = kind == LIST_ALLOW   ? hosts.allow.size()
+                                      : kind == LIST_BLOCK ? hosts.block.size()
+                                                           : 0;
+        counts[ListElementName(kind)] = {{"entries", written[kind].size()},
+                                         {"host_entries", hostCount}};
+    }
+    return counts;
+}
+
 CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
 {
     struct Options {
@@ -506,16 +538,8 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
             WriteFinding(finding, shown, warnings);
             json["findings"].push_back(FindingJson(finding));
         }
-        const auto written = WrittenEntries(lists, hosts);
         if (options->json) {
-            Json& counts = json["lists"] = Json::object();
-            for (ListKind kind : kListKinds) {
-                const std::size_t hostCount = kind == LIST_ALLOW   ? hosts.allow.size()
-                                              : kind == LIST_BLOCK ? hosts.block.size()
-                                                                   : 0;
-                counts[ListElementName(kind)] = {{"entries", written[kind].size()},
-                                                 {"host_entries", hostCount}};
-            }
+            json["lists"] = WrittenCountsJson(lists, hosts);
             json["exit"] = kExitOk;
             WriteJsonLine(json, io.out);
             return kExitOk;
@@ -525,16 +549,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
             io.out << ReadWholeFile(path);
         }
         // The file itself may be on standard output: the summary then goes beside it.
-        std::ostream& summary = piped ? io.err : io.out;
-        summary << shown << ":";
-        for (ListKind kind : kListKinds) {
-            summary << " " << ListElementName(kind) << " " << written[kind].size();
-        }
-        summary << " entries written";
-        if (!hosts.allow.empty() || !hosts.block.empty()) {
-            summary << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
-        }
-        summary << "\n";
+        PrintWrittenCounts(shown, lists, hosts, piped ? io.err : io.out);
         return kExitOk;
     };
 }
