@@ -702,3 +702,45 @@ TEST(ToolCli, ShowsProgressOnlyOnceAStepHasRunASecondAndWipesIt)
     const ToolRun run = RunTool({"import", "--format=domains", "-"}, feed);
     EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }
+
+TEST(RulesToolCli, ImportLeavesItsOutputAsItWasWhenItFails)
+{
+    TempDir dir;
+    WriteFile(dir.File("hosts.txt"), "kept.test\n");
+    const ToolRun run = RunTool(
+        {"import", "--format=csv", "--column=url", "-o", dir.File("hosts.txt"), "-"}, "id,link\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("no column url in the CSV header row: id, link"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(pelorin::rules_tool::ReadWholeFile(dir.File("hosts.txt")), "kept.test\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("hosts.txt.new")));
+}
+
+TEST(RulesToolCli, ImportNamesEachLineItSkipsWithItsReasonAndCountsThem)
+{
+    const std::string feed = "# a filter list\n||evil5.test^\n||x.test^$third-party\nevil4.test "
+                             "# reported\n\nevil5.test\n";
+    const ToolRun plain = RunTool({"import", "--format=domains", "-"}, feed);
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out, "evil5.test\nevil4.test\n");
+    EXPECT_EQ(plain.err,
+              "standard input:3: filter options after \"$\" (third-party), which no entry "
+              "carries: only ||host^ alone is read [filter-option]\n"
+              "standard input: 2 hosts written, 1 repeated left out, 1 line refused; for build "
+              "--allow-hosts or --block-hosts, where each host is a host entry that covers the "
+              "host and its subdomains\n"
+              "standard input: lines that gave no entry: 1 blank, 1 comment, 1 filter-option, 1 "
+              "repeated (--verbose lists each)\n");
+    const ToolRun verbose = RunTool({"import", "--format=domains", "--verbose", "-"}, feed);
+    EXPECT_NE(verbose.err.find("standard input:1: skipped, a comment [comment]\n"
+                               "standard input:3: filter options"),
+              std::string::npos)
+        << verbose.err;
+    EXPECT_NE(verbose.err.find("standard input:5: skipped, blank [blank]\nstandard input:6: "
+                               "skipped, every entry it gives was written already [repeated]\n"),
+              std::string::npos)
+        << verbose.err;
+    const ToolRun quiet = RunTool({"import", "--format=domains", "--quiet", "-"}, feed);
+    EXPECT_EQ(quiet.err, "standard input:3: filter options after \"$\" (third-party), which no "
+                         "entry carries: only ||host^ alone is read [filter-option]\n");
+}

@@ -477,6 +477,14 @@ Json NearJson(const NearEntry& near)
                  near.failed == LOOKALIKE_PASSES ? Json() : Json(LookalikeTestName(near.failed))}};
 }
 
+// The FILE argument of a command that reads one rules file.
+void AddRulesFile(CLI::App& command, std::string& file)
+{
+    command.add_option("FILE", file, "the rules file; - for standard input")
+        ->required()
+        ->check(NonEmpty());
+}
+
 // Names FILE and why the module cannot read it, beside the data lines.
 void ReportUnreadable(const RulesReport& report, std::ostream& err)
 {
@@ -497,9 +505,7 @@ CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
     auto options = std::make_shared<Options>();
     command.add_flag("--json", options->json, kJsonHelp)->disable_flag_override();
     AddFindingOptions(command, options->findings);
-    command.add_option("FILE", options->file, "the rules file; - for standard input")
-        ->required()
-        ->check(NonEmpty());
+    AddRulesFile(command, options->file);
     return [options, io]() {
         const FindingChoice choice = ChoiceOf(options->findings);
         const InputFile input(options->file, io.in);
@@ -528,9 +534,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
                       "the host, with the first lookalike test each fails")
         ->type_name("N")
         ->check(Count());
-    command.add_option("FILE", options->file, "the rules file; - for standard input")
-        ->required()
-        ->check(NonEmpty());
+    AddRulesFile(command, options->file);
     command.add_option("URL", options->urls, "the URLs; each line of standard input when none");
     return [options, io]() {
         if (options->file == kStandardStream && options->urls.empty()) {
@@ -574,6 +578,38 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
         }
         return rules.Loaded() ? kExitOk : kExitUnreadable;
     };
+}
+
+// build's summary: "OUTPUT: WriteList 2 BlackList 7 SensitivityList 4
+// entries written, 3 of them host entries".
+void PrintWrittenCounts(const std::string& shown, const ListEntries& lists,
+                        const HostEntryLists& hosts, std::ostream& out)
+{
+    const auto written = WrittenEntries(lists, hosts);
+    out << shown << ":";
+    for (ListKind kind : kListKinds) {
+        out << " " << ListElementName(kind) << " " << written[kind].size();
+    }
+    out << " entries written";
+    if (!hosts.allow.empty() || !hosts.block.empty()) {
+        out << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
+    }
+    out << "\n";
+}
+
+// The same counts, per list element name, for build --json.
+Json WrittenCountsJson(const ListEntries& lists, const HostEntryLists& hosts)
+{
+    const auto written = WrittenEntries(lists, hosts);
+    Json counts = Json::object();
+    for (ListKind kind : kListKinds) {
+        const std::size_t hostCount = kind == LIST_ALLOW   ? hosts.allow.size()
+                                      : kind == LIST_BLOCK ? hosts.block.size()
+                                                           : 0;
+        counts[ListElementName(kind)] = {{"entries", written[kind].size()},
+                                         {"host_entries", hostCount}};
+    }
+    return counts;
 }
 
 CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
@@ -704,16 +740,8 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
             }
         });
         progress.Done();
-        const auto written = WrittenEntries(lists, hosts);
         if (options->json) {
-            Json& counts = json["lists"] = Json::object();
-            for (ListKind kind : kListKinds) {
-                const std::size_t hostCount = kind == LIST_ALLOW   ? hosts.allow.size()
-                                              : kind == LIST_BLOCK ? hosts.block.size()
-                                                                   : 0;
-                counts[ListElementName(kind)] = {{"entries", written[kind].size()},
-                                                 {"host_entries", hostCount}};
-            }
+            json["lists"] = WrittenCountsJson(lists, hosts);
             json["exit"] = kExitOk;
             WriteJsonLine(json, io.out);
             return kExitOk;
@@ -723,16 +751,7 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
             io.out << ReadWholeFile(path);
         }
         // The file itself may be on standard output: the summary then goes beside it.
-        std::ostream& summary = piped ? io.err : io.out;
-        summary << shown << ":";
-        for (ListKind kind : kListKinds) {
-            summary << " " << ListElementName(kind) << " " << written[kind].size();
-        }
-        summary << " entries written";
-        if (!hosts.allow.empty() || !hosts.block.empty()) {
-            summary << ", " << hosts.allow.size() + hosts.block.size() << " of them host entries";
-        }
-        summary << "\n";
+        PrintWrittenCounts(shown, lists, hosts, piped ? io.err : io.out);
         return kExitOk;
     };
 }
@@ -971,9 +990,7 @@ CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
                     "print it instead of the report")
         ->type_name("FILE")
         ->check(NonEmpty());
-    command.add_option("FILE", options->file, "the rules file; - for standard input")
-        ->required()
-        ->check(NonEmpty());
+    AddRulesFile(command, options->file);
     command
         .add_option("EXPECTATIONS", options->expectations,
                     "the expected answers; - for standard input")

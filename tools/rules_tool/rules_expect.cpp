@@ -229,9 +229,7 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
         outcomes.push_back(Outcome{&expectation, std::move(answer), passed});
     }
     if (!output.junit.empty() && output.junit != kStandardStream) {
-        std::ofstream file = OpenToWrite(output.junit);
-        file << JunitText(outcomes, source);
-        FinishWriting(file, output.junit);
+        WriteText(JunitText(outcomes, source), output.junit);
     }
     if (output.junit == kStandardStream) {
         out << JunitText(outcomes, source);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -748,11 +749,11 @@ int RunImport(const std::string& path, FeedFormat format, const std::string& col
     if (!stdinFeed) {
         file = OpenToRead(path);
     }
-    std::ofstream written;
+    std::unique_ptr<DraftFile> written;
     if (!toStandardOutput) {
-        written = OpenToWrite(output.output);
+        written = std::make_unique<DraftFile>(output.output);
     }
-    std::ostream& entries = toStandardOutput ? out : written;
+    std::ostream& entries = toStandardOutput ? out : written->Stream();
     tool_cli::Progress progress(err, output.progress);
     ErrorLines errors(progress);
     ImportWriter writer(entries, errors, source, output, progress);
@@ -760,8 +761,8 @@ int RunImport(const std::string& path, FeedFormat format, const std::string& col
                                            source, format, column, choice, writer);
     errors.Flush();
     progress.Done();
-    if (!toStandardOutput) {
-        FinishWriting(written, output.output);
+    if (written) {
+        written->Commit();
     }
     const int status = counts.refused == 0 ? kExitOk : kExitLost;
     const bool hosts =

@@ -23,6 +23,26 @@ std::string Hex(unsigned char byte)
     return std::string{kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
 }
 
+// The file at path opened to be replaced.
+std::ofstream OpenToWrite(const std::string& path)
+{
+    errno = 0;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written: " + WhyUnreadable(path));
+    }
+    return file;
+}
+
+// Closes file; ToolError when a write failed.
+void FinishWriting(std::ofstream& file, const std::string& path)
+{
+    file.close();
+    if (!file) {
+        throw ToolError(kExitUnreadable, path + ": cannot be written");
+    }
+}
+
 } // namespace
 
 std::string ByteSize(std::uint64_t bytes)
@@ -85,22 +105,28 @@ std::ifstream OpenToRead(const std::string& path)
     return file;
 }
 
-std::ofstream OpenToWrite(const std::string& path)
+DraftFile::DraftFile(const std::string& path)
+    : m_path(path), m_draft(path + ".new"), m_file(OpenToWrite(m_draft))
 {
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        throw ToolError(kExitUnreadable, path + ": cannot be written: " + WhyUnreadable(path));
-    }
-    return file;
 }
 
-void FinishWriting(std::ofstream& file, const std::string& path)
+DraftFile::~DraftFile()
 {
-    file.close();
-    if (!file) {
-        throw ToolError(kExitUnreadable, path + ": cannot be written");
+    if (!m_committed) {
+        m_file.close();
+        PlatformRemoveFile(m_draft.c_str());
     }
+}
+
+void DraftFile::Commit()
+{
+    FinishWriting(m_file, m_path);
+    std::error_code error;
+    std::filesystem::rename(m_draft, m_path, error);
+    if (error) {
+        throw ToolError(kExitUnreadable, m_path + ": cannot be written: " + error.message());
+    }
+    m_committed = true;
 }
 
 std::string ReadInput(const std::string& path, std::istream& in)

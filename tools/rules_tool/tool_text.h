@@ -37,10 +37,27 @@ constexpr char kStandardInputName[] = "standard input";
 // The file at path opened to read, bytes as they are; ToolError as
 // ReadWholeFile says.
 std::ifstream OpenToRead(const std::string& path);
-// The file at path opened to be replaced; ToolError with kExitUnreadable
-// when it cannot be. FinishWriting closes it, ToolError when a write failed.
-std::ofstream OpenToWrite(const std::string& path);
-void FinishWriting(std::ofstream& file, const std::string& path);
+
+// A file written beside path (PATH.new) and renamed over it by Commit, so
+// that a failure half way leaves path as it was; without Commit the draft
+// goes with the object. ToolError with kExitUnreadable when it cannot be
+// written or renamed.
+class DraftFile {
+  public:
+    explicit DraftFile(const std::string& path);
+    ~DraftFile();
+    DraftFile(const DraftFile&) = delete;
+    DraftFile& operator=(const DraftFile&) = delete;
+
+    std::ostream& Stream() { return m_file; }
+    void Commit();
+
+  private:
+    std::string m_path;
+    std::string m_draft;
+    std::ofstream m_file;
+    bool m_committed = false;
+};
 
 // ReadWholeFile, or all of in for "-".
 std::string ReadInput(const std::string& path, std::istream& in);
