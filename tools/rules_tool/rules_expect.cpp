@@ -92,7 +92,7 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
     if (!report.Loaded()) {
         throw ToolError(kExitUnreadable, report.Unreadable());
     }
-    const NearMissFinder finder(report, true);
+    NearMissFinder finder(report, 0);
     std::size_t passed = 0;
     for (const Expectation& expectation : expectations) {
         Explanation answer = Explain(report, expectation.url, 0);
