@@ -3,12 +3,13 @@
 # of the file written, each timed: figures, not a pass or a fail. Two feeds:
 # a million URLs, and domains written as six entries each, every one of
 # which check warns about ("*" before the host), then explain of one URL on
-# each file beside pelorin-scan answering it with the module (its load of
-# the file), in seconds and peak resident megabytes. Then check of 1,000,000
-# entries in each list alone, one in ten a copy, with its peak memory; the
-# build of a feed shaped as a public phishing-domain list, with the lines it
-# prints; and import's peak memory, from /usr/bin/time -v: a feed with a line
-# of 1 GiB between two URLs, which should not grow it, and two of 10,000,000
+# each file, and on a file of as many sensitive entries of one length,
+# beside pelorin-scan answering it with the module (its load of the file),
+# in seconds and peak resident megabytes. Then check of 1,000,000 entries in
+# each list alone, one in ten a copy, with its peak memory; the build of a
+# feed shaped as a public phishing-domain list, with the lines it prints;
+# and import's peak memory, from /usr/bin/time -v: a feed with a line of
+# 1 GiB between two URLs, which should not grow it, and two of 10,000,000
 # lines, with 100,000 and 1,000,000 distinct domains, which should grow it
 # with the distinct entries kept, not with the lines read.
 # Arguments: [TOOL [COUNT [MODULE [LINES]]]].
@@ -36,8 +37,8 @@ peak() {
     awk '{ printf "%s s %6.0f MB", $1, $3 / 1024 }' "$work/time.out"
 }
 
-# explain_and_scan URL: explain of URL on the file built, and the module's
-# answer through pelorin-scan with the same file beside it.
+# explain_and_scan URL: explain of URL on $work/PelorinLib.DAT, and the
+# module's answer through pelorin-scan with the same file beside it.
 explain_and_scan() {
     local url=$1
     mkdir -p "$work/module"
@@ -77,6 +78,13 @@ awk -v n="$((count / 6))" 'BEGIN { for (i = 0; i < n; i++) printf "phish%07d.exa
     >"$work/domains.txt"
 run domains "$work/domains.txt" --entries=patterns
 explain_and_scan "http://www.phish$(printf %07d $((count / 6 - 1))).example/"
+{
+    echo '<R><SensitivityList>'
+    awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "<E Key=\"site%07d.example\"/>\n", i }'
+    echo '</SensitivityList></R>'
+} >"$work/PelorinLib.DAT"
+printf 'sensitive %9d entries\n' "$count"
+explain_and_scan "http://s1te$(printf %07d $((count - 1))).exampla/"
 
 for list in allow block sensitive; do
     "$hostile" list "$list" "$count" "$work/$list.DAT"

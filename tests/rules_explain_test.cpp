@@ -200,6 +200,19 @@ TEST_F(ExplainTest, RanksTheNearestSensitiveEntriesWithTheTestEachFailed)
     }
     EXPECT_EQ(Explain(report, "http://glabal.example/", 2).near.size(), 2U);
     EXPECT_FALSE(Explain(report, "glabal.example/", 5).nearTested);
+    // Fewer are the first of more: what cannot rank is passed over, never misplaced.
+    for (const char* url :
+         {"http://glabal.example/", "http://abcdef.example.org/", "http://g1abal.examp1e/"}) {
+        const Explanation all = Explain(report, url, 10);
+        for (std::size_t count = 1; count < all.near.size(); ++count) {
+            const Explanation some = Explain(report, url, count);
+            ASSERT_EQ(some.near.size(), count) << url;
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(some.near[i].index, all.near[i].index) << url << " " << count;
+                EXPECT_EQ(some.near[i].distance, all.near[i].distance) << url << " " << count;
+            }
+        }
+    }
 }
 
 // The entry --near calls a lookalike must be the one the lookalike stage

@@ -184,8 +184,8 @@ TEST(NearMiss, NamesThePartThatHidesALookalike)
     // as explain does.
     RulesReport report(dir.File("r.xml"));
     pelorin::rules_tool::RulesInOrder inOrder(dir.File("r.xml"));
-    const NearMissFinder prepared(report, true);
-    const NearMissFinder walked(inOrder, false);
+    NearMissFinder prepared(report, 0);
+    NearMissFinder walked(inOrder, pelorin::rules_tool::RulesInOrder::kWalkedUrls);
     const struct {
         const char* url;
         const char* kind; // "" for no note
@@ -202,7 +202,11 @@ TEST(NearMiss, NamesThePartThatHidesALookalike)
         {"http://examplebank.com:8080/", "", ""}, // the site itself
         {"examp1ebank.com:80/", "", ""},          // no host
     };
-    for (const auto& c : cases) {
+    // More URLs than the walking finder walks for, so that it indexes the
+    // list on the way.
+    const std::size_t rounds = 2 * pelorin::rules_tool::RulesInOrder::kWalkedUrls;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        const auto& c = cases[round % (sizeof(cases) / sizeof(cases[0]))];
         const std::vector<pelorin::rules_tool::NearMiss> notes =
             prepared.Notes(Explain(report, c.url, 0));
         EXPECT_EQ(walked.Notes(Explain(inOrder, c.url, 0)).size(), notes.size()) << c.url;

@@ -556,7 +556,7 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
             report.NameAs(input.Name());
             ReportUnreadable(report, io.err);
         }
-        const NearMissFinder finder(rules, false);
+        NearMissFinder finder(rules, RulesInOrder::kWalkedUrls);
         const auto explain = [&](const std::string& url) {
             Explanation explanation = Explain(rules, url, options->near);
             explanation.notes = finder.Notes(explanation);

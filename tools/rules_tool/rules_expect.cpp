@@ -216,7 +216,7 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
     if (!report.Loaded()) {
         throw ToolError(kExitUnreadable, report.Unreadable());
     }
-    const NearMissFinder finder(report, true);
+    NearMissFinder finder(report, 0);
     std::vector<Outcome> outcomes;
     std::size_t failed = 0;
     for (const Expectation& expectation : expectations) {

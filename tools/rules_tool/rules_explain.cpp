@@ -23,12 +23,13 @@ std::string Upper(std::string text)
     return text;
 }
 
-NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t index)
+// entry is the list's entry at index, upper-cased.
+NearEntry TestEntry(const std::string& host, const RuleList& list, std::size_t index,
+                    const std::string& entry)
 {
     NearEntry near;
     near.index = index;
     near.entry = list.EntryAt(index);
-    const std::string entry = Upper(near.entry);
     const LookalikeOutcome outcome = TestLookalike(host.c_str(), host.size(), entry.c_str(),
                                                    entry.size(), CRules::kLookalikeMaxDistance);
     near.failed = outcome.failed;
@@ -80,20 +81,50 @@ bool Closer(const NearEntry& a, const NearEntry& b)
     return key(a) < key(b);
 }
 
+// Whether entry (upper-cased) lies farther from host than distance: at
+// least as far as their lengths differ, and as a bounded distance tells.
+bool Farther(const std::string& host, const std::string& entry, int distance)
+{
+    const std::size_t gap =
+        entry.size() > host.size() ? entry.size() - host.size() : host.size() - entry.size();
+    return entry.size() > kMaxHostLength || gap > static_cast<std::size_t>(distance) ||
+           BoundedEditDistance(host.c_str(), entry.c_str(), distance) > distance;
+}
+
+// The count closest, kept as a heap whose top is the farthest of them, so
+// that the whole distance is worked out only for an entry that can rank.
 std::vector<NearEntry> NearEntries(const RulesSource& rules, const Explanation& e,
                                    std::size_t count)
 {
     const RuleList& list = rules.List(LIST_SENSITIVE);
     const std::string upperHost = Upper(e.host);
     std::vector<NearEntry> near;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        near.push_back(e.extended ? TestExtended(e.tested, list, i) : TestEntry(upperHost, list, i));
-        near.back().line = rules.EntryLine(LIST_SENSITIVE, i);
+    for (std::size_t i = 0; i < list.Count() && count > 0; ++i) {
+        const bool full = near.size() == count;
+        NearEntry tested;
+        if (e.extended) {
+            tested = TestExtended(e.tested, list, i);
+        } else {
+            // The default test ranks by the distance first, which a bound rules out cheaply.
+            const std::string entry = Upper(std::string(list.EntryAt(i)));
+            if (full && near.front().distance >= 0 &&
+                Farther(upperHost, entry, near.front().distance)) {
+                continue;
+            }
+            tested = TestEntry(upperHost, list, i, entry);
+        }
+        if (full && !Closer(tested, near.front())) {
+            continue;
+        }
+        if (full) {
+            std::pop_heap(near.begin(), near.end(), Closer);
+            near.pop_back();
+        }
+        tested.line = rules.EntryLine(LIST_SENSITIVE, i);
+        near.push_back(std::move(tested));
+        std::push_heap(near.begin(), near.end(), Closer);
     }
-    std::sort(near.begin(), near.end(), Closer);
-    if (near.size() > count) {
-        near.resize(count);
-    }
+    std::sort_heap(near.begin(), near.end(), Closer);
     return near;
 }
 

@@ -8,29 +8,40 @@
 
 namespace pelorin::rules_tool {
 
-NearMissFinder::NearMissFinder(const RulesSource& rules, bool prepared)
-    : m_rules(rules), m_prepared(prepared)
+NearMissFinder::NearMissFinder(const RulesSource& rules, std::size_t walked)
+    : m_rules(rules), m_walked(walked)
 {
-    if (prepared && !m_index.Build(rules.List(LIST_SENSITIVE))) {
+    if (walked == 0) {
+        Index();
+    }
+}
+
+void NearMissFinder::Index()
+{
+    if (!m_index.Build(m_rules.List(LIST_SENSITIVE))) {
         throw std::bad_alloc();
     }
+    m_indexed = true;
 }
 
 int NearMissFinder::Match(const std::string& url, char* buffer, MatchInfo* info) const
 {
     const int distance = CRules::kLookalikeMaxDistance;
-    return m_prepared ? m_index.Match(url.c_str(), buffer, distance, info)
-                      : MatchLookalikeInOrder(m_rules.List(LIST_SENSITIVE), url.c_str(), buffer,
-                                              distance, info);
+    return m_indexed ? m_index.Match(url.c_str(), buffer, distance, info)
+                     : MatchLookalikeInOrder(m_rules.List(LIST_SENSITIVE), url.c_str(), buffer,
+                                             distance, info);
 }
 
-std::vector<NearMiss> NearMissFinder::Notes(const Explanation& e) const
+std::vector<NearMiss> NearMissFinder::Notes(const Explanation& e)
 {
     std::vector<NearMiss> notes;
     // The other tests take these parts off themselves.
     if (!e.hasHost || e.verdict == VERDICT_LOOKALIKE || !m_rules.Loaded() ||
         m_rules.Lookalike() != LOOKALIKE_MODE_EXACT) {
         return notes;
+    }
+    if (!m_indexed && ++m_asked > m_walked) {
+        Index();
     }
     std::string taken;
     const auto test = [this, &notes, &taken](const char* kind, const std::string& host) {

@@ -4,6 +4,7 @@
 #ifndef PELORIN_RULES_NEAR_MISS_H
 #define PELORIN_RULES_NEAR_MISS_H
 
+#include <cstddef>
 #include <vector>
 
 #include "rules_explain.h"
@@ -14,22 +15,26 @@ namespace pelorin::rules_tool {
 
 class NearMissFinder {
   public:
-    // The rules must outlive the finder. prepared: the sensitive-site list is
-    // indexed once, for many URLs; otherwise each test walks it in order.
-    // std::bad_alloc when memory is short.
-    NearMissFinder(const RulesSource& rules, bool prepared);
+    // The rules must outlive the finder. The notes of the first walked URLs
+    // walk the sensitive-site list in order; then it is indexed once, for
+    // the rest (at once when walked is 0). std::bad_alloc when memory is
+    // short.
+    NearMissFinder(const RulesSource& rules, std::size_t walked);
 
     // For a URL that is not reported as a lookalike: each way its host,
     // stripped step by step (user information, port, trailing dots, then
     // each leading label), becomes a lookalike of a sensitive entry.
-    std::vector<NearMiss> Notes(const Explanation& explanation) const;
+    std::vector<NearMiss> Notes(const Explanation& explanation);
 
   private:
+    void Index();
     // The default test's first match for url, as MatchLookalike answers.
     int Match(const std::string& url, char* buffer, MatchInfo* info) const;
 
     const RulesSource& m_rules;
-    bool m_prepared;
+    std::size_t m_walked;
+    std::size_t m_asked = 0;
+    bool m_indexed = false;
     SensitiveIndex m_index;
 };
 

@@ -1,7 +1,7 @@
 // A rules file as an explanation reads it: the lists as the module reads
 // them, each entry's line, and the module's answer for a URL. A RulesReport
-// prepares the lists for many URLs; RulesInOrder reads the file once and
-// walks the lists, for a few.
+// prepares the lists for many URLs, and finds what check finds;
+// RulesInOrder reads the file once and walks the lists for the first few.
 #ifndef PELORIN_RULES_SOURCE_H
 #define PELORIN_RULES_SOURCE_H
 

@@ -219,7 +219,7 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
     SetVersionAndHelp(*command, app.version());
     command->set_help_all_flag();
     command->footer(footer);
-    // Every command's help at once, from which the manual page is made.
+    // Every command's help at once, as the Windows help file holds it.
     app.set_help_all_flag("--help-all", "print the help of every command and exit");
     return command;
 }
