@@ -201,11 +201,13 @@ TEST(ExplainNear, FollowsTheExtendedTestTheFileAsksFor)
                                  "<E Key=\"examplebank.com\"/>\n<E Key=\"login.examplepay.net\"/>\n"
                                  "<E Key=\"pay.example\"/>\n</SensitivityList></R>\n");
     RulesReport report(dir.File("r.xml"));
-    const char* const urls[] = {
-        "http://login.examp1ebank.com:8080/", "https://www.examplebank.com/",
-        "http://examplebank.com.phish.test/", "http://user@login.examp1epay.net./x",
-        "http://pay-example.test/",           "http://p4y.example/",
-        "http://examplebank.com.examplebank.com/"};
+    const char* const urls[] = {"http://login.examp1ebank.com:8080/",
+                                "https://www.examplebank.com/",
+                                "http://examplebank.com.phish.test/",
+                                "http://user@login.examp1epay.net./x",
+                                "http://pay-example.test/",
+                                "http://p4y.example/",
+                                "http://examplebank.com.examplebank.com/"};
     for (const char* url : urls) {
         const Explanation e = Explain(report, url, 10);
         ASSERT_TRUE(e.nearTested) << url;

@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
+#include "lookalike.h"
+#include "rules.h"
 #include "rules_tool/rules_lint.h"
 #include "rules_tool/rules_lookalike_pairs.h"
 #include "rules_tool/rules_report.h"
-#include "lookalike.h"
-#include "rules.h"
 #include "sensitive_index.h"
 #include "test_support.h"
 #include "text.h"
@@ -126,9 +126,7 @@ TEST(Lint, ReportsWhatEntriesMeanAtTheirEntries)
          0},
         {"a sensitive site on the block list, and one not allowed",
          {{}, {"*://bank.test/*"}, {"bank.test", "mail.test"}},
-         {{"star-before-host", 5, 3},
-          {"sensitive-blocked", 8, 3},
-          {"sensitive-not-allowed", 9, 3}},
+         {{"star-before-host", 5, 3}, {"sensitive-blocked", 8, 3}, {"sensitive-not-allowed", 9, 3}},
          0},
     };
     for (const LintCase& c : cases) {
@@ -309,19 +307,17 @@ TEST(Lint, FindsTheLookalikePairsTheModulesIndexFinds)
         for (std::size_t i = 0; i < entries.size(); ++i) {
             char buffer[pelorin::kMatchedRuleSize] = {};
             pelorin::MatchInfo info;
-            const bool matched =
-                index.Match(("http://" + entries[i] + "/").c_str(), buffer,
-                            pelorin::CRules::kLookalikeMaxDistance, &info) != 0;
-            const std::size_t expected =
-                matched ? info.index : pelorin::rules_tool::kNoLookalike;
+            const bool matched = index.Match(("http://" + entries[i] + "/").c_str(), buffer,
+                                             pelorin::CRules::kLookalikeMaxDistance, &info) != 0;
+            const std::size_t expected = matched ? info.index : pelorin::rules_tool::kNoLookalike;
             pairs += matched;
             if (found[i] == expected) {
                 continue;
             }
             std::size_t replaced = 0;
             for (std::size_t k = 0; k < entries[i].size(); ++k) {
-                replaced += pelorin::FoldAscii(entries[i][k]) !=
-                            pelorin::FoldAscii(entries[expected][k]);
+                replaced +=
+                    pelorin::FoldAscii(entries[i][k]) != pelorin::FoldAscii(entries[expected][k]);
             }
             EXPECT_GT(replaced, 3u) << entries[i] << " " << entries[expected];
             EXPECT_TRUE(found[i] == pelorin::rules_tool::kNoLookalike || found[i] > expected);

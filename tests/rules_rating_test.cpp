@@ -78,13 +78,13 @@ TEST_F(Rating, RatesACodeByTheListOfItsEntry)
                         finding["list"].get<std::string>() + " " +
                         finding["severity"].get<std::string>());
     }
-    EXPECT_EQ(rated, (std::vector<std::string>{
-                         "subdomains-without-root WriteList warning",
-                         "star-before-host WriteList error", "allow-other-host WriteList error",
-                         "star-before-host BlackList note", "duplicate-entry BlackList note",
-                         "duplicate-entry BlackList note", "duplicate-entry BlackList note",
-                         "duplicate-entry BlackList note",
-                         "sensitive-blocked SensitivityList error"}))
+    EXPECT_EQ(rated,
+              (std::vector<std::string>{
+                  "subdomains-without-root WriteList warning", "star-before-host WriteList error",
+                  "allow-other-host WriteList error", "star-before-host BlackList note",
+                  "duplicate-entry BlackList note", "duplicate-entry BlackList note",
+                  "duplicate-entry BlackList note", "duplicate-entry BlackList note",
+                  "sensitive-blocked SensitivityList error"}))
         << json.dump();
     EXPECT_EQ(json["codes"]["duplicate-entry"]["count"], 4);
     EXPECT_EQ(json["findings"][4]["entry_index"], 2);
@@ -192,9 +192,8 @@ TEST_F(Rating, BuildTakesChecksOptions)
     WriteFile(dir.File("allow.txt"), "*\n");
     WriteFile(dir.File("block.txt"), "http://a.test/\nhttp://a.test\n");
     const std::string out = dir.File("out.DAT");
-    const std::vector<std::string> build = {"build",        "--allow", dir.File("allow.txt"),
-                                            "--block",      dir.File("block.txt"),
-                                            "-o",           out};
+    const std::vector<std::string> build = {
+        "build", "--allow", dir.File("allow.txt"), "--block", dir.File("block.txt"), "-o", out};
     auto with = [&build](std::vector<std::string> options) {
         options.insert(options.begin(), build.begin(), build.end());
         return RunTool(options);
@@ -212,8 +211,8 @@ TEST_F(Rating, BuildTakesChecksOptions)
     const ToolRun quiet = with({"--ignore-file", Ignore("matches-everything *\n"), "--quiet"});
     EXPECT_EQ(quiet.err, "");
     // Two never-decides warnings: the allow entry "*" answers first.
-    const ToolRun over = with({"--ignore-file", Ignore("matches-everything *\n"),
-                               "--max-warnings", "1"});
+    const ToolRun over =
+        with({"--ignore-file", Ignore("matches-everything *\n"), "--max-warnings", "1"});
     EXPECT_EQ(over.status, 1);
     EXPECT_NE(over.err.find(out + ": not written, check fails it:\n" + out +
                             ": 2 warnings, more than --max-warnings 1"),
@@ -222,9 +221,9 @@ TEST_F(Rating, BuildTakesChecksOptions)
     const ToolRun lookalike = with({"--ignore-file", Ignore("matches-everything *\n"),
                                     "--lookalike", "extended", "--max-warnings", "2"});
     EXPECT_EQ(lookalike.status, 0) << lookalike.err;
-    EXPECT_NE(pelorin::rules_tool::ReadWholeFile(out).find(
-                  "<SensitivityList Lookalike=\"extended\">"),
-              std::string::npos);
+    EXPECT_NE(
+        pelorin::rules_tool::ReadWholeFile(out).find("<SensitivityList Lookalike=\"extended\">"),
+        std::string::npos);
 }
 
 } // namespace

@@ -198,7 +198,6 @@ FindingChoice ChoiceOf(const FindingOptions& options)
     return choice;
 }
 
-
 std::string Signed(int value)
 {
     return (value > 0 ? "+" : "") + std::to_string(value);
@@ -242,12 +241,12 @@ std::string ExtendedVerdict(const NearEntry& near)
     }
     const LookalikeEvidence& v = near.outcome.evidence;
     return Printable(near.name) + " imitates it: " + LookalikeKindName(v.kind) +
-           (v.kind == KIND_SAME_LENGTH ? ", distance " + std::to_string(v.distance) + ", score " +
-                                             Signed(v.score)
-                                       : std::string()) +
-           (v.kind == KIND_CONFUSABLE ? ", " + std::string(v.pair)
-                                      : std::string(", first differs at byte ") +
-                                            std::to_string(v.position)) +
+           (v.kind == KIND_SAME_LENGTH
+                ? ", distance " + std::to_string(v.distance) + ", score " + Signed(v.score)
+                : std::string()) +
+           (v.kind == KIND_CONFUSABLE
+                ? ", " + std::string(v.pair)
+                : std::string(", first differs at byte ") + std::to_string(v.position)) +
            ": a lookalike";
 }
 
@@ -861,7 +860,8 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
         if (code.is_null()) {
             code = {{"count", 0}, {"ignored", 0}};
         }
-        code[r.ignored ? "ignored" : "count"] = code[r.ignored ? "ignored" : "count"].get<int>() + 1;
+        code[r.ignored ? "ignored" : "count"] =
+            code[r.ignored ? "ignored" : "count"].get<int>() + 1;
     }
     Json builds = Json::object();
     if (report.Measured()) {

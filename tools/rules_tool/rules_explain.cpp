@@ -61,9 +61,8 @@ NearEntry TestExtended(const std::string& tested, const RuleList& list, std::siz
          labels > LabelCount(entry.c_str(), entry.size()); --labels) {
         start = tested.find('.', start) + 1;
     }
-    near.name = tested.substr(near.outcome.result == EXTENDED_PASSES
-                                  ? near.outcome.evidence.nameStart
-                                  : start);
+    near.name = tested.substr(
+        near.outcome.result == EXTENDED_PASSES ? near.outcome.evidence.nameStart : start);
     near.distance = EditDistance(tested.substr(start).c_str(), entry.c_str());
     return near;
 }
@@ -86,7 +85,8 @@ std::vector<NearEntry> NearEntries(const RulesReport& report, const Explanation&
     const std::string upperHost = Upper(e.host);
     std::vector<NearEntry> near;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        near.push_back(e.extended ? TestExtended(e.tested, list, i) : TestEntry(upperHost, list, i));
+        near.push_back(e.extended ? TestExtended(e.tested, list, i)
+                                  : TestEntry(upperHost, list, i));
         near.back().line = report.EntryLine(LIST_SENSITIVE, i);
     }
     std::sort(near.begin(), near.end(), Closer);
