@@ -10,6 +10,7 @@
 #include "rules_tool/rules_rating.h"
 #include "rules_tool/tool_text.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -17,19 +18,12 @@ using pelorin::rules_tool::Json;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 ToolRun RunTool(const std::vector<std::string>& args)
 {
-    std::istringstream in;
+    std::istringstream none;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = pelorin::rules_tool::RunRulesTool(args, in, out, err);
-    return ToolRun{status, out.str(), err.str()};
+    return ToolRun{pelorin::rules_tool::RunRulesTool(args, none, out, err), out.str(), err.str()};
 }
 
 // One entry a line: the allow list's from line 3, the block list's from 7,
