@@ -311,14 +311,16 @@ TEST(Lint, FindsTheLookalikePairsTheModulesIndexFinds)
             const bool matched = index.Match(("http://" + entries[i] + "/").c_str(), buffer,
                                              pelorin::CRules::kLookalikeMaxDistance, &info) != 0;
             const std::size_t expected = matched ? info.index : pelorin::rules_tool::kNoLookalike;
-            pairs += matched;
+            pairs += matched ? 1U : 0U;
             if (found[i] == expected) {
                 continue;
             }
             std::size_t replaced = 0;
             for (std::size_t k = 0; k < entries[i].size(); ++k) {
                 replaced +=
-                    pelorin::FoldAscii(entries[i][k]) != pelorin::FoldAscii(entries[expected][k]);
+                    pelorin::FoldAscii(entries[i][k]) != pelorin::FoldAscii(entries[expected][k])
+                        ? 1U
+                        : 0U;
             }
             EXPECT_GT(replaced, 3u) << entries[i] << " " << entries[expected];
             EXPECT_TRUE(found[i] == pelorin::rules_tool::kNoLookalike || found[i] > expected);

@@ -251,7 +251,7 @@ RatedFindings::RatedFindings(const RulesReport& report, const FindingChoice& cho
     for (const IgnoredEntry& entry : choice.entries) {
         if (used.count(std::make_pair(entry.code, entry.entry)) == 0) {
             missing += "\n" + choice.ignorePath + ":" + std::to_string(entry.line) + ": " +
-                       Printable(report.Path()) + " has no entry \"" + Printable(entry.entry) +
+                       report.Path() + " has no entry \"" + Printable(entry.entry) +
                        "\" with a " + entry.code + " finding";
         }
     }
