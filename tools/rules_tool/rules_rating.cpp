@@ -251,8 +251,8 @@ RatedFindings::RatedFindings(const RulesReport& report, const FindingChoice& cho
     for (const IgnoredEntry& entry : choice.entries) {
         if (used.count(std::make_pair(entry.code, entry.entry)) == 0) {
             missing += "\n" + choice.ignorePath + ":" + std::to_string(entry.line) + ": " +
-                       report.Path() + " has no entry \"" + Printable(entry.entry) +
-                       "\" with a " + entry.code + " finding";
+                       report.Path() + " has no entry \"" + Printable(entry.entry) + "\" with a " +
+                       entry.code + " finding";
         }
     }
     if (!missing.empty() && report.Loaded()) {
