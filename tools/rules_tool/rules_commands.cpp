@@ -829,39 +829,17 @@ int PrintCheck(const RulesReport& report, std::ostream& out, const FindingChoice
 int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingChoice& choice)
 {
     const RatedFindings rated(report, choice);
-    Json lists = Json::object();
-    for (ListKind kind : kListKinds) {
-        const RuleList& list = StoreList(report.Rules(), kind);
-        Json entries = Json::array();
-        for (std::size_t i = 0; i < list.Count(); ++i) {
-            const char* attribute = list.IsHost(i) ? "host" : "key";
-            entries.push_back({{attribute, JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
-                               {"line", report.EntryLine(kind, i)}});
-        }
-        Json& json = lists[ListElementName(kind)];
-        json = {{"role", ListRole(kind)}, {"count", list.Count()}, {"entries", std::move(entries)}};
-        if (list.HostCount() != 0) {
-            json["host_entries"] = list.HostCount();
-        }
-    }
-    Json findings = Json::array();
+    // Written piece by piece: a tree of a million entries and findings
+    // would take several times the report's own memory.
+    const auto json = [](const Json& value) { return value.dump(-1, ' ', true); };
     Json codes = Json::object();
     for (const RatedFindings::Rated& r : rated.All()) {
-        const Finding& finding = *r.finding;
-        findings.push_back({{"severity", SeverityName(r.severity)},
-                            {"code", finding.code},
-                            {"line", finding.line},
-                            {"column", finding.column},
-                            {"list", r.atEntry ? Json(ListElementName(r.list)) : Json()},
-                            {"entry_index", r.atEntry ? Json(r.index) : Json()},
-                            {"ignored", r.ignored},
-                            {"message", JsonBytes(finding.message)}});
-        Json& code = codes[finding.code];
+        Json& code = codes[r.finding->code];
         if (code.is_null()) {
             code = {{"count", 0}, {"ignored", 0}};
         }
-        code[r.ignored ? "ignored" : "count"] =
-            code[r.ignored ? "ignored" : "count"].get<int>() + 1;
+        const char* counted = r.ignored ? "ignored" : "count";
+        code[counted] = code[counted].get<int>() + 1;
     }
     Json builds = Json::object();
     if (report.Measured()) {
@@ -872,14 +850,41 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
         }
     }
     const int status = rated.ExitStatus();
-    WriteJsonLine(Json{{"file", JsonBytes(report.Path())},
-                       {"readable", report.Loaded()},
-                       {"exit", status},
-                       {"lists", std::move(lists)},
-                       {"builds", std::move(builds)},
-                       {"codes", std::move(codes)},
-                       {"findings", std::move(findings)}},
-                  out);
+    out << "{\"file\":" << json(JsonBytes(report.Path())) << ",\"readable\":"
+        << json(report.Loaded()) << ",\"exit\":" << status << ",\"lists\":{";
+    for (ListKind kind : kListKinds) {
+        const RuleList& list = StoreList(report.Rules(), kind);
+        out << (kind == kListKinds[0] ? "" : ",") << json(ListElementName(kind))
+            << ":{\"role\":" << json(ListRole(kind)) << ",\"count\":" << list.Count()
+            << ",\"entries\":[";
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            const char* attribute = list.IsHost(i) ? "host" : "key";
+            out << (i == 0 ? "" : ",")
+                << json({{attribute, JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
+                         {"line", report.EntryLine(kind, i)}});
+        }
+        out << "]";
+        if (list.HostCount() != 0) {
+            out << ",\"host_entries\":" << list.HostCount();
+        }
+        out << "}";
+    }
+    out << "},\"builds\":" << json(builds) << ",\"codes\":" << json(codes) << ",\"findings\":[";
+    bool first = true;
+    for (const RatedFindings::Rated& r : rated.All()) {
+        const Finding& finding = *r.finding;
+        out << (first ? "" : ",")
+            << json({{"severity", SeverityName(r.severity)},
+                     {"code", finding.code},
+                     {"line", finding.line},
+                     {"column", finding.column},
+                     {"list", r.atEntry ? Json(ListElementName(r.list)) : Json()},
+                     {"entry_index", r.atEntry ? Json(r.index) : Json()},
+                     {"ignored", r.ignored},
+                     {"message", JsonBytes(finding.message)}});
+        first = false;
+    }
+    out << "]}\n";
     return status;
 }
 
