@@ -850,8 +850,8 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
         }
     }
     const int status = rated.ExitStatus();
-    out << "{\"file\":" << json(JsonBytes(report.Path())) << ",\"readable\":"
-        << json(report.Loaded()) << ",\"exit\":" << status << ",\"lists\":{";
+    out << "{\"file\":" << json(JsonBytes(report.Path()))
+        << ",\"readable\":" << json(report.Loaded()) << ",\"exit\":" << status << ",\"lists\":{";
     for (ListKind kind : kListKinds) {
         const RuleList& list = StoreList(report.Rules(), kind);
         out << (kind == kListKinds[0] ? "" : ",") << json(ListElementName(kind))
