@@ -163,8 +163,8 @@ TEST_F(Rating, RefusesAnIgnoreFileThatDoesNotFit)
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "pelorin-rules: the ignore file cannot be used:\n" + file +
-                           ":1: \"frob\" is no code of check's (the codes are in "
-                           "docs/rules-tool.md)\n" +
+                           ":1: \"frob\" is no code of check's (docs/rules-tool.md lists "
+                           "them)\n" +
                            file + ":2: no entry after the code: write CODE ENTRY\n");
     const ToolRun missing =
         RunTool({"check", "--ignore-file", Ignore("duplicate-entry http://b.test/\n"), Path()});

@@ -143,9 +143,7 @@ CLI::Validator KnownCode()
 {
     return CLI::Validator(
         [](const std::string& value) {
-            return FindCodeRating(value) != nullptr
-                       ? std::string()
-                       : "\"" + value + "\" is no code of check's (docs/rules-tool.md lists them)";
+            return FindCodeRating(value) != nullptr ? std::string() : UnknownCodeText(value);
         },
         "");
 }

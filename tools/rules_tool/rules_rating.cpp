@@ -180,6 +180,11 @@ const CodeRating* FindCodeRating(const std::string& code)
     return nullptr;
 }
 
+std::string UnknownCodeText(const std::string& code)
+{
+    return "\"" + Printable(code) + "\" is no code of check's (docs/rules-tool.md lists them)";
+}
+
 bool ErrorLike(Severity severity)
 {
     return severity == SEVERITY_ERROR || severity == SEVERITY_LOST ||
@@ -202,8 +207,7 @@ std::vector<IgnoredEntry> ReadIgnoreFile(const std::string& path)
                            static_cast<int>(i + 1)};
         const std::string where = path + ":" + std::to_string(entry.line) + ": ";
         if (FindCodeRating(entry.code) == nullptr) {
-            errors += "\n" + where + "\"" + Printable(entry.code) +
-                      "\" is no code of check's (the codes are in docs/rules-tool.md)";
+            errors += "\n" + where + UnknownCodeText(entry.code);
         } else if (entry.entry.empty()) {
             errors += "\n" + where + "no entry after the code: write CODE ENTRY";
         } else {

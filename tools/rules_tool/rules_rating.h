@@ -32,6 +32,9 @@ const std::vector<CodeRating>& CodeRatings();
 // The rating of code; null for a code check never reports.
 const CodeRating* FindCodeRating(const std::string& code);
 
+// What is said of a code check never reports.
+std::string UnknownCodeText(const std::string& code);
+
 // An entry whose finding of one code a maintainer has looked at and accepts,
 // from an ignore file: "CODE ENTRY" a line.
 struct IgnoredEntry {
