@@ -233,53 +233,48 @@ TEST(Lint, ChecksHostEntriesAndAllowEntriesThatLetOtherHostsThrough)
     EXPECT_NE(message.find("<Rule Host=\"metamask.io\"/>"), std::string::npos) << message;
 }
 
-// "LINE MESSAGE" of each finding of code in the file at path.
-std::vector<std::string> LinesOf(const std::string& path, const char* code)
+// A block host entry under an allow host entry never decides (an address
+// is only itself, a parent name of a blocked host decides); sensitive
+// lookalikes follow the file's test: by the extended test each entry is its
+// own site, and an allowed host imitates by that test's kinds.
+TEST(Lint, FindsWhatHostEntriesAndTheFilesTestMean)
 {
-    const RulesReport report(path);
-    std::vector<std::string> found;
-    for (const Finding& finding : report.Findings()) {
-        if (finding.code == code) {
-            found.push_back(std::to_string(finding.line) + " " + finding.message);
+    struct Case {
+        const char* file;
+        const char* code;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"<R>\n<WriteList>\n<E Host=\"Pages.test\"/>\n<E Host=\"10.0.0.1\"/>\n"
+         "</WriteList>\n<BlackList>\n<E Host=\"phish.pages.test.\"/>\n"
+         "<E Host=\"test\"/>\n<E Host=\"0xA000001\"/>\n<E Host=\"1.10.0.0.1\"/>\n"
+         "</BlackList>\n</R>\n",
+         "never-decides",
+         {"7 the block host entry \"phish.pages.test.\" never decides: WriteList entry 1 (line "
+          "3) Host=\"Pages.test\" allows its host and every subdomain, and the allow list is "
+          "tried first",
+          "9 the block host entry \"0xA000001\" never decides: WriteList entry 2 (line 4) "
+          "Host=\"10.0.0.1\" allows its host and every subdomain, and the allow list is tried "
+          "first"}},
+        {"<R>\n<WriteList>\n<E Host=\"example-bank.com\"/>\n</WriteList>\n"
+         "<SensitivityList Lookalike=\"extended\">\n<E Key=\"examplebank.com\"/>\n"
+         "<E Key=\"examp1ebank.com\"/>\n</SensitivityList>\n</R>\n",
+         "sensitive-lookalike",
+         {"6 the sensitive entry \"examplebank.com\" is a lookalike of the host "
+          "example-bank.com of WriteList entry 1 (line 3): each site's own URLs are reported "
+          "as imitating the other"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("PelorinLib.DAT"), c.file);
+        const RulesReport report(dir.File("PelorinLib.DAT"));
+        std::vector<std::string> found;
+        for (const Finding& finding : report.Findings()) {
+            if (finding.code == c.code) {
+                found.push_back(std::to_string(finding.line) + " " + finding.message);
+            }
         }
+        EXPECT_EQ(found, c.expected) << c.code;
     }
-    return found;
-}
-
-// A block host entry under an allow host entry never decides; an address
-// is only itself, and a parent name of a blocked host decides.
-TEST(Lint, FindsBlockHostEntriesThatAnAllowHostEntryCovers)
-{
-    TempDir dir;
-    WriteFile(dir.File("PelorinLib.DAT"),
-              "<R>\n<WriteList>\n<E Host=\"Pages.test\"/>\n<E Host=\"10.0.0.1\"/>\n"
-              "</WriteList>\n<BlackList>\n<E Host=\"phish.pages.test.\"/>\n"
-              "<E Host=\"test\"/>\n<E Host=\"0xA000001\"/>\n<E Host=\"1.10.0.0.1\"/>\n"
-              "</BlackList>\n</R>\n");
-    EXPECT_EQ(LinesOf(dir.File("PelorinLib.DAT"), "never-decides"),
-              (std::vector<std::string>{
-                  "7 the block host entry \"phish.pages.test.\" never decides: WriteList "
-                  "entry 1 (line 3) Host=\"Pages.test\" allows its host and every "
-                  "subdomain, and the allow list is tried first",
-                  "9 the block host entry \"0xA000001\" never decides: WriteList entry 2 "
-                  "(line 4) Host=\"10.0.0.1\" allows its host and every subdomain, and "
-                  "the allow list is tried first"}));
-}
-
-// Sensitive lookalikes by the test the file asks for: by the extended test
-// each entry is its own site, and an allowed host imitates by its kinds.
-TEST(Lint, FindsSensitiveLookalikesByTheFilesTest)
-{
-    TempDir dir;
-    WriteFile(dir.File("PelorinLib.DAT"),
-              "<R>\n<WriteList>\n<E Host=\"example-bank.com\"/>\n</WriteList>\n"
-              "<SensitivityList Lookalike=\"extended\">\n<E Key=\"examplebank.com\"/>\n"
-              "<E Key=\"examp1ebank.com\"/>\n</SensitivityList>\n</R>\n");
-    EXPECT_EQ(LinesOf(dir.File("PelorinLib.DAT"), "sensitive-lookalike"),
-              (std::vector<std::string>{
-                  "6 the sensitive entry \"examplebank.com\" is a lookalike of the host "
-                  "example-bank.com of WriteList entry 1 (line 3): each site's own URLs "
-                  "are reported as imitating the other"}));
 }
 
 // Lookalike pairs among sensitive entries: the module's own index asked
