@@ -78,8 +78,9 @@ const char kExplainDescription[] =
     "file does, and prints the result code and verdict, the stage that decided,\n"
     "the deciding entry with its list position and line, the form in which it\n"
     "matched, and for the lookalike stage the host, the distance and the score.\n"
-    "A note names a port, user information, a trailing dot or an extra\n"
-    "subdomain without which the host would be a lookalike.";
+    "By the default lookalike test, a note names a port, user information, a\n"
+    "trailing dot or an extra subdomain without which the host would be a\n"
+    "lookalike; the other tests take those off themselves.";
 
 const char kExplainFooter[] =
     "Exit status: 0 done; 1 a line of standard input holds a NUL byte; 2 FILE\n"
@@ -429,7 +430,8 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
         .add_flag("--near{" + std::to_string(kDefaultNear) + "}", options->near,
                   "also the N (default " + std::to_string(kDefaultNear) +
                       ") sensitive entries closest to\n"
-                      "the host, with the first lookalike test each fails")
+                      "the host, by the file's lookalike test: the first\n"
+                      "test each fails, or the extended test's outcome")
         ->type_name("N")
         ->check(Count());
     command.add_option("FILE", options->file, "the rules file")->required()->check(NonEmpty());
