@@ -11,6 +11,7 @@
 #include "rules.h"
 #include "rules_tool/rules_commands.h"
 #include "rules_tool/rules_explain.h"
+#include "rules_tool/tool_text.h"
 #include "test_support.h"
 
 using namespace pelorin;
@@ -243,6 +244,14 @@ TEST(ExplainNear, FollowsTheExtendedTestTheFileAsksFor)
               std::string::npos)
         << own.str();
     EXPECT_EQ(own.str().find("note"), std::string::npos) << own.str();
+    std::ostringstream json;
+    pelorin::rules_tool::PrintExplanationJson(
+        Explain(report, "http://login.examp1ebank.com:8080/", 3), json);
+    const pelorin::rules_tool::Json parsed = pelorin::rules_tool::Json::parse(json.str());
+    EXPECT_EQ(parsed["near"][0]["kind"], "same length") << json.str();
+    EXPECT_EQ(parsed["near"][0]["name"], "EXAMP1EBANK.COM") << json.str();
+    EXPECT_EQ(parsed["near"][1]["failed"], "no kind") << json.str();
+    EXPECT_TRUE(parsed["near"][1]["kind"].is_null()) << json.str();
 }
 
 TEST(ExplainNoRules, AnswersAsTheFirstScanOfAnObjectDoes)
