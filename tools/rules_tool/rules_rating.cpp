@@ -187,8 +187,7 @@ std::string UnknownCodeText(const std::string& code)
 
 bool ErrorLike(Severity severity)
 {
-    return severity == SEVERITY_ERROR || severity == SEVERITY_LOST ||
-           severity == SEVERITY_UNREADABLE;
+    return StatusOf(severity) != kExitOk;
 }
 
 std::vector<IgnoredEntry> ReadIgnoreFile(const std::string& path)
@@ -276,9 +275,8 @@ int RatedFindings::ExitStatus() const
     for (const Rated& rated : m_rated) {
         // The severity found decides unless strict asks for the rating.
         const Severity severity = m_choice.strict ? rated.severity : rated.finding->severity;
-        if (!rated.ignored && ErrorLike(severity)) {
-            status =
-                std::max(status, severity == SEVERITY_UNREADABLE ? kExitUnreadable : kExitLost);
+        if (!rated.ignored) {
+            status = std::max(status, StatusOf(severity));
         }
     }
     return status;

@@ -17,6 +17,10 @@ namespace pelorin::rules_tool {
 
 const RuleList& StoreList(const CRules& rules, ListKind kind);
 
+// The exit status a finding of severity gives check: kExitUnreadable,
+// kExitLost for what is lost or an error, kExitOk otherwise.
+int StatusOf(Severity severity);
+
 class RulesReport {
   public:
     // Loads path into a rule store as the module does (CRules::Load), and
