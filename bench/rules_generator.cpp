@@ -258,9 +258,10 @@ DomainFeed GenerateDomainFeed(std::size_t blocked, std::size_t allowed, std::uin
     feed.sensitive = SensitiveHosts(random, 20);
     // One in two hundred blocked domains is a page on an allowed platform.
     for (std::size_t i = 0; feed.blocked.size() < blocked; ++i) {
-        feed.blocked.push_back(i % 200 == 7 ? FeedHost(random) + "." + feed.allowed[random.Below(allowed)]
-                               : i % 5000 == 11 ? feed.sensitive[random.Below(feed.sensitive.size())]
-                                                : FeedHost(random));
+        feed.blocked.push_back(
+            i % 200 == 7     ? FeedHost(random) + "." + feed.allowed[random.Below(allowed)]
+            : i % 5000 == 11 ? feed.sensitive[random.Below(feed.sensitive.size())]
+                             : FeedHost(random));
     }
     return feed;
 }

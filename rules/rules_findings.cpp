@@ -459,7 +459,7 @@ std::string HostValueProblemText(const std::string& value)
 const char* SeverityName(Severity severity)
 {
     static const char* const names[kSeverityCount] = {"warning", "lost", "unreadable", "error",
-                                                               "note"};
+                                                      "note"};
     return names[severity];
 }
 

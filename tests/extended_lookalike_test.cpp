@@ -268,12 +268,19 @@ TEST(ExtendedIndex, CopiesOfAnEntryFoldAtLoad)
 TEST(ExtendedEntry, DecidesAsAnIndexOfTheOneEntry)
 {
     const char* const entries[] = {"examplebank.com", "login.examplepay.net", "ups.com"};
-    const char* const hosts[] = {
-        "examp1ebank.com",           "www.examplebank.com",    "examplebank.com",
-        "login.examp1epay.net",      "examplepay.net",         "a.b.exarnplebank.com",
-        "examplebank.com.phish.net", "example-bank.com",       "com",
-        "cups.com",                  "login.examplepay.net.x", "examplebank.com.examplebank.com",
-        "news.example"};
+    const char* const hosts[] = {"examp1ebank.com",
+                                 "www.examplebank.com",
+                                 "examplebank.com",
+                                 "login.examp1epay.net",
+                                 "examplepay.net",
+                                 "a.b.exarnplebank.com",
+                                 "examplebank.com.phish.net",
+                                 "example-bank.com",
+                                 "com",
+                                 "cups.com",
+                                 "login.examplepay.net.x",
+                                 "examplebank.com.examplebank.com",
+                                 "news.example"};
     const ExtendedEntryResult expected[][3] = {
         {EXTENDED_PASSES, EXTENDED_FEWER_LABELS, EXTENDED_NO_KIND},
         {EXTENDED_OWN_SITE, EXTENDED_NO_KIND, EXTENDED_NO_KIND},

@@ -13,6 +13,7 @@
 #include "rules.h"
 #include "rules_tool/rules_commands.h"
 #include "rules_tool/rules_explain.h"
+#include "rules_tool/tool_text.h"
 #include "test_support.h"
 
 using namespace pelorin;
@@ -259,11 +260,13 @@ TEST(ExplainNear, FollowsTheExtendedTestTheFileAsksFor)
                                  "<E Key=\"examplebank.com\"/>\n<E Key=\"login.examplepay.net\"/>\n"
                                  "<E Key=\"pay.example\"/>\n</SensitivityList></R>\n");
     RulesReport report(dir.File("r.xml"));
-    const char* const urls[] = {
-        "http://login.examp1ebank.com:8080/", "https://www.examplebank.com/",
-        "http://examplebank.com.phish.test/", "http://user@login.examp1epay.net./x",
-        "http://pay-example.test/",           "http://p4y.example/",
-        "http://examplebank.com.examplebank.com/"};
+    const char* const urls[] = {"http://login.examp1ebank.com:8080/",
+                                "https://www.examplebank.com/",
+                                "http://examplebank.com.phish.test/",
+                                "http://user@login.examp1epay.net./x",
+                                "http://pay-example.test/",
+                                "http://p4y.example/",
+                                "http://examplebank.com.examplebank.com/"};
     for (const char* url : urls) {
         const Explanation e = Explain(report, url, 10);
         ASSERT_TRUE(e.nearTested) << url;
@@ -299,6 +302,14 @@ TEST(ExplainNear, FollowsTheExtendedTestTheFileAsksFor)
               std::string::npos)
         << own.str();
     EXPECT_EQ(own.str().find("note"), std::string::npos) << own.str();
+    std::ostringstream json;
+    pelorin::rules_tool::PrintExplanationJson(
+        Explain(report, "http://login.examp1ebank.com:8080/", 3), json);
+    const pelorin::rules_tool::Json parsed = pelorin::rules_tool::Json::parse(json.str());
+    EXPECT_EQ(parsed["near"][0]["kind"], "same length") << json.str();
+    EXPECT_EQ(parsed["near"][0]["name"], "EXAMP1EBANK.COM") << json.str();
+    EXPECT_EQ(parsed["near"][1]["failed"], "no kind") << json.str();
+    EXPECT_TRUE(parsed["near"][1]["kind"].is_null()) << json.str();
 }
 
 TEST(ExplainNoRules, AnswersAsTheFirstScanOfAnObjectDoes)

@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
+#include "lookalike.h"
+#include "rules.h"
 #include "rules_tool/rules_lint.h"
 #include "rules_tool/rules_lookalike_pairs.h"
 #include "rules_tool/rules_report.h"
-#include "lookalike.h"
-#include "rules.h"
 #include "sensitive_index.h"
 #include "test_support.h"
 #include "text.h"
@@ -126,9 +126,7 @@ TEST(Lint, ReportsWhatEntriesMeanAtTheirEntries)
          0},
         {"a sensitive site on the block list, and one not allowed",
          {{}, {"*://bank.test/*"}, {"bank.test", "mail.test"}},
-         {{"star-before-host", 5, 3},
-          {"sensitive-blocked", 8, 3},
-          {"sensitive-not-allowed", 9, 3}},
+         {{"star-before-host", 5, 3}, {"sensitive-blocked", 8, 3}, {"sensitive-not-allowed", 9, 3}},
          0},
     };
     for (const LintCase& c : cases) {
@@ -242,52 +240,48 @@ TEST(Lint, ChecksHostEntriesAndAllowEntriesThatLetOtherHostsThrough)
     EXPECT_NE(message.find("<Rule Host=\"metamask.io\"/>"), std::string::npos) << message;
 }
 
-// A block host entry under an allow host entry never decides; an address
-// is only itself, and a parent name of a blocked host decides.
-TEST(Lint, FindsBlockHostEntriesThatAnAllowHostEntryCovers)
+// A block host entry under an allow host entry never decides (an address
+// is only itself, a parent name of a blocked host decides); sensitive
+// lookalikes follow the file's test: by the extended test each entry is its
+// own site, and an allowed host imitates by that test's kinds.
+TEST(Lint, FindsWhatHostEntriesAndTheFilesTestMean)
 {
-    TempDir dir;
-    WriteFile(dir.File("PelorinLib.DAT"),
-              "<R>\n<WriteList>\n<E Host=\"Pages.test\"/>\n<E Host=\"10.0.0.1\"/>\n"
-              "</WriteList>\n<BlackList>\n<E Host=\"phish.pages.test.\"/>\n"
-              "<E Host=\"test\"/>\n<E Host=\"0xA000001\"/>\n<E Host=\"1.10.0.0.1\"/>\n"
-              "</BlackList>\n</R>\n");
-    const RulesReport report(dir.File("PelorinLib.DAT"));
-    std::vector<std::string> found;
-    for (const Finding& finding : report.Findings()) {
-        if (finding.code == "never-decides") {
-            found.push_back(std::to_string(finding.line) + " " + finding.message);
+    struct Case {
+        const char* file;
+        const char* code;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"<R>\n<WriteList>\n<E Host=\"Pages.test\"/>\n<E Host=\"10.0.0.1\"/>\n"
+         "</WriteList>\n<BlackList>\n<E Host=\"phish.pages.test.\"/>\n"
+         "<E Host=\"test\"/>\n<E Host=\"0xA000001\"/>\n<E Host=\"1.10.0.0.1\"/>\n"
+         "</BlackList>\n</R>\n",
+         "never-decides",
+         {"7 the block host entry \"phish.pages.test.\" never decides: WriteList entry 1 (line "
+          "3) Host=\"Pages.test\" allows its host and every subdomain, and the allow list is "
+          "tried first",
+          "9 the block host entry \"0xA000001\" never decides: WriteList entry 2 (line 4) "
+          "Host=\"10.0.0.1\" allows its host and every subdomain, and the allow list is tried "
+          "first"}},
+        {"<R>\n<WriteList>\n<E Host=\"example-bank.com\"/>\n</WriteList>\n"
+         "<SensitivityList Lookalike=\"extended\">\n<E Key=\"examplebank.com\"/>\n"
+         "<E Key=\"examp1ebank.com\"/>\n</SensitivityList>\n</R>\n",
+         "sensitive-lookalike",
+         {"6 the sensitive entry \"examplebank.com\" is a lookalike of the host "
+          "example-bank.com of WriteList entry 1 (line 3): each site's own URLs are reported "
+          "as imitating the other"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("PelorinLib.DAT"), c.file);
+        const RulesReport report(dir.File("PelorinLib.DAT"));
+        std::vector<std::string> found;
+        for (const Finding& finding : report.Findings()) {
+            if (finding.code == c.code) {
+                found.push_back(std::to_string(finding.line) + " " + finding.message);
+            }
         }
+        EXPECT_EQ(found, c.expected) << c.code;
     }
-    EXPECT_EQ(found, (std::vector<std::string>{
-                         "7 the block host entry \"phish.pages.test.\" never decides: WriteList "
-                         "entry 1 (line 3) Host=\"Pages.test\" allows its host and every "
-                         "subdomain, and the allow list is tried first",
-                         "9 the block host entry \"0xA000001\" never decides: WriteList entry 2 "
-                         "(line 4) Host=\"10.0.0.1\" allows its host and every subdomain, and "
-                         "the allow list is tried first"}));
-}
-
-// Sensitive lookalikes by the test the file asks for: by the extended test
-// each entry is its own site, and an allowed host imitates by its kinds.
-TEST(Lint, FindsSensitiveLookalikesByTheFilesTest)
-{
-    TempDir dir;
-    WriteFile(dir.File("PelorinLib.DAT"),
-              "<R>\n<WriteList>\n<E Host=\"example-bank.com\"/>\n</WriteList>\n"
-              "<SensitivityList Lookalike=\"extended\">\n<E Key=\"examplebank.com\"/>\n"
-              "<E Key=\"examp1ebank.com\"/>\n</SensitivityList>\n</R>\n");
-    const RulesReport report(dir.File("PelorinLib.DAT"));
-    std::vector<std::string> found;
-    for (const Finding& finding : report.Findings()) {
-        if (finding.code == "sensitive-lookalike") {
-            found.push_back(std::to_string(finding.line) + " " + finding.message);
-        }
-    }
-    EXPECT_EQ(found, (std::vector<std::string>{
-                         "6 the sensitive entry \"examplebank.com\" is a lookalike of the host "
-                         "example-bank.com of WriteList entry 1 (line 3): each site's own URLs "
-                         "are reported as imitating the other"}));
 }
 
 // Lookalike pairs among sensitive entries: the module's own index asked
@@ -316,19 +310,19 @@ TEST(Lint, FindsTheLookalikePairsTheModulesIndexFinds)
         for (std::size_t i = 0; i < entries.size(); ++i) {
             char buffer[pelorin::kMatchedRuleSize] = {};
             pelorin::MatchInfo info;
-            const bool matched =
-                index.Match(("http://" + entries[i] + "/").c_str(), buffer,
-                            pelorin::CRules::kLookalikeMaxDistance, &info) != 0;
-            const std::size_t expected =
-                matched ? info.index : pelorin::rules_tool::kNoLookalike;
-            pairs += matched;
+            const bool matched = index.Match(("http://" + entries[i] + "/").c_str(), buffer,
+                                             pelorin::CRules::kLookalikeMaxDistance, &info) != 0;
+            const std::size_t expected = matched ? info.index : pelorin::rules_tool::kNoLookalike;
+            pairs += matched ? 1U : 0U;
             if (found[i] == expected) {
                 continue;
             }
             std::size_t replaced = 0;
             for (std::size_t k = 0; k < entries[i].size(); ++k) {
-                replaced += pelorin::FoldAscii(entries[i][k]) !=
-                            pelorin::FoldAscii(entries[expected][k]);
+                replaced +=
+                    pelorin::FoldAscii(entries[i][k]) != pelorin::FoldAscii(entries[expected][k])
+                        ? 1U
+                        : 0U;
             }
             EXPECT_GT(replaced, 3u) << entries[i] << " " << entries[expected];
             EXPECT_TRUE(found[i] == pelorin::rules_tool::kNoLookalike || found[i] > expected);

@@ -10,6 +10,7 @@
 #include "rules_tool/rules_rating.h"
 #include "rules_tool/tool_text.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -17,19 +18,12 @@ using pelorin::rules_tool::Json;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 ToolRun RunTool(const std::vector<std::string>& args)
 {
-    std::istringstream in;
+    std::istringstream none;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = pelorin::rules_tool::RunRulesTool(args, in, out, err);
-    return ToolRun{status, out.str(), err.str()};
+    return ToolRun{pelorin::rules_tool::RunRulesTool(args, none, out, err), out.str(), err.str()};
 }
 
 // One entry a line: the allow list's from line 3, the block list's from 7,
@@ -78,13 +72,13 @@ TEST_F(Rating, RatesACodeByTheListOfItsEntry)
                         finding["list"].get<std::string>() + " " +
                         finding["severity"].get<std::string>());
     }
-    EXPECT_EQ(rated, (std::vector<std::string>{
-                         "subdomains-without-root WriteList warning",
-                         "star-before-host WriteList error", "allow-other-host WriteList error",
-                         "star-before-host BlackList note", "duplicate-entry BlackList note",
-                         "duplicate-entry BlackList note", "duplicate-entry BlackList note",
-                         "duplicate-entry BlackList note",
-                         "sensitive-blocked SensitivityList error"}))
+    EXPECT_EQ(rated,
+              (std::vector<std::string>{
+                  "subdomains-without-root WriteList warning", "star-before-host WriteList error",
+                  "allow-other-host WriteList error", "star-before-host BlackList note",
+                  "duplicate-entry BlackList note", "duplicate-entry BlackList note",
+                  "duplicate-entry BlackList note", "duplicate-entry BlackList note",
+                  "sensitive-blocked SensitivityList error"}))
         << json.dump();
     EXPECT_EQ(json["codes"]["duplicate-entry"]["count"], 4);
     EXPECT_EQ(json["findings"][4]["entry_index"], 2);
@@ -169,8 +163,8 @@ TEST_F(Rating, RefusesAnIgnoreFileThatDoesNotFit)
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "pelorin-rules: the ignore file cannot be used:\n" + file +
-                           ":1: \"frob\" is no code of check's (the codes are in "
-                           "docs/rules-tool.md)\n" +
+                           ":1: \"frob\" is no code of check's (docs/rules-tool.md lists "
+                           "them)\n" +
                            file + ":2: no entry after the code: write CODE ENTRY\n");
     const ToolRun missing =
         RunTool({"check", "--ignore-file", Ignore("duplicate-entry http://b.test/\n"), Path()});
@@ -192,9 +186,8 @@ TEST_F(Rating, BuildTakesChecksOptions)
     WriteFile(dir.File("allow.txt"), "*\n");
     WriteFile(dir.File("block.txt"), "http://a.test/\nhttp://a.test\n");
     const std::string out = dir.File("out.DAT");
-    const std::vector<std::string> build = {"build",        "--allow", dir.File("allow.txt"),
-                                            "--block",      dir.File("block.txt"),
-                                            "-o",           out};
+    const std::vector<std::string> build = {
+        "build", "--allow", dir.File("allow.txt"), "--block", dir.File("block.txt"), "-o", out};
     auto with = [&build](std::vector<std::string> options) {
         options.insert(options.begin(), build.begin(), build.end());
         return RunTool(options);
@@ -212,8 +205,8 @@ TEST_F(Rating, BuildTakesChecksOptions)
     const ToolRun quiet = with({"--ignore-file", Ignore("matches-everything *\n"), "--quiet"});
     EXPECT_EQ(quiet.err, "");
     // Two never-decides warnings: the allow entry "*" answers first.
-    const ToolRun over = with({"--ignore-file", Ignore("matches-everything *\n"),
-                               "--max-warnings", "1"});
+    const ToolRun over =
+        with({"--ignore-file", Ignore("matches-everything *\n"), "--max-warnings", "1"});
     EXPECT_EQ(over.status, 1);
     EXPECT_NE(over.err.find(out + ": not written, check fails it:\n" + out +
                             ": 2 warnings, more than --max-warnings 1"),
@@ -222,9 +215,9 @@ TEST_F(Rating, BuildTakesChecksOptions)
     const ToolRun lookalike = with({"--ignore-file", Ignore("matches-everything *\n"),
                                     "--lookalike", "extended", "--max-warnings", "2"});
     EXPECT_EQ(lookalike.status, 0) << lookalike.err;
-    EXPECT_NE(pelorin::rules_tool::ReadWholeFile(out).find(
-                  "<SensitivityList Lookalike=\"extended\">"),
-              std::string::npos);
+    EXPECT_NE(
+        pelorin::rules_tool::ReadWholeFile(out).find("<SensitivityList Lookalike=\"extended\">"),
+        std::string::npos);
 }
 
 } // namespace

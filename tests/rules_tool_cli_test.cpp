@@ -16,6 +16,7 @@
 #include "rules_tool/tool_text.h"
 #include "scan_tool/scan_command.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 using namespace pelorin;
 
@@ -24,12 +25,6 @@ namespace {
 using pelorin_test::ModuleHost;
 using pelorin_test::TempDir;
 using pelorin_test::WriteFile;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 enum Tool { RULES, SCAN };
 

@@ -16,9 +16,9 @@ namespace {
 
 bool ReadsBack(const RulesReport& report, const ListEntries& lists, const HostEntryLists& hosts)
 {
-    bool same = report.Loaded() && (hosts.lookalike.empty() ||
-                                    report.Rules().Lookalike() ==
-                                        LookalikeModeOf(hosts.lookalike.c_str()));
+    bool same =
+        report.Loaded() && (hosts.lookalike.empty() ||
+                            report.Rules().Lookalike() == LookalikeModeOf(hosts.lookalike.c_str()));
     const auto written = WrittenEntries(lists, hosts);
     for (ListKind kind : kListKinds) {
         const RuleList& read = StoreList(report.Rules(), kind);
@@ -159,7 +159,8 @@ void WriteRulesFile(const ListEntries& lists, const std::string& path, const Hos
         const char* why = text.empty() ? "check fails it:" : "check finds errors in it:";
         text.erase(text.empty() ? 0 : text.size() - 1);
         if (rated->OverMaxWarnings()) {
-            text += "\n" + path + ": " + Counted(rated->Count(SEVERITY_WARNING), "warning", "warnings") +
+            text += "\n" + path + ": " +
+                    Counted(rated->Count(SEVERITY_WARNING), "warning", "warnings") +
                     ", more than --max-warnings " + std::to_string(choice.maxWarnings);
         }
         std::filesystem::remove(draft, error);

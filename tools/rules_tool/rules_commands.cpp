@@ -78,8 +78,9 @@ const char kExplainDescription[] =
     "file does, and prints the result code and verdict, the stage that decided,\n"
     "the deciding entry with its list position and line, the form in which it\n"
     "matched, and for the lookalike stage the host, the distance and the score.\n"
-    "A note names a port, user information, a trailing dot or an extra\n"
-    "subdomain without which the host would be a lookalike.";
+    "By the default lookalike test, a note names a port, user information, a\n"
+    "trailing dot or an extra subdomain without which the host would be a\n"
+    "lookalike; the other tests take those off themselves.";
 
 const char kExplainFooter[] =
     "Exit status: 0 done; 1 a line of standard input holds a NUL byte; 2 FILE\n"
@@ -154,9 +155,7 @@ CLI::Validator KnownCode()
 {
     return CLI::Validator(
         [](const std::string& value) {
-            return FindCodeRating(value) != nullptr
-                       ? std::string()
-                       : "\"" + value + "\" is no code of check's (docs/rules-tool.md lists them)";
+            return FindCodeRating(value) != nullptr ? std::string() : UnknownCodeText(value);
         },
         "");
 }
@@ -209,28 +208,43 @@ FindingChoice ChoiceOf(const FindingOptions& options)
     return choice;
 }
 
+// One rated finding as check's and build's JSON give it.
+Json RatedFindingJson(const RatedFindings::Rated& r)
+{
+    const Finding& finding = *r.finding;
+    return Json{{"severity", SeverityName(r.severity)},
+                {"code", finding.code},
+                {"line", finding.line},
+                {"column", finding.column},
+                {"list", r.atEntry ? Json(ListElementName(r.list)) : Json()},
+                {"entry_index", r.atEntry ? Json(r.index) : Json()},
+                {"ignored", r.ignored},
+                {"message", JsonBytes(finding.message)}};
+}
+
+// The count of each code's findings, and of those ignored.
+Json CodeCounts(const RatedFindings& rated)
+{
+    Json codes = Json::object();
+    for (const RatedFindings::Rated& r : rated.All()) {
+        Json& code = codes[r.finding->code];
+        if (code.is_null()) {
+            code = {{"count", 0}, {"ignored", 0}};
+        }
+        const char* counted = r.ignored ? "ignored" : "count";
+        code[counted] = code[counted].get<int>() + 1;
+    }
+    return codes;
+}
+
 // The rated findings, every one whatever is printed, and a count per code.
 void PutRatedFindings(const RatedFindings& rated, Json& json)
 {
     Json findings = Json::array();
-    Json codes = Json::object();
     for (const RatedFindings::Rated& r : rated.All()) {
-        const Finding& finding = *r.finding;
-        findings.push_back({{"severity", SeverityName(r.severity)},
-                            {"code", finding.code},
-                            {"line", finding.line},
-                            {"column", finding.column},
-                            {"list", r.atEntry ? Json(ListElementName(r.list)) : Json()},
-                            {"entry_index", r.atEntry ? Json(r.index) : Json()},
-                            {"ignored", r.ignored},
-                            {"message", JsonBytes(finding.message)}});
-        Json& code = codes[finding.code];
-        if (code.is_null()) {
-            code = {{"count", 0}, {"ignored", 0}};
-        }
-        code[r.ignored ? "ignored" : "count"] = code[r.ignored ? "ignored" : "count"].get<int>() + 1;
+        findings.push_back(RatedFindingJson(r));
     }
-    json["codes"] = std::move(codes);
+    json["codes"] = CodeCounts(rated);
     json["findings"] = std::move(findings);
 }
 
@@ -277,12 +291,12 @@ std::string ExtendedVerdict(const NearEntry& near)
     }
     const LookalikeEvidence& v = near.outcome.evidence;
     return Printable(near.name) + " imitates it: " + LookalikeKindName(v.kind) +
-           (v.kind == KIND_SAME_LENGTH ? ", distance " + std::to_string(v.distance) + ", score " +
-                                             Signed(v.score)
-                                       : std::string()) +
-           (v.kind == KIND_CONFUSABLE ? ", " + std::string(v.pair)
-                                      : std::string(", first differs at byte ") +
-                                            std::to_string(v.position)) +
+           (v.kind == KIND_SAME_LENGTH
+                ? ", distance " + std::to_string(v.distance) + ", score " + Signed(v.score)
+                : std::string()) +
+           (v.kind == KIND_CONFUSABLE
+                ? ", " + std::string(v.pair)
+                : std::string(", first differs at byte ") + std::to_string(v.position)) +
            ": a lookalike";
 }
 
@@ -531,7 +545,8 @@ CommandRun DeclareExplain(CLI::App& command, const ToolStreams& io)
         .add_flag("--near{" + std::to_string(kDefaultNear) + "}", options->near,
                   "also the N (default " + std::to_string(kDefaultNear) +
                       ") sensitive entries closest to\n"
-                      "the host, with the first lookalike test each fails")
+                      "the host, by the file's lookalike test: the first\n"
+                      "test each fails, or the extended test's outcome")
         ->type_name("N")
         ->check(Count());
     AddRulesFile(command, options->file);
@@ -1123,21 +1138,9 @@ int PrintCheck(const RulesReport& report, std::ostream& out, const FindingChoice
 int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingChoice& choice)
 {
     const RatedFindings rated(report, choice);
-    Json lists = Json::object();
-    for (ListKind kind : kListKinds) {
-        const RuleList& list = StoreList(report.Rules(), kind);
-        Json entries = Json::array();
-        for (std::size_t i = 0; i < list.Count(); ++i) {
-            const char* attribute = list.IsHost(i) ? "host" : "key";
-            entries.push_back({{attribute, JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
-                               {"line", report.EntryLine(kind, i)}});
-        }
-        Json& json = lists[ListElementName(kind)];
-        json = {{"role", ListRole(kind)}, {"count", list.Count()}, {"entries", std::move(entries)}};
-        if (list.HostCount() != 0) {
-            json["host_entries"] = list.HostCount();
-        }
-    }
+    // Written piece by piece: a tree of a million entries and findings
+    // would take several times the report's own memory.
+    const auto json = [](const Json& value) { return value.dump(-1, ' ', true); };
     Json builds = Json::object();
     if (report.Measured()) {
         for (RulesBuild build : kRulesBuildList) {
@@ -1147,14 +1150,33 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
         }
     }
     const int status = rated.ExitStatus();
-    Json json{{"schema_version", kJsonSchemaVersion},
-              {"file", JsonBytes(report.Path())},
-              {"readable", report.Loaded()},
-              {"exit", status},
-              {"lists", std::move(lists)},
-              {"builds", std::move(builds)}};
-    PutRatedFindings(rated, json);
-    WriteJsonLine(json, out);
+    out << "{\"schema_version\":" << kJsonSchemaVersion
+        << ",\"file\":" << json(JsonBytes(report.Path()))
+        << ",\"readable\":" << json(report.Loaded()) << ",\"exit\":" << status << ",\"lists\":{";
+    for (ListKind kind : kListKinds) {
+        const RuleList& list = StoreList(report.Rules(), kind);
+        out << (kind == kListKinds[0] ? "" : ",") << json(ListElementName(kind))
+            << ":{\"role\":" << json(ListRole(kind)) << ",\"count\":" << list.Count()
+            << ",\"entries\":[";
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            const char* attribute = list.IsHost(i) ? "host" : "key";
+            out << (i == 0 ? "" : ",")
+                << json({{attribute, JsonBytes(std::string(list.At(i), list.LengthAt(i)))},
+                         {"line", report.EntryLine(kind, i)}});
+        }
+        out << "]";
+        if (list.HostCount() != 0) {
+            out << ",\"host_entries\":" << list.HostCount();
+        }
+        out << "}";
+    }
+    out << "},\"builds\":" << json(builds) << ",\"codes\":" << json(CodeCounts(rated)) << ",\"findings\":[";
+    bool first = true;
+    for (const RatedFindings::Rated& r : rated.All()) {
+        out << (first ? "" : ",") << json(RatedFindingJson(r));
+        first = false;
+    }
+    out << "]}\n";
     return status;
 }
 

@@ -63,9 +63,8 @@ NearEntry TestExtended(const std::string& tested, const RuleList& list, std::siz
          labels > LabelCount(entry.c_str(), entry.size()); --labels) {
         start = tested.find('.', start) + 1;
     }
-    near.name = tested.substr(near.outcome.result == EXTENDED_PASSES
-                                  ? near.outcome.evidence.nameStart
-                                  : start);
+    near.name = tested.substr(
+        near.outcome.result == EXTENDED_PASSES ? near.outcome.evidence.nameStart : start);
     near.distance = EditDistance(tested.substr(start).c_str(), entry.c_str());
     return near;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "extended_index.h"
 #include "lookalike.h"
@@ -468,7 +468,7 @@ void Linter::LintSensitive()
     const LookalikeMode mode = m_report.Rules().Lookalike();
     SensitiveIndex index;
     ExtendedLookalikeIndex extended;
-    if (mode == LOOKALIKE_MODE_EXACT ? !index.Build(sensitive)
+    if (mode == LOOKALIKE_MODE_EXACT      ? !index.Build(sensitive)
         : mode == LOOKALIKE_MODE_EXTENDED ? !extended.Build(sensitive)
                                           : false) {
         throw std::bad_alloc();

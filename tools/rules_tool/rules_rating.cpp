@@ -44,15 +44,13 @@ const std::vector<CodeRating> kRatings = {
     {"build-cannot-read", W, W, W, W, "another build of the module cannot read the file"},
     {"matches-everything", E, E, E, E, "an entry that matches every URL defeats the lists"},
     {"never-decides", W, W, W, W, "a block entry that the allow list always answers first"},
-    {"subdomains-without-root", W, W, W, W,
-     "a \"*.host/*\" pattern that misses the host itself"},
+    {"subdomains-without-root", W, W, W, W, "a \"*.host/*\" pattern that misses the host itself"},
     {"star-before-host", E, N, N, N,
      "a \"*\" before the end of the host also matches other sites' URLs that name the host"},
     {"allow-other-host", E, E, E, E, "an allow pattern that another host's URL matches"},
     {"query-question-mark", W, W, W, W, "a \"?\" matches any one byte, not only a query's"},
     {"sensitive-lookalike", W, W, W, W, "two sensitive sites that imitate each other"},
-    {"sensitive-not-allowed", W, W, W, W,
-     "a sensitive site whose own URLs no allow entry covers"},
+    {"sensitive-not-allowed", W, W, W, W, "a sensitive site whose own URLs no allow entry covers"},
     {"sensitive-blocked", E, E, E, E, "a sensitive site that the block list blocks"},
 };
 
@@ -105,8 +103,8 @@ void WriteFinding(const Finding& finding, Severity severity, const std::string& 
         << "]\n";
 }
 
-void PrintFindings(const RatedFindings& rated, const FindingChoice& choice,
-                   const std::string& path, std::ostream& out)
+void PrintFindings(const RatedFindings& rated, const FindingChoice& choice, const std::string& path,
+                   std::ostream& out)
 {
     std::vector<CodeGroup> groups;
     for (const RatedFindings::Rated& r : rated.All()) {
@@ -156,7 +154,8 @@ std::string FindingCounts(const RatedFindings& rated)
     std::string counts = Counted(rated.Count(SEVERITY_ERROR), "error", "errors") + ", " +
                          Counted(rated.Count(SEVERITY_WARNING), "warning", "warnings") + ", " +
                          Counted(rated.Count(SEVERITY_NOTE), "note", "notes");
-    return rated.Ignored() == 0 ? counts : counts + "; " + std::to_string(rated.Ignored()) + " ignored";
+    return rated.Ignored() == 0 ? counts
+                                : counts + "; " + std::to_string(rated.Ignored()) + " ignored";
 }
 
 const std::vector<CodeRating>& CodeRatings()
@@ -174,10 +173,14 @@ const CodeRating* FindCodeRating(const std::string& code)
     return nullptr;
 }
 
+std::string UnknownCodeText(const std::string& code)
+{
+    return "\"" + Printable(code) + "\" is no code of check's (docs/rules-tool.md lists them)";
+}
+
 bool ErrorLike(Severity severity)
 {
-    return severity == SEVERITY_ERROR || severity == SEVERITY_LOST ||
-           severity == SEVERITY_UNREADABLE;
+    return StatusOf(severity) != kExitOk;
 }
 
 std::vector<IgnoredEntry> ReadIgnoreFile(const std::string& path)
@@ -196,8 +199,7 @@ std::vector<IgnoredEntry> ReadIgnoreFile(const std::string& path)
                            static_cast<int>(i + 1)};
         const std::string where = path + ":" + std::to_string(entry.line) + ": ";
         if (FindCodeRating(entry.code) == nullptr) {
-            errors += "\n" + where + "\"" + Printable(entry.code) +
-                      "\" is no code of check's (the codes are in docs/rules-tool.md)";
+            errors += "\n" + where + UnknownCodeText(entry.code);
         } else if (entry.entry.empty()) {
             errors += "\n" + where + "no entry after the code: write CODE ENTRY";
         } else {
@@ -227,16 +229,15 @@ RatedFindings::RatedFindings(const RulesReport& report, const FindingChoice& cho
             rated.severity = RatingIn(*rating, rated.atEntry, rated.list);
         }
         const bool silenceable = !ErrorLike(rated.severity);
-        const auto key = std::make_pair(
-            finding.code,
-            rated.atEntry ? EntryText(report, rated.list, rated.index) : std::string());
+        const auto key =
+            std::make_pair(finding.code, rated.atEntry ? EntryText(report, rated.list, rated.index)
+                                                       : std::string());
         const bool named = rated.atEntry && accepted.count(key) != 0;
         if (named) {
             used.insert(key);
         }
-        rated.ignored =
-            named || (silenceable && std::find(choice.codes.begin(), choice.codes.end(),
-                                               finding.code) != choice.codes.end());
+        rated.ignored = named || (silenceable && std::find(choice.codes.begin(), choice.codes.end(),
+                                                           finding.code) != choice.codes.end());
         m_ignored += rated.ignored ? 1 : 0;
         m_counts[rated.severity] += rated.ignored ? 0 : 1;
         m_rated.push_back(rated);
@@ -246,8 +247,8 @@ RatedFindings::RatedFindings(const RulesReport& report, const FindingChoice& cho
     for (const IgnoredEntry& entry : choice.entries) {
         if (used.count(std::make_pair(entry.code, entry.entry)) == 0) {
             missing += "\n" + choice.ignorePath + ":" + std::to_string(entry.line) + ": " +
-                       Printable(report.Path()) + " has no entry \"" + Printable(entry.entry) +
-                       "\" with a " + entry.code + " finding";
+                       report.Path() + " has no entry \"" + Printable(entry.entry) + "\" with a " +
+                       entry.code + " finding";
         }
     }
     if (!missing.empty() && report.Loaded()) {
@@ -267,8 +268,8 @@ int RatedFindings::ExitStatus() const
     for (const Rated& rated : m_rated) {
         // The severity found decides unless strict asks for the rating.
         const Severity severity = m_choice.strict ? rated.severity : rated.finding->severity;
-        if (!rated.ignored && ErrorLike(severity)) {
-            status = std::max(status, severity == SEVERITY_UNREADABLE ? kExitUnreadable : kExitLost);
+        if (!rated.ignored) {
+            status = std::max(status, StatusOf(severity));
         }
     }
     return status;

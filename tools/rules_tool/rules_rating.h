@@ -32,6 +32,9 @@ const std::vector<CodeRating>& CodeRatings();
 // The rating of code; null for a code check never reports.
 const CodeRating* FindCodeRating(const std::string& code);
 
+// What is said of a code check never reports.
+std::string UnknownCodeText(const std::string& code);
+
 // An entry whose finding of one code a maintainer has looked at and accepts,
 // from an ignore file: "CODE ENTRY" a line.
 struct IgnoredEntry {
@@ -48,9 +51,9 @@ std::vector<IgnoredEntry> ReadIgnoreFile(const std::string& path);
 
 // What a maintainer asks of check's findings.
 struct FindingChoice {
-    bool strict = false;           // the exit status by the ratings
-    bool verbose = false;          // every finding on its own line
-    bool quiet = false;            // errors alone
+    bool strict = false;            // the exit status by the ratings
+    bool verbose = false;           // every finding on its own line
+    bool quiet = false;             // errors alone
     std::vector<std::string> codes; // --ignore: warnings and notes of these silenced
     std::string ignorePath;         // the ignore file, for its messages
     std::vector<IgnoredEntry> entries;
@@ -101,8 +104,8 @@ void WriteFinding(const Finding& finding, Severity severity, const std::string& 
 // quiet, one line per code of the warnings and notes, with their count, the
 // code's reason and the first three places (each on its own line when
 // verbose). What is ignored is left out.
-void PrintFindings(const RatedFindings& rated, const FindingChoice& choice,
-                   const std::string& path, std::ostream& out);
+void PrintFindings(const RatedFindings& rated, const FindingChoice& choice, const std::string& path,
+                   std::ostream& out);
 
 // "1 error, 6 warnings, 2 notes", and how many were ignored.
 std::string FindingCounts(const RatedFindings& rated);

@@ -174,9 +174,7 @@ int RulesReport::ExitStatus() const
 {
     int status = kExitOk;
     for (const Finding& finding : m_findings) {
-        status = std::max(status, finding.severity == SEVERITY_UNREADABLE ? kExitUnreadable
-                                  : finding.severity == SEVERITY_WARNING  ? kExitOk
-                                                                          : kExitLost);
+        status = std::max(status, StatusOf(finding.severity));
     }
     return status;
 }
@@ -185,6 +183,21 @@ std::string RulesReport::Unreadable() const
 {
     const Finding& finding = m_findings.front();
     return FindingPlace(finding, m_path) + ": " + finding.message;
+}
+
+int StatusOf(Severity severity)
+{
+    switch (severity) {
+    case SEVERITY_UNREADABLE:
+        return kExitUnreadable;
+    case SEVERITY_LOST:
+    case SEVERITY_ERROR:
+        return kExitLost;
+    case SEVERITY_WARNING:
+    case SEVERITY_NOTE:
+        break;
+    }
+    return kExitOk;
 }
 
 } // namespace pelorin::rules_tool

@@ -21,6 +21,10 @@ const RuleList& StoreList(const CRules& rules, ListKind kind);
 // "PATH:LINE:COLUMN" of a finding, as much of it as is known.
 std::string FindingPlace(const Finding& finding, const std::string& path);
 
+// The exit status a finding of severity gives check: kExitUnreadable,
+// kExitLost for what is lost or an error, kExitOk otherwise.
+int StatusOf(Severity severity);
+
 class RulesReport : public RulesSource {
   public:
     // Loads path into a rule store as the module does (CRules::Load), and
