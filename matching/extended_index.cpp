@@ -67,8 +67,13 @@ struct ExtendedLookalikeIndex::Scan {
 namespace {
 
 // The entries of the same-length index, filtered by their labels, by slot.
+// An entry's label count where it is more than any name's: a name of
+// kMaxHostLength bytes has fewer labels than that.
+constexpr std::uint16_t kManyLabels = 0xFFFF;
+static_assert(kMaxHostLength < kManyLabels, "a name's label count fits below kManyLabels");
+
 struct SameLengthFilter {
-    const std::uint32_t* labels;
+    const std::uint16_t* labels;
     std::size_t nameLabels;
     std::uint32_t best;
 };
@@ -111,12 +116,12 @@ bool ExtendedLookalikeIndex::FileEntries(const RuleList& list)
         const std::size_t length = list.LengthAt(m_sameLength.EntryAt(slot));
         const char* upper = m_sameLength.UpperAt(slot);
         // An empty entry is never tested: it has more labels than any name.
-        m_labels[k] = 0xFFFFFFFFu;
+        m_labels[k] = kManyLabels;
         if (length == 0) {
             continue;
         }
         const std::size_t labels = LabelCount(upper, length);
-        m_labels[k] = static_cast<std::uint32_t>(labels);
+        m_labels[k] = labels < kManyLabels ? static_cast<std::uint16_t>(labels) : kManyLabels;
         m_fewestLabels = !any || labels < m_fewestLabels ? labels : m_fewestLabels;
         any = true;
         m_length[length] = 1;

@@ -57,7 +57,7 @@ class ExtendedLookalikeIndex {
     SensitiveIndex m_sameLength;
     // The entries are filed by their slot in m_sameLength, which holds the
     // first of each (FirstOfEachEntry) and its upper-cased copy.
-    PodArray<std::uint32_t> m_labels; // by slot
+    PodArray<std::uint16_t> m_labels; // by slot, kManyLabels for more than a name has
     PodArray<unsigned char> m_length; // 1 where an entry has that length
     PodArray<std::uint64_t> m_power;  // of the hash base
     KeySlots m_exact;                 // filed entries by their text
