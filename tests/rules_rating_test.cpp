@@ -177,6 +177,10 @@ TEST_F(Rating, RefusesAnIgnoreFileThatDoesNotFit)
     EXPECT_EQ(code.status, 64);
     EXPECT_NE(code.err.find("--ignore: \"frob\" is no code of check's"), std::string::npos)
         << code.err;
+    const ToolRun count = RunTool({"check", "--max-warnings", "-1", Path()});
+    EXPECT_EQ(count.status, 64);
+    EXPECT_NE(count.err.find("--max-warnings: takes a count of 0 or more"), std::string::npos)
+        << count.err;
 }
 
 // build passes or refuses a file as check would with the same options.
