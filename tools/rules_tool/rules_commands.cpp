@@ -1170,7 +1170,8 @@ int PrintCheckJson(const RulesReport& report, std::ostream& out, const FindingCh
         }
         out << "}";
     }
-    out << "},\"builds\":" << json(builds) << ",\"codes\":" << json(CodeCounts(rated)) << ",\"findings\":[";
+    out << "},\"builds\":" << json(builds) << ",\"codes\":" << json(CodeCounts(rated))
+        << ",\"findings\":[";
     bool first = true;
     for (const RatedFindings::Rated& r : rated.All()) {
         out << (first ? "" : ",") << json(RatedFindingJson(r));

@@ -99,8 +99,8 @@ struct CodeGroup {
 void WriteFinding(const Finding& finding, Severity severity, const std::string& path,
                   std::ostream& out)
 {
-    out << FindingPlace(finding, path) << ": " << SeverityName(severity) << ": " << finding.message << " [" << finding.code
-        << "]\n";
+    out << FindingPlace(finding, path) << ": " << SeverityName(severity) << ": " << finding.message
+        << " [" << finding.code << "]\n";
 }
 
 void PrintFindings(const RatedFindings& rated, const FindingChoice& choice, const std::string& path,
