@@ -84,6 +84,8 @@ TEST(ToolCli, AnswersHelpAndVersionOnEveryCommand)
             EXPECT_EQ(help.status, 0) << name << " " << flag << ": " << help.err;
             EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0U) << help.out;
             EXPECT_NE(help.out.find("Exit status: "), std::string::npos) << help.out;
+            // The manual page's own help is listed nowhere.
+            EXPECT_EQ(help.out.find("--help-man"), std::string::npos) << help.out;
             args.pop_back();
         }
         args.emplace_back("--version");
@@ -93,6 +95,21 @@ TEST(ToolCli, AnswersHelpAndVersionOnEveryCommand)
                   ToolName(tool) + std::string(" " PELORIN_VERSION "\n") + note)
             << name;
     }
+    // For help2man: every command's help, then the exit statuses, each
+    // under a heading it makes a section of.
+    for (Tool tool : {RULES, SCAN}) {
+        const std::string manual = RunTool(tool, {"--help-man"}).out;
+        const std::size_t commandsAt = manual.find("\n*Commands*\n");
+        const std::size_t statusAt = manual.find("\n*Exit status*\n\n0 done; ");
+        EXPECT_NE(statusAt, std::string::npos) << manual;
+        if (tool == RULES) {
+            EXPECT_LT(commandsAt, statusAt) << manual;
+        } else {
+            EXPECT_EQ(commandsAt, std::string::npos) << manual;
+        }
+    }
+    EXPECT_NE(RunTool({"--help-man"}).out.find("\nOptions of check:\n  -h, --help"),
+              std::string::npos);
     const ToolRun all = RunTool({"--help-all"});
     for (const char* usage : {"Usage: pelorin-rules check [OPTION...] FILE\n",
                               "Usage: pelorin-rules explain [OPTION...] FILE [URL...]\n",
