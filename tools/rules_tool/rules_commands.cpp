@@ -759,8 +759,8 @@ CommandRun DeclareDiff(CLI::App& command, const ToolStreams& io)
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
-        return RunDiff(options->before, options->after, options->urls, options->json, io.in,
-                       io.out);
+        return RunDiff(options->before, options->after, options->urls, options->json, io.in, io.out,
+                       &io.err);
     };
 }
 
@@ -803,6 +803,7 @@ CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
                                        : TEST_REPORT_TEXT;
         output.junit = options->junit;
         output.in = &io.in;
+        output.err = &io.err;
         return RunExpectations(options->file, options->expectations, io.out, output);
     };
 }
