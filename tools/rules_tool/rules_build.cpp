@@ -115,8 +115,10 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
 }
 
 std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path,
-                                    const HostEntryLists& hosts, bool strict)
+                                    const HostEntryLists& hosts, bool strict,
+                                    const std::string& shownAs)
 {
+    const std::string& shown = shownAs.empty() ? path : shownAs;
     const std::string draft = path + ".new";
     WriteText(RulesFileText(lists, hosts), draft);
     std::error_code error;
@@ -126,27 +128,27 @@ std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string&
         const bool unreadable =
             !report.Findings().empty() && report.Findings().front().severity == SEVERITY_UNREADABLE;
         throw ToolError(kExitUnreadable,
-                        path + ": not written: the " + RulesBuildName(ThisRulesBuild()) +
+                        shown + ": not written: the " + RulesBuildName(ThisRulesBuild()) +
                             (unreadable ? " cannot read it: " + report.Findings().front().message
                                         : " does not read back the entries"));
     }
     std::string errors;
     for (const Finding& finding : report.Findings()) {
         if (finding.severity == SEVERITY_ERROR) {
-            errors += "\n" + path + ":" + std::to_string(finding.line) + ":" +
+            errors += "\n" + shown + ":" + std::to_string(finding.line) + ":" +
                       std::to_string(finding.column) + ": error: " + finding.message + " [" +
                       finding.code + "]";
         }
     }
     if (!errors.empty()) {
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitLost, path + ": not written, check finds errors in it:" + errors);
+        throw ToolError(kExitLost, shown + ": not written, check finds errors in it:" + errors);
     }
     std::filesystem::rename(draft, path, error);
     if (error) {
         const std::string why = error.message();
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitUnreadable, path + ": cannot be written: " + why);
+        throw ToolError(kExitUnreadable, shown + ": cannot be written: " + why);
     }
     return report.Findings();
 }

@@ -54,8 +54,11 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts 
 // asked) finds no error, in its place; returns check's findings of it.
 // ToolError when it cannot be written or does not read back
 // (kExitUnreadable), or check finds an error (kExitLost, each error named).
+// Messages name the file shownAs when one is given (standard output, written
+// from a temporary file).
 std::vector<Finding> WriteRulesFile(const ListEntries& lists, const std::string& path,
-                                    const HostEntryLists& hosts = {}, bool strict = false);
+                                    const HostEntryLists& hosts = {}, bool strict = false,
+                                    const std::string& shownAs = std::string());
 
 // "SOURCE:LINE: warning: ..." for each line of a plain list that import
 // would not take as it stands: a comment, white space inside, a comma, a

@@ -532,7 +532,8 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
             }
         }
         progress.Show("build: writing " + shown + " and reading it back");
-        const std::vector<Finding> findings = WriteRulesFile(lists, path, hosts, options->strict);
+        const std::vector<Finding> findings =
+            WriteRulesFile(lists, path, hosts, options->strict, shown);
         progress.Done();
         for (const Finding& finding : findings) {
             WriteFinding(finding, shown, warnings);
@@ -651,8 +652,9 @@ CommandRun DeclareInstall(CLI::App& command, const ToolStreams& io)
         const InputFile source(options->source, io.in);
         std::ostringstream report;
         std::ostringstream refusal;
-        const InstallResult result = InstallRules(source.Path(), options->destination,
-                                                  options->json ? report : io.out, refusal);
+        const InstallResult result =
+            InstallRules(source.Path(), options->destination, options->json ? report : io.out,
+                         refusal, source.Name());
         io.err << refusal.str();
         if (options->json) {
             std::string message = result.status == kExitOk ? report.str() : refusal.str();
