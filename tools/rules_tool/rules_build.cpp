@@ -125,8 +125,10 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts)
 
 void WriteRulesFile(const ListEntries& lists, const std::string& path, const HostEntryLists& hosts,
                     const FindingChoice& choice,
-                    const std::function<void(const RatedFindings&)>& written)
+                    const std::function<void(const RatedFindings&)>& written,
+                    const std::string& shownAs)
 {
+    const std::string& shown = shownAs.empty() ? path : shownAs;
     const std::string draft = path + ".new";
     WriteText(RulesFileText(lists, hosts), draft);
     std::error_code error;
@@ -136,7 +138,7 @@ void WriteRulesFile(const ListEntries& lists, const std::string& path, const Hos
         const bool unreadable =
             !report.Findings().empty() && report.Findings().front().severity == SEVERITY_UNREADABLE;
         throw ToolError(kExitUnreadable,
-                        path + ": not written: the " + RulesBuildName(ThisRulesBuild()) +
+                        shown + ": not written: the " + RulesBuildName(ThisRulesBuild()) +
                             (unreadable ? " cannot read it: " + report.Findings().front().message
                                         : " does not read back the entries"));
     }
@@ -152,25 +154,25 @@ void WriteRulesFile(const ListEntries& lists, const std::string& path, const Hos
         for (const RatedFindings::Rated& r : rated->All()) {
             if (!r.ignored && ErrorLike(choice.strict ? r.severity : r.finding->severity)) {
                 errors << "\n";
-                WriteFinding(*r.finding, r.severity, path, errors);
+                WriteFinding(*r.finding, r.severity, shown, errors);
             }
         }
         std::string text = errors.str();
         const char* why = text.empty() ? "check fails it:" : "check finds errors in it:";
         text.erase(text.empty() ? 0 : text.size() - 1);
         if (rated->OverMaxWarnings()) {
-            text += "\n" + path + ": " +
+            text += "\n" + shown + ": " +
                     Counted(rated->Count(SEVERITY_WARNING), "warning", "warnings") +
                     ", more than --max-warnings " + std::to_string(choice.maxWarnings);
         }
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitLost, path + ": not written, " + why + text);
+        throw ToolError(kExitLost, shown + ": not written, " + why + text);
     }
     std::filesystem::rename(draft, path, error);
     if (error) {
         const std::string why = error.message();
         std::filesystem::remove(draft, error);
-        throw ToolError(kExitUnreadable, path + ": cannot be written: " + why);
+        throw ToolError(kExitUnreadable, shown + ": cannot be written: " + why);
     }
     if (written) {
         written(*rated);

@@ -60,10 +60,12 @@ std::string RulesFileText(const ListEntries& lists, const HostEntryLists& hosts 
 // asks, passes it (RatedFindings' exit status 0), in its place; then hands
 // check's findings of it to written, while they are alive. ToolError when it
 // cannot be written or does not read back (kExitUnreadable), or check fails
-// it (kExitLost, each error named).
+// it (kExitLost, each error named). Messages name the file shownAs when one
+// is given (standard output, written from a temporary file).
 void WriteRulesFile(const ListEntries& lists, const std::string& path,
                     const HostEntryLists& hosts = {}, const FindingChoice& choice = {},
-                    const std::function<void(const RatedFindings&)>& written = {});
+                    const std::function<void(const RatedFindings&)>& written = {},
+                    const std::string& shownAs = std::string());
 
 // "SOURCE:LINE: warning: ..." for each line of a plain list that import
 // would not take as it stands: a comment, white space inside, a comma, a

@@ -716,7 +716,8 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
                   {"warnings", Json::array()},
                   {"findings", Json::array()}};
         std::string bare;
-        tool_cli::Progress progress(io.err, !options->json && tool_cli::IsTerminalError(io.err));
+        tool_cli::Progress progress(io.err, !options->json && !options->findings.quiet &&
+                                                tool_cli::IsTerminalError(io.err));
         for (ListKind kind : kListKinds) {
             const std::string& source = options->lists[kind];
             if (!source.empty()) {
@@ -747,13 +748,16 @@ CommandRun DeclareBuild(CLI::App& command, const ToolStreams& io)
         }
         progress.Show("build: writing " + shown + " and reading it back");
         const FindingChoice choice = ChoiceOf(options->findings);
-        WriteRulesFile(lists, path, hosts, choice, [&](const RatedFindings& rated) {
-            if (options->json) {
-                PutRatedFindings(rated, json);
-            } else {
-                PrintFindings(rated, choice, shown, warnings);
-            }
-        });
+        WriteRulesFile(
+            lists, path, hosts, choice,
+            [&](const RatedFindings& rated) {
+                if (options->json) {
+                    PutRatedFindings(rated, json);
+                } else {
+                    PrintFindings(rated, choice, shown, warnings);
+                }
+            },
+            shown);
         progress.Done();
         if (options->json) {
             json["lists"] = WrittenCountsJson(lists, hosts);
@@ -870,8 +874,9 @@ CommandRun DeclareInstall(CLI::App& command, const ToolStreams& io)
         const InputFile source(options->source, io.in);
         std::ostringstream report;
         std::ostringstream refusal;
-        const InstallResult result = InstallRules(source.Path(), options->destination,
-                                                  options->json ? report : io.out, refusal);
+        const InstallResult result =
+            InstallRules(source.Path(), options->destination, options->json ? report : io.out,
+                         refusal, source.Name());
         io.err << refusal.str();
         if (options->json) {
             std::string message = result.status == kExitOk ? report.str() : refusal.str();
@@ -978,8 +983,8 @@ CommandRun DeclareDiff(CLI::App& command, const ToolStreams& io)
         ->required()
         ->check(NonEmpty());
     return [options, io]() {
-        return RunDiff(options->before, options->after, options->urls, options->json, io.in,
-                       io.out);
+        return RunDiff(options->before, options->after, options->urls, options->json, io.in, io.out,
+                       &io.err);
     };
 }
 
@@ -1022,6 +1027,7 @@ CommandRun DeclareTest(CLI::App& command, const ToolStreams& io)
                                        : TEST_REPORT_TEXT;
         output.junit = options->junit;
         output.in = &io.in;
+        output.err = &io.err;
         return RunExpectations(options->file, options->expectations, io.out, output);
     };
 }

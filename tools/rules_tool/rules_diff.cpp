@@ -11,6 +11,9 @@ namespace pelorin::rules_tool {
 
 namespace {
 
+// How often, in URLs, the progress line hears how far diff has come.
+constexpr std::size_t kProgressUrls = 1024;
+
 // Each entry of from that to lacks, counting repeats.
 void Missing(const RulesReport& from, const RulesReport& to, ListKind kind, bool added,
              std::vector<EntryChange>& changes)
@@ -99,14 +102,20 @@ bool AnswerChanged(const Explanation& before, const Explanation& after)
            (before.decided && (before.form == MATCH_HOST) != (after.form == MATCH_HOST));
 }
 
-RulesDiff DiffRules(RulesReport& before, RulesReport& after, const std::vector<std::string>& urls)
+RulesDiff DiffRules(RulesReport& before, RulesReport& after, const std::vector<std::string>& urls,
+                    tool_cli::Progress* progress)
 {
     RulesDiff diff;
     for (ListKind kind : kListKinds) {
         Missing(before, after, kind, false, diff.entries);
         Missing(after, before, kind, true, diff.entries);
     }
-    for (const std::string& url : urls) {
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        const std::string& url = urls[i];
+        if (progress != nullptr && i % kProgressUrls == 0) {
+            progress->Show("diff: " + std::to_string(i) + " of " + std::to_string(urls.size()) +
+                           " URLs classified");
+        }
         UrlChange change{Explain(before, url, 0), Explain(after, url, 0)};
         if (AnswerChanged(change.before, change.after)) {
             diff.urls.push_back(std::move(change));
@@ -185,8 +194,11 @@ void PrintDiffJson(const RulesDiff& diff, const RulesReport& before, const Rules
 }
 
 int RunDiff(const std::string& before, const std::string& after, const std::string& urlsPath,
-            bool json, std::istream& in, std::ostream& out)
+            bool json, std::istream& in, std::ostream& out, std::ostream* err)
 {
+    tool_cli::Progress progress(err != nullptr ? *err : out,
+                                err != nullptr && tool_cli::IsTerminalError(*err));
+    progress.Show("diff: reading " + InputName(before) + " and " + InputName(after));
     OneStandardInput({before, after, urlsPath});
     const InputFile oldInput(before, in);
     const InputFile newInput(after, in);
@@ -198,7 +210,8 @@ int RunDiff(const std::string& before, const std::string& after, const std::stri
     if (!urlsPath.empty()) {
         urls = ListFileEntries(ReadInput(urlsPath, in), InputName(urlsPath));
     }
-    const RulesDiff diff = DiffRules(Readable(old), Readable(now), urls);
+    const RulesDiff diff = DiffRules(Readable(old), Readable(now), urls, &progress);
+    progress.Done();
     if (json) {
         PrintDiffJson(diff, old, now, out);
     } else {

@@ -56,7 +56,8 @@ bool AnswerChanged(const Explanation& before, const Explanation& after);
 
 // Entries compared byte for byte, each occurrence counted; urls classified
 // with both files.
-RulesDiff DiffRules(RulesReport& before, RulesReport& after, const std::vector<std::string>& urls);
+RulesDiff DiffRules(RulesReport& before, RulesReport& after, const std::vector<std::string>& urls,
+                    tool_cli::Progress* progress = nullptr);
 
 void PrintDiff(const RulesDiff& diff, const RulesReport& before, const RulesReport& after,
                std::ostream& out);
@@ -67,8 +68,9 @@ void PrintDiffJson(const RulesDiff& diff, const RulesReport& before, const Rules
 // diff OLD NEW [--urls FILE]: 0 no change, 1 a change; ToolError with
 // kExitUnreadable when a file cannot be read. One of the three may be "-",
 // read from in.
+// A progress line goes to err when it is the terminal.
 int RunDiff(const std::string& before, const std::string& after, const std::string& urlsPath,
-            bool json, std::istream& in, std::ostream& out);
+            bool json, std::istream& in, std::ostream& out, std::ostream* err = nullptr);
 
 } // namespace pelorin::rules_tool
 

@@ -88,6 +88,9 @@ std::vector<Expectation> ParseExpectations(const std::string& text, const std::s
 
 namespace {
 
+// How often, in cases, the progress line hears how far test has come.
+constexpr std::size_t kProgressCases = 1024;
+
 struct Outcome {
     const Expectation* expectation;
     Explanation answer;
@@ -219,7 +222,13 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
     NearMissFinder finder(report, 0);
     std::vector<Outcome> outcomes;
     std::size_t failed = 0;
+    tool_cli::Progress progress(output.err != nullptr ? *output.err : out,
+                                output.err != nullptr && tool_cli::IsTerminalError(*output.err));
     for (const Expectation& expectation : expectations) {
+        if (outcomes.size() % kProgressCases == 0) {
+            progress.Show("test: " + std::to_string(outcomes.size()) + " of " +
+                          std::to_string(expectations.size()) + " URLs checked");
+        }
         Explanation answer = Explain(report, expectation.url, 0);
         const bool passed = Meets(expectation, answer);
         if (!passed) {
@@ -228,6 +237,7 @@ int RunExpectations(const std::string& rulesPath, const std::string& expectation
         }
         outcomes.push_back(Outcome{&expectation, std::move(answer), passed});
     }
+    progress.Done();
     if (!output.junit.empty() && output.junit != kStandardStream) {
         WriteText(JunitText(outcomes, source), output.junit);
     }

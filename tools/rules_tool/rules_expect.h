@@ -35,8 +35,9 @@ enum TestReport { TEST_REPORT_TEXT, TEST_REPORT_JSON, TEST_REPORT_TAP };
 
 struct TestOutput {
     TestReport report = TEST_REPORT_TEXT;
-    std::string junit;          // the JUnit file; none when empty
-    std::istream* in = nullptr; // standard input, for a "-" among the files
+    std::string junit;           // the JUnit file; none when empty
+    std::istream* in = nullptr;  // standard input, for a "-" among the files
+    std::ostream* err = nullptr; // standard error, for a progress line on a terminal
 };
 
 // test FILE EXPECTATIONS: each failure with the answer and its explanation,

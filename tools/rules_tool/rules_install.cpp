@@ -26,8 +26,9 @@ InstallResult Refused(int status, const std::string& why, const std::string& des
 } // namespace
 
 InstallResult InstallRules(const std::string& source, const std::string& destination,
-                           std::ostream& out, std::ostream& err)
+                           std::ostream& out, std::ostream& err, const std::string& sourceName)
 {
+    const std::string& shown = sourceName.empty() ? source : sourceName;
     std::string bytes;
     try {
         bytes = ReadWholeFile(source);
@@ -45,7 +46,7 @@ InstallResult InstallRules(const std::string& source, const std::string& destina
     if (rules.Load(draft.c_str()) == 0) {
         PlatformRemoveFile(draft.c_str());
         return Refused(kExitLost,
-                       source + ": the module cannot read this file (pelorin-rules check says why)",
+                       shown + ": the module cannot read this file (pelorin-rules check says why)",
                        destination, err);
     }
     int retries = 0;
@@ -56,7 +57,7 @@ InstallResult InstallRules(const std::string& source, const std::string& destina
                            Counted(static_cast<std::size_t>(retries), "retry", "retries") + ")",
                        destination, err, retries);
     }
-    out << destination << ": installed from " << source << " (";
+    out << destination << ": installed from " << shown << " (";
     for (ListKind kind : kListKinds) {
         out << ListElementName(kind) << ' ' << StoreList(rules, kind).Count()
             << (kind == LIST_SENSITIVE ? "; " : ", ");

@@ -20,9 +20,12 @@ struct InstallResult {
 // install NEW DEST: kExitOk once DEST holds NEW's bytes; kExitLost when the
 // module cannot read NEW (DEST untouched); kExitUnreadable when NEW cannot
 // be read or DEST's directory cannot be written or DEST cannot be replaced
-// (DEST untouched, nothing left beside it). Reports on out, failures on err.
+// (DEST untouched, nothing left beside it). Reports on out, failures on err,
+// naming NEW as sourceName when one is given (standard input, read from a
+// copy).
 InstallResult InstallRules(const std::string& source, const std::string& destination,
-                           std::ostream& out, std::ostream& err);
+                           std::ostream& out, std::ostream& err,
+                           const std::string& sourceName = std::string());
 
 } // namespace pelorin::rules_tool
 
