@@ -523,7 +523,11 @@ CommandRun DeclareCheck(CLI::App& command, const ToolStreams& io)
     return [options, io]() {
         const FindingChoice choice = ChoiceOf(options->findings);
         const InputFile input(options->file, io.in);
+        tool_cli::Progress progress(io.err, !options->json && !options->findings.quiet &&
+                                                tool_cli::IsTerminalError(io.err));
+        progress.Show("check: reading " + input.Name() + " and what its entries mean");
         RulesReport report(input.Path(), choice.strict);
+        progress.Done();
         report.NameAs(input.Name());
         ReportUnreadable(report, io.err);
         return options->json ? PrintCheckJson(report, io.out, choice)
