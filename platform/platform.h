@@ -50,9 +50,9 @@ struct PlatformFileBytes {
 // that it can be renamed over meanwhile, and an open that another handle's
 // sharing refuses, or that finds no file while an update's copy lies beside
 // it (kPlatformDraftSuffix), is tried again for half a second
-// (kPlatformOpenRetries) before the file counts as one that cannot be opened. bytes is set only on
-// PLATFORM_READ_DONE. path is NUL-terminated and not null; limit is below
-// SIZE_MAX.
+// (kPlatformOpenRetries) before the file counts as one that cannot be
+// opened. bytes is set only on PLATFORM_READ_DONE. path is NUL-terminated
+// and not null; limit is below SIZE_MAX.
 PlatformReadStatus PlatformReadPlainFile(const char* path, std::size_t limit,
                                          PlatformFileBytes* bytes);
 

@@ -35,8 +35,14 @@ for run in "native:" "windows:wine" "windows64:scripts/wine64.sh"; do
     done
     $runner "$program" one-object "$replacements" || status=1
     $runner "$program" updates "$replacements" || status=1
-    $runner "$tests" --gtest_filter=Concurrency.SixtyFourFirstLoadsAtOnceReadTheFileOnce \
-        --gtest_repeat=100 --gtest_brief=1 || status=1
+    log=build/$preset/first-load.log
+    if $runner "$tests" --gtest_filter=Concurrency.SixtyFourFirstLoadsAtOnceReadTheFileOnce \
+        --gtest_repeat=100 --gtest_brief=1 >"$log" 2>&1; then
+        echo "64 threads making one object's first load at once: the file opened once in 100 of 100 runs"
+    else
+        cat "$log"
+        status=1
+    fi
     echo
 done
 exit "$status"
