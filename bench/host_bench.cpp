@@ -1,7 +1,7 @@
 // Host entries through the module as a host loads it: a feed of DOMAINS
 // domains (1,000,000 by default) written as build --block-hosts writes it,
-// beside the size of today's six patterns a domain; the time the first
-// LoadRules takes and the memory it keeps and peaks at; answers checked on
+// beside the size of the six patterns a domain of import --entries=patterns;
+// the time the first LoadRules takes and the memory it keeps and peaks at; answers checked on
 // listed hosts, their subdomains and hosts that only end alike; and the mean
 // scan over the benchmark's short URLs against that file and against an
 // empty one, in rounds that take turns between the two. Built for every system,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints what host entries cost through the public interface, natively and
 # for both DLLs under Wine: the file of a feed of 1,000,000 domains (first
-# argument: another count; second: the number of scans) beside today's six
+# argument: another count; second: the number of scans) beside the six
 # patterns a domain, its first load, the memory that load keeps and peaks
 # at, wrong answers, and the mean scan over the benchmark's short URLs
 # against that file and against an empty one.

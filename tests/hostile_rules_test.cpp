@@ -122,11 +122,11 @@ TEST(HostileRules, TextsTinyXmlMisreadsGetAPlainAnswer)
         {"100,000 unclosed levels", Repeat("<a>", 100000), SCAN_NO_RULES},
         {"levels hidden from a naive count in a quoted value",
          "<R a=\"</R></R>\"><BlackList><E Key=\"phish.test\"/></BlackList></R>", SCAN_PHISHING},
-        // TinyXML's 2021 hang: the lead byte 0xEF, then a zero byte.
+        // TinyXML loops for ever on the lead byte 0xEF followed by a zero byte.
         {"0xEF then zero", "<R>\xEF" + std::string(1, '\0') + "</R>", SCAN_NO_RULES},
         {"0xEF then zero, UTF-8", kUtf8 + "<R>\xEF" + std::string(1, '\0') + "</R>", SCAN_NO_RULES},
-        // TinyXML's 2023 assertion: a declaration cut after white space,
-        // which it takes as a document without elements.
+        // TinyXML asserts on a declaration cut after white space; the module
+        // reads it as a document without elements.
         {"declaration cut after white space", "<?xml \n\t ", SCAN_SAFE},
         // TinyXML reads a UTF-8 sequence whole, past the end of its text.
         {"UTF-8 sequence cut by the end", kUtf8 + "<R><BlackList>\xF0", SCAN_NO_RULES},
