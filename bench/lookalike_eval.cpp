@@ -45,9 +45,7 @@ constexpr int kMaxDistance = 3;
 
 std::string Lower(std::string text)
 {
-    for (char& c : text) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    LowerAscii(text.data(), text.size());
     return text;
 }
 

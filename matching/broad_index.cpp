@@ -41,10 +41,8 @@ bool Add(PodArray<KeySlots::Keyed>& pairs, std::uint64_t key, std::uint32_t valu
 
 std::size_t LowerInto(const char* text, std::size_t length, char* out)
 {
-    for (std::size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::memcpy(out, text, length);
+    LowerAscii(out, length);
     return length;
 }
 

@@ -45,6 +45,16 @@ inline void UpperAscii(char* text, std::size_t length)
     }
 }
 
+// The letters A to Z among text's bytes made a to z: hosts are written and
+// shown in lower case.
+inline void LowerAscii(char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        text[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+}
+
 // Copies text into the matched-rule buffer as strncpy does with a count of
 // kMatchedRuleSize - 1: cut there, zero-padded, the last byte never written.
 // The padding is written only up to the end of the text the buffer held, so

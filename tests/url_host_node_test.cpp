@@ -123,9 +123,7 @@ std::string Url(Random& random)
 
 std::string Lower(std::string text)
 {
-    for (char& c : text) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    pelorin::LowerAscii(text.data(), text.size());
     return text;
 }
 

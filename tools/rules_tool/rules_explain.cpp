@@ -162,9 +162,7 @@ Explanation Explain(RulesSource& rules, const std::string& url, std::size_t near
         const UrlHostForm form = UrlHost(url.c_str(), tested);
         out.urlHasHost = form.kind != HOST_NONE;
         out.urlHost.assign(tested, form.length);
-        for (char& c : out.urlHost) {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+        LowerAscii(out.urlHost.data(), out.urlHost.size());
     }
     out.verdict = VERDICT_NONE;
     if (!rules.Loaded()) {

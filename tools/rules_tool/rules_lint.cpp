@@ -431,9 +431,7 @@ void Linter::LintAllowsOtherHosts(std::size_t i, const std::string& entry)
         }
         char urlHost[kUrlHostBufferSize];
         std::string other(urlHost, UrlHost(url.c_str(), urlHost).length);
-        for (char& c : other) {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+        LowerAscii(other.data(), other.size());
         Add(m_report.Strict() ? SEVERITY_ERROR : SEVERITY_WARNING, "allow-other-host", LIST_ALLOW,
             i,
             "the allow entry " + Quoted(entry) + " also allows " + Printable(url) +
